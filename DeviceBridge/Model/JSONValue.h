@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class QByteArray;
+class QByteArrayView;
+
+namespace tandrel {
+
+class JSONValue;
+using JSONArray = std::vector<JSONValue>;
+// Ordered by QString's operator<, which is UTF-16 code-unit order: the writer's key order starts there.
+using JSONObject = std::map<QString, JSONValue>;
+
+// A text that is not JSON, a record whose keys or types do not match, an unknown enumeration text.
+class DecodingError : public std::runtime_error {
+public:
+    explicit DecodingError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct JSONNull {
+    bool operator==(const JSONNull&) const = default;
+};
+inline constexpr JSONNull jsonNull {};
+
+// The one dynamic value of the system: job arguments, results, request bodies and socket messages.
+// Numbers are always doubles; arrays and objects are owned and copied with the value.
+class JSONValue {
+public:
+    enum class Type { Bool, Number, String, Array, Object, Null };
+
+    JSONValue() : m_value(JSONNull {}) { }
+    JSONValue(JSONNull) : m_value(JSONNull {}) { }
+    JSONValue(std::nullptr_t) : m_value(JSONNull {}) { }
+    JSONValue(bool value) : m_value(value) { }
+    JSONValue(int value) : m_value(double(value)) { }
+    JSONValue(unsigned value) : m_value(double(value)) { }
+    JSONValue(long value) : m_value(double(value)) { }
+    JSONValue(long long value) : m_value(double(value)) { }
+    JSONValue(unsigned long value) : m_value(double(value)) { }
+    JSONValue(unsigned long long value) : m_value(double(value)) { }
+    JSONValue(double value) : m_value(value) { }
+    JSONValue(const QString& value) : m_value(value) { }
+    JSONValue(QString&& value) : m_value(std::move(value)) { }
+    JSONValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) { }
+    JSONValue(const char16_t* text) : m_value(QString::fromUtf16(text)) { }
+    JSONValue(JSONArray value) : m_value(std::move(value)) { }
+    JSONValue(JSONObject value) : m_value(std::move(value)) { }
+    // Builds an object from pairs; a repeated key keeps the later value.
+    static JSONValue object(std::initializer_list<std::pair<QString, JSONValue>> pairs);
+    static JSONValue array(std::initializer_list<JSONValue> values);
+
+    Type type() const { return Type(m_value.index()); }
+    bool isNull() const { return type() == Type::Null; }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isNumber() const { return type() == Type::Number; }
+    bool isString() const { return type() == Type::String; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+
+    // Each reads only its own case: a number is never a bool, a text "true" is never a bool.
+    std::optional<bool> boolValue() const;
+    std::optional<double> doubleValue() const;
+    std::optional<QString> stringValue() const;
+    std::optional<JSONArray> arrayValue() const;
+    std::optional<JSONObject> objectValue() const;
+    // Borrowing forms of the readers above, for code that only looks.
+    const QString* string() const { return std::get_if<QString>(&m_value); }
+    const JSONArray* array() const { return std::get_if<JSONArray>(&m_value); }
+    const JSONObject* object() const { return std::get_if<JSONObject>(&m_value); }
+    JSONArray* array() { return std::get_if<JSONArray>(&m_value); }
+    JSONObject* object() { return std::get_if<JSONObject>(&m_value); }
+
+    // The value under a key of an object; none for a missing key or any other case.
+    std::optional<JSONValue> operator[](const QString& key) const;
+    const JSONValue* find(const QString& key) const;
+
+    // Same case and equal payloads; numbers compare as doubles (0 == -0, NaN equals nothing).
+    bool operator==(const JSONValue& other) const;
+
+    // Strict reading of JSON text (UTF-8): invalid UTF-8, lone surrogate escapes, numbers beyond
+    // the double range, trailing data and nesting deeper than maxDepth are DecodingErrors.
+    static constexpr int maxDepth = 512;
+    static JSONValue parse(QByteArrayView utf8);
+    static JSONValue parse(const QString& text);
+
+private:
+    std::variant<bool, double, QString, JSONArray, JSONObject, JSONNull> m_value;
+};
+
+} // namespace tandrel
