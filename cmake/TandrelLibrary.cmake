@@ -3,19 +3,28 @@
 function(tandrel_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(sources)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${all})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    # A library whose first class has not landed yet still links.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
 endfunction()
 
-# One test program per library, from every *Test.cpp under tests/<library>/.
-function(tandrel_test_suite library)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${library}/*.cpp)
-  if(NOT sources)
+# One test program per library, from every source under tests/<folder>/.
+function(tandrel_test_suite folder library)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources OR NOT TARGET ${library})
     return()
   endif()
-  add_executable(${library}Tests ${sources})
-  target_link_libraries(${library}Tests PRIVATE ${library} TestSupport GTest::gmock GTest::gtest)
-  gtest_discover_tests(${library}Tests DISCOVERY_TIMEOUT 60
+  add_executable(${folder}Tests ${sources})
+  target_link_libraries(${folder}Tests PRIVATE ${library} TestSupport GTest::gmock GTest::gtest)
+  gtest_discover_tests(${folder}Tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TANDREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
