@@ -1,10 +1,45 @@
 #include "DeviceBridge/Model/JSONValue.h"
 
+#include "DeviceBridge/Model/JSONParser.h"
+
+#include <QByteArrayView>
+
 namespace tandrel {
 
-DecodingError::DecodingError(const QString& message)
-    : std::runtime_error(message.toStdString())
+namespace {
+
+std::string describe(const QString& reason, const QString& path)
 {
+    if (path.isEmpty())
+        return reason.toStdString();
+    return QStringLiteral("%1 (at %2)").arg(reason, path).toStdString();
+}
+
+} // namespace
+
+DecodingError::DecodingError(const QString& reason, const QString& path)
+    : std::runtime_error(describe(reason, path))
+    , m_reason(reason)
+    , m_path(path)
+{
+}
+
+DecodingError DecodingError::inside(const QString& key) const
+{
+    if (m_path.isEmpty())
+        return DecodingError(m_reason, key);
+    const QChar separator = m_path.startsWith(u'[') ? QChar() : QChar(u'.');
+    return DecodingError(m_reason, separator.isNull() ? key + m_path : key + separator + m_path);
+}
+
+JSONValue JSONValue::parse(QByteArrayView utf8)
+{
+    return JSONParser(utf8).parseDocument();
+}
+
+JSONValue JSONValue::parse(const QString& text)
+{
+    return parse(QByteArrayView(text.toUtf8()));
 }
 
 JSONValue JSONValue::object(std::initializer_list<std::pair<QString, JSONValue>> pairs)

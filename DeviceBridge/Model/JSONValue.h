@@ -23,10 +23,20 @@ using JSONArray = std::vector<JSONValue>;
 using JSONObject = std::map<QString, JSONValue>;
 
 // A text that is not JSON, a record whose keys or types do not match, an unknown enumeration text.
+// `path` names where in the value it went wrong ("approval.decision", "held[2]"); empty at the top.
 class DecodingError : public std::runtime_error {
 public:
-    explicit DecodingError(const QString& message);
+    explicit DecodingError(const QString& reason, const QString& path = {});
     QString message() const { return QString::fromUtf8(what()); }
+    const QString& reason() const { return m_reason; }
+    const QString& path() const { return m_path; }
+    // The same error seen from the object or array that holds the failing value under `key`
+    // (an array index is written as "[N]").
+    DecodingError inside(const QString& key) const;
+
+private:
+    QString m_reason;
+    QString m_path;
 };
 
 struct JSONNull {
