@@ -1,5 +1,7 @@
 #include "DeviceBridge/Drive/DesktopTrash.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,19 +14,8 @@
 namespace tandrel {
 namespace {
 
-void makeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using test::contents;
+using test::makeFile;
 
 TEST(DesktopTrashTest, MovesItemsInAndRecordsWhereTheyCameFrom)
 {

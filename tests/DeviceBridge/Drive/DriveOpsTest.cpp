@@ -3,6 +3,7 @@
 #include "DeviceBridge/Drive/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "RunTask.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,21 +23,11 @@ class DriveOpsTest : public testing::Test {
 protected:
     QString at(const QString& relative) const { return root.path() + u'/' + relative; }
 
-    void makeFile(const QString& relative, const QByteArray& bytes = "x") const
-    {
-        QDir().mkpath(QFileInfo(at(relative)).path());
-        QFile file(at(relative));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void makeFile(const QString& relative, const QByteArray& bytes = "x") const { test::makeFile(at(relative), bytes); }
 
     void makeFolder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(at(relative))); }
 
-    QByteArray contents(const QString& relative) const
-    {
-        QFile file(at(relative));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray contents(const QString& relative) const { return test::contents(at(relative)); }
 
     // The message of the refusal the call throws, or a note that it threw none.
     template<typename Call>
@@ -444,10 +435,7 @@ TEST(DriveDownloadTest, PassesOnFailuresAndCancellation)
 TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
 {
     QTemporaryDir root;
-    QFile file(root.filePath(QStringLiteral("a.txt")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("here");
-    file.close();
+    test::makeFile(root.filePath(QStringLiteral("a.txt")), "here");
     auto item = std::make_shared<FakeCloudItem>();
     item->currentAfter = 2;
     int pauses = 0;

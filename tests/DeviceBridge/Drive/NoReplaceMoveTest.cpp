@@ -1,5 +1,7 @@
 #include "DeviceBridge/Drive/NoReplaceMove.h"
 
+#include "TestFiles.h"
+
 #include "DeviceBridge/Drive/FileSystemError.h"
 
 #include <QDir>
@@ -16,19 +18,8 @@
 namespace tandrel {
 namespace {
 
-void makeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
+using test::contents;
+using test::makeFile;
 
 int failure(const std::function<void()>& call)
 {
