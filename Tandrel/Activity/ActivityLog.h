@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tandrel {
+
+// The person-facing record of what happened on this Mac, kept in "activity.json" in the support
+// folder: newest first, each text cut to 500 user-perceived characters, at most 1000 entries.
+class ActivityLog : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { action, approved, declined, failed, setting, pairing };
+    static QString toWire(Kind kind);
+    static std::optional<Kind> fromWire(const QString& text);
+
+    struct Entry {
+        QUuid id;
+        QDateTime at;
+        Kind kind = Kind::action;
+        QString text;
+        bool operator==(const Entry&) const = default;
+    };
+
+    static constexpr int textLimit = 500;
+    static constexpr int entryLimit = 1000;
+    static inline const QString fileName = QStringLiteral("activity.json");
+
+    using Clock = std::function<QDateTime()>;
+    // Reads the entries kept in `folder`; a missing file is an empty log. A file that cannot be read
+    // is set aside as "activity.json.corrupt" so the next write does not destroy it unseen.
+    explicit ActivityLog(const QString& folder, Clock clock = {}, QObject* parent = nullptr);
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    QString filePath() const { return m_path; }
+
+    // Never fails: a write error leaves the entry in memory only.
+    void add(Kind kind, const QString& text);
+    void clear();
+
+signals:
+    void entriesChanged();
+
+private:
+    void load();
+    void write() const;
+
+    QString m_path;
+    Clock m_clock;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace tandrel

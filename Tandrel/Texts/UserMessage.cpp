@@ -1,0 +1,62 @@
+#include "Tandrel/Texts/UserMessage.h"
+
+#include "DeviceBridge/Model/BridgeError.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+
+namespace tandrel {
+
+namespace {
+
+QString bridgeMessage(const BridgeError& error, const QString& appName)
+{
+    switch (error.kind()) {
+    case BridgeError::Kind::notPaired:
+        return QStringLiteral("This Mac isn't connected any more. Connect it again in Settings.");
+    case BridgeError::Kind::notSignedIn:
+        return QStringLiteral("Sign in first, then try again.");
+    case BridgeError::Kind::notAnApprover:
+        return appName + QStringLiteral(" couldn't save this change from this Mac. Try again in a minute.");
+    case BridgeError::Kind::malformed:
+        return appName + QStringLiteral(" sent an answer this version doesn't understand. Update the app, then try again.");
+    case BridgeError::Kind::http:
+        if (error.status() == 429)
+            return QStringLiteral("Too many tries. Wait a minute, then try again.");
+        if (error.status() >= 500)
+            return appName + QStringLiteral(" is having trouble right now. Try again in a minute.");
+        return error.detail().isEmpty() ? QStringLiteral("That didn't work. Try again.") : error.detail();
+    }
+    return error.description();
+}
+
+} // namespace
+
+QString userMessage(const std::exception_ptr& error, const QString& appName)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExecutorError& failure) {
+        return failure.message();
+    } catch (const BridgeError& failure) {
+        return bridgeMessage(failure, appName);
+    } catch (const std::exception& failure) {
+        if (const QString description = QString::fromUtf8(failure.what()); !description.isEmpty())
+            return description;
+    } catch (...) {
+    }
+    return QStringLiteral("Something went wrong. Try again.");
+}
+
+QString pairingUserMessage(const std::exception_ptr& error, const QString& appName)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BridgeError& failure) {
+        if (failure.kind() == BridgeError::Kind::http && failure.status() >= 400 && failure.status() <= 499
+            && failure.status() != 429)
+            return QStringLiteral("That code didn't work. A code works once and only for 10 minutes. Ask your AI agent for a new one.");
+    } catch (...) {
+    }
+    return userMessage(error, appName);
+}
+
+} // namespace tandrel

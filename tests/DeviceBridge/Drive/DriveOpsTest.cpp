@@ -1,0 +1,452 @@
+#include "DeviceBridge/Drive/DriveOps.h"
+
+#include "DeviceBridge/Drive/FileSystemError.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "RunTask.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tandrel {
+namespace {
+
+class DriveOpsTest : public testing::Test {
+protected:
+    QString at(const QString& relative) const { return root.path() + u'/' + relative; }
+
+    void makeFile(const QString& relative, const QByteArray& bytes = "x") const { test::makeFile(at(relative), bytes); }
+
+    void makeFolder(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(at(relative))); }
+
+    QByteArray contents(const QString& relative) const { return test::contents(at(relative)); }
+
+    // The message of the refusal the call throws, or a note that it threw none.
+    template<typename Call>
+    static QString refusal(Call&& call)
+    {
+        try {
+            call();
+        } catch (const ExecutorError& error) {
+            EXPECT_EQ(error.code(), ErrorCode::failed);
+            return error.message();
+        }
+        return QStringLiteral("(no refusal)");
+    }
+
+    JSONValue read(const QString& path, qint64 offset = 0, std::optional<qint64> maxBytes = std::nullopt) const
+    {
+        return test::runTask(ops.read(path, offset, maxBytes));
+    }
+
+    static QStringList names(const JSONValue& listing)
+    {
+        QStringList result;
+        for (const JSONValue& entry : *(*listing.find(QStringLiteral("entries"))).array())
+            result.append(*(*entry.find(QStringLiteral("name"))).string());
+        return result;
+    }
+
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    QStringList trashed;
+    DriveOps ops { root.path(), [this](const QString& location) { trashed.append(location); } };
+};
+
+TEST_F(DriveOpsTest, RefusesPathsThatClimbOutOrNameSecrets)
+{
+    const struct {
+        const char* path;
+        QString message;
+    } cases[] = {
+        { "a/../b", QStringLiteral("Paths stay inside iCloud Drive: “..” isn't allowed.") },
+        { "./a", QStringLiteral("Paths stay inside iCloud Drive: “..” isn't allowed.") },
+        { "a/.", QStringLiteral("Paths stay inside iCloud Drive: “..” isn't allowed.") },
+        { "Work/.SSH/config", QStringLiteral("“.SSH” holds keys or passwords, so Tandrel never opens it.") },
+        { "ID_RSA", QStringLiteral("“ID_RSA” holds keys or passwords, so Tandrel never opens it.") },
+        { "backup.P12", QStringLiteral("“backup.P12” holds keys or passwords, so Tandrel never opens it.") },
+        { "app/.env.local", QStringLiteral("“.env.local” holds keys or passwords, so Tandrel never opens it.") },
+        { "Keychains/login.db", QStringLiteral("“Keychains” holds keys or passwords, so Tandrel never opens it.") },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(refusal([&] { ops.resolve(QString::fromUtf8(row.path)); }), row.message) << row.path;
+    EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b")); }),
+        QStringLiteral("That path isn't valid."));
+}
+
+TEST_F(DriveOpsTest, ResolvesEveryOtherPathInsideTheRoot)
+{
+    const QString top = QDir(root.path()).canonicalPath();
+    EXPECT_EQ(ops.resolve(QString()), top);
+    EXPECT_EQ(ops.resolve(QStringLiteral("/")), top);
+    EXPECT_EQ(ops.resolve(QStringLiteral("/etc/passwd")), top + QStringLiteral("/etc/passwd"));
+    EXPECT_EQ(ops.resolve(QStringLiteral("a//b/")), top + QStringLiteral("/a/b"));
+    EXPECT_EQ(ops.resolve(QStringLiteral(".../x")), top + QStringLiteral("/.../x"));
+}
+
+TEST_F(DriveOpsTest, FollowsLinksOnlyWhileTheyStayInside)
+{
+    makeFile(QStringLiteral("Docs/a.txt"));
+    makeFile(QStringLiteral("Keys/server.pem"));
+    const QString top = QDir(root.path()).canonicalPath();
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("Docs")), at(QStringLiteral("Shortcut"))));
+    ASSERT_TRUE(QFile::link(outside.path(), at(QStringLiteral("Away"))));
+    ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/missing/file"), at(QStringLiteral("Dangling"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("Keys/server.pem")), at(QStringLiteral("notes.txt"))));
+
+    EXPECT_EQ(ops.resolve(QStringLiteral("Shortcut/a.txt")), top + QStringLiteral("/Docs/a.txt"));
+    EXPECT_EQ(ops.resolve(QStringLiteral("Shortcut/new.txt")), top + QStringLiteral("/Docs/new.txt"));
+    const QString outsideMessage = QStringLiteral("That path leads outside iCloud Drive.");
+    EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("Away")); }), outsideMessage);
+    EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("Away/new.txt")); }), outsideMessage);
+    EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("Dangling")); }), outsideMessage);
+    EXPECT_EQ(refusal([&] { ops.write(QStringLiteral("Dangling"), "x", DriveOps::WriteMode::create); }), outsideMessage);
+    // A link to a key file inside the root is refused under the name on disk.
+    EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("notes.txt")); }),
+        QStringLiteral("“server.pem” holds keys or passwords, so Tandrel never opens it."));
+}
+
+TEST_F(DriveOpsTest, TellsSecretNames)
+{
+    for (const char* name : { ".ssh", ".Git", "id_ed25519", "credentials", ".env", ".env.production", "login.keychain-db",
+             "vault.KDBX", "cert.pem", "private.key", "export.1pux" })
+        EXPECT_TRUE(DriveOps::isSecretName(QString::fromUtf8(name))) << name;
+    for (const char* name : { ".environment", "turkey", "id_rsa.pub", "keychain notes.txt", "pem", "Report.pdf" })
+        EXPECT_FALSE(DriveOps::isSecretName(QString::fromUtf8(name))) << name;
+}
+
+TEST_F(DriveOpsTest, GivesPathsRelativeToTheRoot)
+{
+    const QString top = QDir(root.path()).canonicalPath();
+    EXPECT_EQ(ops.relative(top + QStringLiteral("/Docs/a.txt")), QStringLiteral("Docs/a.txt"));
+    EXPECT_EQ(ops.relative(top + QStringLiteral("//Docs")), QStringLiteral("Docs"));
+    EXPECT_EQ(ops.relative(top), QString());
+    EXPECT_EQ(ops.relative(top + QStringLiteral("-other/a")), QString());
+    EXPECT_EQ(ops.relative(QStringLiteral("/etc/passwd")), QString());
+}
+
+TEST_F(DriveOpsTest, ListsAFolderInFinderOrder)
+{
+    for (const char* name : { "file10", "file2", "File1", ".DS_Store", ".Report.pdf.icloud", "notes.icloud", ".id_rsa.icloud",
+             "id_rsa", "b.pem", "Zeta" })
+        makeFile(QString::fromUtf8(name), "12345");
+    makeFolder(QStringLiteral("Photos"));
+
+    // A placeholder sorts by its name on disk, whose leading dot comes before every letter.
+    const JSONValue listing = ops.list(QString());
+    EXPECT_EQ(names(listing), QStringList({ "Report.pdf", "File1", "file2", "file10", "notes.icloud", "Photos", "Zeta" }));
+    EXPECT_EQ(listing[QStringLiteral("truncated")], JSONValue(false));
+    EXPECT_EQ(listing[QStringLiteral("path")], JSONValue(QString()));
+
+    const JSONArray entries = *listing[QStringLiteral("entries")]->array();
+    const JSONValue& file = entries[1];
+    EXPECT_EQ(file[QStringLiteral("path")], JSONValue("File1"));
+    EXPECT_EQ(file[QStringLiteral("kind")], JSONValue("file"));
+    EXPECT_EQ(file[QStringLiteral("size")], JSONValue(5));
+    EXPECT_FALSE(file[QStringLiteral("inCloudOnly")]);
+    const QString modified = *file[QStringLiteral("modified")]->string();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")).match(modified).hasMatch()) << modified.toStdString();
+
+    const JSONValue& folder = entries[5];
+    EXPECT_EQ(folder[QStringLiteral("kind")], JSONValue("folder"));
+    EXPECT_FALSE(folder[QStringLiteral("size")]);
+
+    const JSONValue& placeholder = entries[0];
+    EXPECT_EQ(placeholder[QStringLiteral("path")], JSONValue("Report.pdf"));
+    EXPECT_EQ(placeholder[QStringLiteral("inCloudOnly")], JSONValue(true));
+    EXPECT_FALSE(placeholder[QStringLiteral("size")]);
+
+    // Hidden from listings, still readable by name.
+    EXPECT_EQ(read(QStringLiteral(".DS_Store"))[QStringLiteral("text")], JSONValue("12345"));
+}
+
+TEST_F(DriveOpsTest, ListsASubfolderWithItsPathInEachEntry)
+{
+    makeFile(QStringLiteral("Work/Plans/a.txt"));
+    for (const char* path : { "Work/Plans", "/Work/Plans/", "Work/Plans//" }) {
+        const JSONValue listing = ops.list(QString::fromUtf8(path));
+        EXPECT_EQ(listing[QStringLiteral("path")], JSONValue(path));
+        EXPECT_EQ((*listing[QStringLiteral("entries")]->array())[0][QStringLiteral("path")], JSONValue("Work/Plans/a.txt")) << path;
+    }
+    EXPECT_EQ(refusal([&] { ops.list(QStringLiteral("Nope")); }), QStringLiteral("No such folder in iCloud Drive: “Nope”."));
+    EXPECT_EQ(refusal([&] { ops.list(QStringLiteral("Work/Plans/a.txt")); }),
+        QStringLiteral("“Work/Plans/a.txt” is a file. Use drive_read to open it."));
+}
+
+TEST_F(DriveOpsTest, ListsAtMostFiveHundredEntries)
+{
+    makeFolder(QStringLiteral("Many"));
+    for (int i = 1; i <= 500; ++i)
+        makeFile(QStringLiteral("Many/item%1").arg(i));
+    JSONValue listing = ops.list(QStringLiteral("Many"));
+    EXPECT_EQ(listing[QStringLiteral("truncated")], JSONValue(false));
+    EXPECT_EQ(names(listing).size(), 500);
+
+    makeFile(QStringLiteral("Many/item501"));
+    listing = ops.list(QStringLiteral("Many"));
+    EXPECT_EQ(listing[QStringLiteral("truncated")], JSONValue(true));
+    const QStringList shown = names(listing);
+    ASSERT_EQ(shown.size(), 500);
+    EXPECT_EQ(shown.first(), QStringLiteral("item1"));
+    EXPECT_EQ(shown.last(), QStringLiteral("item500"));
+}
+
+TEST_F(DriveOpsTest, ReadsAFileInChunks)
+{
+    QByteArray text(300000, 'a');
+    makeFile(QStringLiteral("big.txt"), text);
+    JSONValue chunk = read(QStringLiteral("big.txt"));
+    EXPECT_EQ(chunk[QStringLiteral("size")], JSONValue(300000));
+    EXPECT_EQ(chunk[QStringLiteral("bytes")], JSONValue(262144));
+    EXPECT_EQ(chunk[QStringLiteral("more")], JSONValue(true));
+    EXPECT_EQ(chunk[QStringLiteral("text")]->string()->size(), 262144);
+
+    chunk = read(QStringLiteral("big.txt"), 262144);
+    EXPECT_EQ(chunk[QStringLiteral("bytes")], JSONValue(300000 - 262144));
+    EXPECT_EQ(chunk[QStringLiteral("more")], JSONValue(false));
+
+    chunk = read(QStringLiteral("big.txt"), 400000);
+    EXPECT_EQ(chunk[QStringLiteral("bytes")], JSONValue(0));
+    EXPECT_EQ(chunk[QStringLiteral("more")], JSONValue(false));
+    EXPECT_EQ(chunk[QStringLiteral("text")], JSONValue(QString()));
+
+    makeFile(QStringLiteral("short.txt"), "0123456789");
+    const struct {
+        const char* name;
+        qint64 offset;
+        std::optional<qint64> maxBytes;
+        double reportedOffset;
+        const char* text;
+    } cases[] = {
+        { "offset below zero reads from the start", -10, 4, 0, "0123" },
+        { "a small count", 3, 4, 3, "3456" },
+        { "a count of zero reads nothing", 0, 0, 0, "" },
+        { "a negative count reads nothing", 0, -5, 0, "" },
+        { "a huge count is capped", 8, 1LL << 40, 8, "89" },
+    };
+    for (const auto& row : cases) {
+        chunk = read(QStringLiteral("short.txt"), row.offset, row.maxBytes);
+        EXPECT_EQ(chunk[QStringLiteral("offset")], JSONValue(row.reportedOffset)) << row.name;
+        EXPECT_EQ(chunk[QStringLiteral("text")], JSONValue(row.text)) << row.name;
+    }
+}
+
+TEST_F(DriveOpsTest, ReadsBytesThatAreNotTextAsBase64)
+{
+    QByteArray split(262143, 'a');
+    split += "\xC3\xA9"; // "é" across the end of the first chunk
+    makeFile(QStringLiteral("split.txt"), split);
+    JSONValue chunk = read(QStringLiteral("split.txt"));
+    EXPECT_FALSE(chunk[QStringLiteral("text")]);
+    EXPECT_EQ(chunk[QStringLiteral("base64")], JSONValue(QString::fromLatin1(split.left(262144).toBase64())));
+    EXPECT_EQ(read(QStringLiteral("split.txt"), 262143)[QStringLiteral("text")], JSONValue(u"é"));
+
+    makeFile(QStringLiteral("nul.bin"), QByteArray("a\0b", 3));
+    EXPECT_EQ(read(QStringLiteral("nul.bin"))[QStringLiteral("base64")], JSONValue("YQBi"));
+
+    makeFolder(QStringLiteral("Folder"));
+    EXPECT_EQ(refusal([&] { read(QStringLiteral("Folder")); }), QStringLiteral("“Folder” is a folder. Use drive_list to see what's in it."));
+    EXPECT_EQ(refusal([&] { read(QStringLiteral("none.txt")); }), QStringLiteral("No such file in iCloud Drive: “none.txt”."));
+}
+
+TEST_F(DriveOpsTest, WritesUpToFourHundredKilobytes)
+{
+    EXPECT_EQ(ops.write(QStringLiteral("full.bin"), QByteArray(409600, 'x'), DriveOps::WriteMode::create),
+        JSONValue::object({ { "path", "full.bin" }, { "bytes", 409600 }, { "saved", true } }));
+    EXPECT_EQ(contents(QStringLiteral("full.bin")).size(), 409600);
+    EXPECT_EQ(refusal([&] { ops.write(QStringLiteral("../over.bin"), QByteArray(409601, 'x'), DriveOps::WriteMode::create); }),
+        QStringLiteral("That file is larger than 400 KB."));
+}
+
+TEST_F(DriveOpsTest, CreatesAndReplacesAsAsked)
+{
+    makeFile(QStringLiteral("old.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(at(QStringLiteral("old.txt"))).constData(), 0640), 0);
+    makeFolder(QStringLiteral("Folder"));
+    using Mode = DriveOps::WriteMode;
+    const struct {
+        const char* path;
+        Mode mode;
+        QString message;
+    } refusals[] = {
+        { "/", Mode::create, QStringLiteral("Give a file name.") },
+        { "Folder", Mode::replace, QStringLiteral("“Folder” is a folder.") },
+        { "new.txt", Mode::replace, QStringLiteral("“new.txt” doesn't exist. Use drive_upload to save a new file.") },
+        { "old.txt", Mode::create, QStringLiteral("“old.txt” already exists. Nothing was changed.") },
+        { "Notes/new.txt", Mode::create, QStringLiteral("The folder for “Notes/new.txt” doesn't exist. Create it first.") },
+        { "old.txt/new.txt", Mode::create, QStringLiteral("The folder for “old.txt/new.txt” doesn't exist. Create it first.") },
+    };
+    for (const auto& row : refusals)
+        EXPECT_EQ(refusal([&] { ops.write(QString::fromUtf8(row.path), "new", row.mode); }), row.message) << row.path;
+    EXPECT_EQ(contents(QStringLiteral("old.txt")), "old");
+
+    ops.write(QStringLiteral("new.txt"), "", Mode::create);
+    EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("new.txt"))));
+    ops.write(QStringLiteral("Folder/inner.txt"), "inner", Mode::create);
+    EXPECT_EQ(contents(QStringLiteral("Folder/inner.txt")), "inner");
+
+    ops.write(QStringLiteral("old.txt"), "replaced", Mode::replace);
+    EXPECT_EQ(contents(QStringLiteral("old.txt")), "replaced");
+    EXPECT_EQ(QFileInfo(at(QStringLiteral("old.txt"))).permissions() & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(DriveOpsTest, MakesFolders)
+{
+    EXPECT_EQ(ops.mkdir(QStringLiteral("A")), JSONValue::object({ { "path", "A" }, { "created", true } }));
+    EXPECT_TRUE(QFileInfo(at(QStringLiteral("A"))).isDir());
+    EXPECT_EQ(refusal([&] { ops.mkdir(QString()); }), QStringLiteral("Give a folder name."));
+    EXPECT_EQ(refusal([&] { ops.mkdir(QStringLiteral("A")); }), QStringLiteral("“A” already exists."));
+    EXPECT_THROW(ops.mkdir(QStringLiteral("X/Y")), FileSystemError);
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("X"))));
+}
+
+TEST_F(DriveOpsTest, MovesWithoutOverwriting)
+{
+    makeFile(QStringLiteral("Docs/Old/a.txt"), "a");
+    makeFile(QStringLiteral("b.txt"), "b");
+    const struct {
+        const char* from;
+        const char* to;
+        QString message;
+    } refusals[] = {
+        { "", "x", QStringLiteral("The top of iCloud Drive can't be moved.") },
+        { "b.txt", "/", QStringLiteral("The top of iCloud Drive can't be moved.") },
+        { "none.txt", "x", QStringLiteral("No such item in iCloud Drive: “none.txt”.") },
+        { "Docs", "Docs/Old/Docs", QStringLiteral("A folder can't be moved into itself.") },
+        { "Docs/Old/a.txt", "b.txt", QStringLiteral("“b.txt” already exists. Nothing was moved.") },
+        { "b.txt", "Later/b.txt", QStringLiteral("The folder for “Later/b.txt” doesn't exist.") },
+    };
+    for (const auto& row : refusals)
+        EXPECT_EQ(refusal([&] { ops.move(QString::fromUtf8(row.from), QString::fromUtf8(row.to)); }), row.message) << row.from;
+    EXPECT_EQ(contents(QStringLiteral("b.txt")), "b");
+
+    EXPECT_EQ(ops.move(QStringLiteral("Docs"), QStringLiteral("Docs2")),
+        JSONValue::object({ { "from", "Docs" }, { "to", "Docs2" }, { "moved", true } }));
+    EXPECT_EQ(contents(QStringLiteral("Docs2/Old/a.txt")), "a");
+    ops.move(QStringLiteral("b.txt"), QStringLiteral("Docs2/Old/c.txt"));
+    EXPECT_EQ(contents(QStringLiteral("Docs2/Old/c.txt")), "b");
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("b.txt"))));
+}
+
+TEST_F(DriveOpsTest, TrashesThroughTheTrashFunction)
+{
+    makeFile(QStringLiteral("Docs/a.txt"));
+    EXPECT_EQ(ops.trashItem(QStringLiteral("Docs/a.txt")),
+        JSONValue::object({ { "path", "Docs/a.txt" }, { "movedToRecentlyDeleted", true } }));
+    EXPECT_EQ(trashed, QStringList { QDir(root.path()).canonicalPath() + QStringLiteral("/Docs/a.txt") });
+    EXPECT_EQ(refusal([&] { ops.trashItem(QStringLiteral("/")); }), QStringLiteral("The top of iCloud Drive can't be deleted."));
+    EXPECT_EQ(refusal([&] { ops.trashItem(QStringLiteral("gone")); }), QStringLiteral("No such item in iCloud Drive: “gone”."));
+    EXPECT_EQ(trashed.size(), 1);
+}
+
+// An item whose newest version arrives after a given number of looks.
+class FakeCloudItem : public CloudItemStatus {
+public:
+    bool cloud = true;
+    int currentAfter = 0; // looks before it is current; -1: never
+    bool unreadable = false;
+    bool failStart = false;
+    mutable int looks = 0;
+    mutable int starts = 0;
+
+    bool isCloudItem(const QString&) const override { return cloud; }
+    std::optional<bool> isCurrent(const QString&) const override
+    {
+        const int look = looks++;
+        if (unreadable)
+            return std::nullopt;
+        return currentAfter >= 0 && look >= currentAfter;
+    }
+    void startDownloading(const QString&) const override
+    {
+        ++starts;
+        if (failStart)
+            throw FileSystemError(QStringLiteral("Couldn't download"), QStringLiteral("a.txt"), EIO);
+    }
+};
+
+TEST(DriveDownloadTest, WaitsUntilTheNewestVersionIsHere)
+{
+    struct Row {
+        const char* name;
+        bool cloud;
+        int currentAfter;
+        bool unreadable;
+        int starts;
+        int pauses;
+        bool stillDownloading;
+    } rows[] = {
+        { "a local item returns at once", false, -1, false, 0, 0, false },
+        { "a current item needs no download", true, 0, false, 0, 0, false },
+        { "an item current after three pauses", true, 3, false, 1, 3, false },
+        { "never current: sixty checks", true, -1, false, 1, 60, true },
+        { "an unreadable status never counts as current", true, 0, true, 1, 60, true },
+    };
+    for (const Row& row : rows) {
+        auto item = std::make_shared<FakeCloudItem>();
+        item->cloud = row.cloud;
+        item->currentAfter = row.currentAfter;
+        item->unreadable = row.unreadable;
+        int pauses = 0;
+        const DriveOps::Pause pause = [&pauses]() -> QCoro::Task<void> {
+            ++pauses;
+            co_return;
+        };
+        bool stillDownloading = false;
+        try {
+            test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, pause));
+        } catch (const ExecutorError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("The file is still downloading from iCloud. Try again in a minute.")) << row.name;
+            stillDownloading = true;
+        }
+        EXPECT_EQ(item->starts, row.starts) << row.name;
+        EXPECT_EQ(pauses, row.pauses) << row.name;
+        EXPECT_EQ(stillDownloading, row.stillDownloading) << row.name;
+    }
+}
+
+TEST(DriveDownloadTest, PassesOnFailuresAndCancellation)
+{
+    auto item = std::make_shared<FakeCloudItem>();
+    item->currentAfter = -1;
+    item->failStart = true;
+    const DriveOps::Pause none = []() -> QCoro::Task<void> { co_return; };
+    EXPECT_THROW(test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, none)), FileSystemError);
+
+    item->failStart = false;
+    struct Cancelled { };
+    const DriveOps::Pause cancelled = []() -> QCoro::Task<void> {
+        throw Cancelled {};
+        co_return;
+    };
+    EXPECT_THROW(test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, cancelled)), Cancelled);
+}
+
+TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
+{
+    QTemporaryDir root;
+    test::makeFile(root.filePath(QStringLiteral("a.txt")), "here");
+    auto item = std::make_shared<FakeCloudItem>();
+    item->currentAfter = 2;
+    int pauses = 0;
+    const DriveOps ops(root.path(), {}, item, [&pauses]() -> QCoro::Task<void> {
+        ++pauses;
+        co_return;
+    });
+    EXPECT_EQ(test::runTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt))[QStringLiteral("text")], JSONValue("here"));
+    EXPECT_EQ(item->starts, 1);
+    EXPECT_EQ(pauses, 2);
+}
+
+} // namespace
+} // namespace tandrel
