@@ -1,8 +1,7 @@
 #include "DeviceBridge/Reminders/ReminderRepeat.h"
 
+#include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/WholeNumber.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -77,28 +76,12 @@ QList<int> weekdaysOf(const JSONValue* value)
     return numbers;
 }
 
-// Internet date-time with or without a fraction of a second, or a full date (midnight UTC).
-std::optional<QDateTime> parseDate(const QString& text)
-{
-    static const QRegularExpression dateTime(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
-    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
-    QDateTime moment;
-    if (dateTime.match(text).hasMatch())
-        moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    else if (date.match(text).hasMatch())
-        moment = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0), Qt::UTC);
-    if (!moment.isValid())
-        return std::nullopt;
-    return moment.toUTC();
-}
-
 std::optional<QDateTime> untilOf(const JSONValue* value)
 {
     const QString* text = value ? value->string() : nullptr;
     if (!text)
         return std::nullopt;
-    auto moment = parseDate(*text);
+    auto moment = Args::parseDate(*text);
     // A bare date ends with its last second.
     if (moment && text->size() == 10)
         moment = moment->addSecs(endOfDaySeconds);
