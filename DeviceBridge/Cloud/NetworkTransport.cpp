@@ -1,0 +1,39 @@
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+
+#include "DeviceBridge/Cloud/TLSConfiguration.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace tandrel {
+
+NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) { }
+
+NetworkTransport::~NetworkTransport() = default;
+
+QCoro::Task<HTTPResponse> NetworkTransport::send(HTTPRequest request)
+{
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setSslConfiguration(TLSConfiguration::standard());
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    networkRequest.setTransferTimeout(int(request.timeout.count()));
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QNetworkReply* reply = request.body ? m_manager->sendCustomRequest(networkRequest, request.method, *request.body)
+                                        : m_manager->sendCustomRequest(networkRequest, request.method);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) {
+        r->deleteLater();
+    });
+    co_await reply;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw TransportError(reply->errorString());
+    co_return HTTPResponse { reply->readAll(), status.toInt() };
+}
+
+} // namespace tandrel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSslConfiguration>
+
+namespace tandrel {
+
+// The one TLS configuration of every connection to the service: peers are always verified, against the
+// system's certificate authorities and, when SSL_CERT_FILE names a PEM file, its certificates as well,
+// as other TLS clients on this system read that variable (Qt does not).
+class TLSConfiguration {
+public:
+    static QSslConfiguration standard();
+};
+
+} // namespace tandrel
