@@ -20,8 +20,9 @@ JSONObject AppInfo::current()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     try {
-        if (const JSONObject* info = JSONValue::parse(QByteArrayView(file.readAll())).object())
-            return *info;
+        const JSONValue info = JSONValue::parse(QByteArrayView(file.readAll()));
+        if (const JSONObject* members = info.object())
+            return *members;
     } catch (const DecodingError&) {
     }
     return {};

@@ -10,13 +10,14 @@
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace tandrel {
 
 struct HTTPRequest {
     QUrl url;
     QByteArray method = "GET";
-    QList<std::pair<QByteArray, QByteArray>> headers; // set in this order
+    std::vector<std::pair<QByteArray, QByteArray>> headers; // set in this order
     std::optional<QByteArray> body;
     std::chrono::milliseconds timeout { 30000 };
 };
