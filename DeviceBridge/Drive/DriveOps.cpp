@@ -407,7 +407,9 @@ JSONValue DriveOps::list(const QString& path) const
 QCoro::Task<JSONValue> DriveOps::read(QString path, qint64 offset, std::optional<qint64> maxBytes) const
 {
     const QString location = resolve(path);
-    co_await download(location, m_cloud, m_pause);
+    // Named, not temporaries of the co_await: GCC 12 destroys those twice when the task throws.
+    QCoro::Task<void> downloading = download(location, m_cloud, m_pause);
+    co_await std::move(downloading);
 
     const auto item = statOf(location);
     if (!item)

@@ -446,6 +446,9 @@ TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
     EXPECT_EQ(test::runTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt))[QStringLiteral("text")], JSONValue("here"));
     EXPECT_EQ(item->starts, 1);
     EXPECT_EQ(pauses, 2);
+
+    item->currentAfter = -1;
+    EXPECT_THROW(test::runTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt)), ExecutorError);
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+#include "DeviceBridge/Drive/DriveExecutor.h"
+
+#include "DeviceBridge/Drive/DriveOps.h"
+#include "DeviceBridge/Model/Args.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+
+namespace tandrel {
+
+const JobKind DriveExecutor::listKind { QStringLiteral("drive.list") };
+const JobKind DriveExecutor::readKind { QStringLiteral("drive.read") };
+const JobKind DriveExecutor::writeKind { QStringLiteral("drive.write") };
+const JobKind DriveExecutor::mkdirKind { QStringLiteral("drive.mkdir") };
+const JobKind DriveExecutor::moveKind { QStringLiteral("drive.move") };
+const JobKind DriveExecutor::trashKind { QStringLiteral("drive.trash") };
+
+namespace {
+
+[[noreturn]] void refuse(const QString& message)
+{
+    throw ExecutorError(message, ErrorCode::failed);
+}
+
+// Strict: only the standard alphabet with its padding, no blanks or line breaks.
+std::optional<QByteArray> strictBase64(const QString& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+std::optional<QByteArray> bytesToWrite(const Args& args)
+{
+    if (const auto text = args.string(QStringLiteral("text")))
+        return text->toUtf8();
+    if (const auto base64 = args.string(QStringLiteral("base64")))
+        return strictBase64(*base64);
+    return std::nullopt;
+}
+
+QCoro::Task<JSONValue> perform(DriveOps ops, Job job)
+{
+    const Args args(job);
+    const QString path = QStringLiteral("path");
+    if (job.kind == DriveExecutor::listKind)
+        co_return ops.list(args.string(path).value_or(QString()));
+    if (job.kind == DriveExecutor::readKind) {
+        const QString file = args.need(path);
+        co_return co_await ops.read(file, args.integer(QStringLiteral("offset")).value_or(0), args.integer(QStringLiteral("max_bytes")));
+    }
+    if (job.kind == DriveExecutor::writeKind) {
+        const auto bytes = bytesToWrite(args);
+        if (!bytes)
+            refuse(QStringLiteral("Give \"text\" or \"base64\"."));
+        const QString file = args.need(path);
+        const auto mode = args.string(QStringLiteral("mode")) == u"replace" ? DriveOps::WriteMode::replace : DriveOps::WriteMode::create;
+        co_return ops.write(file, *bytes, mode);
+    }
+    if (job.kind == DriveExecutor::mkdirKind)
+        co_return ops.mkdir(args.need(path));
+    if (job.kind == DriveExecutor::moveKind) {
+        const QString from = args.need(QStringLiteral("from"));
+        co_return ops.move(from, args.need(QStringLiteral("to")));
+    }
+    if (job.kind == DriveExecutor::trashKind)
+        co_return ops.trashItem(args.need(path));
+    refuse(QStringLiteral("This device can't do “%1”.").arg(job.kind.rawValue));
+}
+
+QCoro::Task<JSONValue> runDirectly(QString, DriveExecutor::Operation operation)
+{
+    co_return co_await operation();
+}
+
+} // namespace
+
+DriveExecutor::DriveExecutor(RootFunction root, AccessFunction access)
+    : m_root(std::move(root))
+    , m_access(access ? std::move(access) : AccessFunction(runDirectly))
+{
+}
+
+std::vector<JobKind> DriveExecutor::kinds() const
+{
+    return { listKind, readKind, writeKind, mkdirKind, moveKind, trashKind };
+}
+
+QStringList DriveExecutor::capabilities() const
+{
+    return { QStringLiteral("drive") };
+}
+
+QCoro::Task<JSONValue> DriveExecutor::run(Job job) const
+{
+    const std::optional<QString> root = m_root();
+    if (!root)
+        refuse(QStringLiteral("iCloud Drive isn't available on this device."));
+    // No temporaries inside the co_await: GCC 12 destroys them twice when the awaited task throws.
+    Operation operation = [ops = DriveOps(*root), job] { return perform(ops, job); };
+    QCoro::Task<JSONValue> running = m_access(*root, std::move(operation));
+    co_return co_await std::move(running);
+}
+
+QCoro::Task<void> DriveExecutor::precheck(Job) const
+{
+    if (!m_root())
+        refuse(QStringLiteral("iCloud Drive isn't set up in the Tandrel app on this device (pick the iCloud Drive folder in the app, "
+                              "or turn iCloud Drive on in System Settings)."));
+    co_return;
+}
+
+QCoro::Task<bool> DriveExecutor::mustConfirm(Job) const
+{
+    // The service gate marks the kinds that change files.
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> DriveExecutor::alwaysAllowKey(Job job) const
+{
+    if (job.kind != listKind && job.kind != readKind)
+        co_return std::nullopt;
+    // Everything below one top-level folder shares one allowance.
+    const QStringList pieces = Args(job).string(QStringLiteral("path")).value_or(QString()).split(u'/', Qt::SkipEmptyParts);
+    co_return QStringLiteral("iCloud Drive/") + (pieces.isEmpty() ? QString() : pieces.first());
+}
+
+} // namespace tandrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DeviceBridge/Model/JSONValue.h"
+#include "DeviceBridge/Model/Job.h"
+#include "DeviceBridge/Model/JobKind.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tandrel {
+
+// The executor of the "drive." jobs: files inside the person's iCloud Drive folder, through
+// DriveOps. Arguments are read in run, after the approval step; precheck only asks for the folder.
+class DriveExecutor {
+public:
+    static const JobKind listKind;
+    static const JobKind readKind;
+    static const JobKind writeKind;
+    static const JobKind mkdirKind;
+    static const JobKind moveKind;
+    static const JobKind trashKind;
+
+    // The iCloud Drive folder, or none while there is none; asked again for every job.
+    using RootFunction = std::function<std::optional<QString>()>;
+    using Operation = std::function<QCoro::Task<JSONValue>()>;
+    // Runs once around every operation and gives its result; it gets the root as the root
+    // function gave it.
+    using AccessFunction = std::function<QCoro::Task<JSONValue>(QString root, Operation operation)>;
+
+    explicit DriveExecutor(RootFunction root, AccessFunction access = {});
+
+    std::vector<JobKind> kinds() const;
+    QStringList capabilities() const;
+    QCoro::Task<JSONValue> run(Job job) const;
+    QCoro::Task<void> precheck(Job job) const;
+    QCoro::Task<bool> mustConfirm(Job job) const;
+    QCoro::Task<std::optional<QString>> alwaysAllowKey(Job job) const;
+
+private:
+    RootFunction m_root;
+    AccessFunction m_access;
+};
+
+} // namespace tandrel
