@@ -1,4 +1,6 @@
+#include "Tandrel/Headless/HeadlessDevice.h"
 #include "Tandrel/Headless/HeadlessOptions.h"
+#include "Tandrel/Headless/StopSignals.h"
 
 #include <QCoreApplication>
 
@@ -10,15 +12,23 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandrel"));
+    HeadlessOptions options;
     try {
-        const HeadlessOptions options = HeadlessOptions::parse(app.arguments());
-        if (options.help) {
-            std::fputs(qPrintable(HeadlessOptions::usage()), stdout);
-            return 0;
-        }
+        options = HeadlessOptions::parse(app.arguments());
     } catch (const UsageError& error) {
         std::fprintf(stderr, "%s\n%s", qPrintable(error.message()), qPrintable(HeadlessOptions::usage()));
-        return 64;
+        return HeadlessDevice::badCommandLine;
     }
-    return 0;
+    if (options.help) {
+        std::fputs(qPrintable(HeadlessOptions::usage()), stdout);
+        return 0;
+    }
+
+    StopSignals stopSignals;
+    HeadlessDevice device(std::move(options));
+    QObject::connect(&stopSignals, &StopSignals::received, &device, &HeadlessDevice::stop);
+    QObject::connect(&device, &HeadlessDevice::finished, &app, [](int status) { QCoreApplication::exit(status); },
+        Qt::QueuedConnection);
+    device.start();
+    return app.exec();
 }

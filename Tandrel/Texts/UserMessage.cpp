@@ -1,7 +1,10 @@
 #include "Tandrel/Texts/UserMessage.h"
 
+#include "DeviceBridge/Cloud/AppInfo.h"
+#include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "Tandrel/Texts/AppInfo.h"
 
 namespace tandrel {
 
@@ -38,12 +41,22 @@ QString userMessage(const std::exception_ptr& error, const QString& appName)
         return failure.message();
     } catch (const BridgeError& failure) {
         return bridgeMessage(failure, appName);
+    } catch (const TransportError&) {
+        // The transport reports no answer at all without saying why; most often the network is down
+        // or the service cannot be reached, so that is the sentence.
+        return QStringLiteral("This Mac can't reach ") + appName
+            + QStringLiteral(" right now. Check your internet connection, then try again.");
     } catch (const std::exception& failure) {
         if (const QString description = QString::fromUtf8(failure.what()); !description.isEmpty())
             return description;
     } catch (...) {
     }
     return QStringLiteral("Something went wrong. Try again.");
+}
+
+QString userMessage(const std::exception_ptr& error)
+{
+    return userMessage(error, appDisplayName(AppInfo::current()));
 }
 
 QString pairingUserMessage(const std::exception_ptr& error, const QString& appName)
@@ -57,6 +70,11 @@ QString pairingUserMessage(const std::exception_ptr& error, const QString& appNa
     } catch (...) {
     }
     return userMessage(error, appName);
+}
+
+QString pairingUserMessage(const std::exception_ptr& error)
+{
+    return pairingUserMessage(error, appDisplayName(AppInfo::current()));
 }
 
 } // namespace tandrel

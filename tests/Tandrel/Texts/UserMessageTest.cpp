@@ -1,5 +1,6 @@
 #include "Tandrel/Texts/UserMessage.h"
 
+#include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 
@@ -38,6 +39,8 @@ TEST(UserMessageTest, OneSentenceForEveryError)
         { "refusal without words", thrown(BridgeError::http(400, "")), "That didn't work. Try again." },
         { "service trouble", thrown(BridgeError::http(503, "busy")), "Tandrel is having trouble right now. Try again in a minute." },
         { "malformed answer", thrown(BridgeError::malformed("no token")), "Tandrel sent an answer this version doesn't understand. Update the app, then try again." },
+        { "no answer from the network", thrown(TransportError("Connection refused")),
+            "This Mac can't reach Tandrel right now. Check your internet connection, then try again." },
         { "other error with words", thrown(std::runtime_error("The disk is full.")), "The disk is full." },
         { "error without words", thrown(Silent()), "Something went wrong. Try again." },
         { "not an exception", std::make_exception_ptr(42), "Something went wrong. Try again." },
