@@ -4,6 +4,8 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
+#include "DeviceBridge/Model/PairResponse.h"
+#include "DeviceBridge/Model/Pairing.h"
 
 #include <QStringList>
 
@@ -146,6 +148,21 @@ QCoro::Task<QByteArray> DeviceAPI::send(QByteArray method, QString path, std::op
     throw BridgeError::http(response.status, message, error ? error->code : std::nullopt);
 }
 
+QCoro::Task<PairedDevice> DeviceAPI::pair(QString code, QString name, DevicePlatform platform,
+                                           std::optional<QString> nonce) const
+{
+    const std::shared_ptr<TokenStore> tokens = m_tokens;
+    const std::optional<QString> normalized = Pairing::normalize(code);
+    if (!normalized)
+        throw BridgeError::http(400, u"A pairing code has 8 letters and numbers, like 7KQ4-MZ2P."_s);
+    JSONObject body { { u"code"_s, *normalized }, { u"name"_s, name }, { u"platform"_s, toWire(platform) } };
+    insertIfPresent(body, u"nonce"_s, nonce);
+    const QByteArray answer = co_await send(postMethod, u"/device/pair"_s, body, false);
+    PairResponse response = PairResponse::fromJSON(parsed(answer));
+    tokens->save(response.token);
+    co_return std::move(response.device);
+}
+
 QCoro::Task<std::vector<Job>> DeviceAPI::jobs(std::optional<WakePath> via, std::optional<std::vector<JobKind>> kinds,
                                               bool untapped, std::optional<QString> only) const
 {
@@ -223,6 +240,13 @@ QCoro::Task<> DeviceAPI::postResult(JobResult result) const
     insertIfPresent(body, u"error"_s, result.error);
     insertIfPresent(body, u"code"_s, result.code);
     co_await send(postMethod, u"/device/result"_s, body, true);
+}
+
+QCoro::Task<std::vector<PendingApproval>> DeviceAPI::approvals() const
+{
+    const QByteArray answer = co_await send(getMethod, u"/device/approvals"_s, std::nullopt, true);
+    const JSONValue value = parsed(answer);
+    co_return JSONRecord(value).required<std::vector<PendingApproval>>(u"approvals"_s);
 }
 
 QCoro::Task<> DeviceAPI::decide(QString jobId, QString digest, ApprovalChoice decision) const
@@ -316,6 +340,24 @@ QCoro::Task<bool> DeviceAPI::registerPush(std::optional<QString> token, bool san
         co_return push == true && ready == true;
     } catch (...) {
         co_return false;
+    }
+}
+
+QCoro::Task<DeviceList> DeviceAPI::devices() const
+{
+    const QByteArray answer = co_await send(getMethod, u"/device/devices"_s, std::nullopt, true);
+    co_return DeviceList::fromJSON(parsed(answer));
+}
+
+QCoro::Task<> DeviceAPI::setApprover(QString deviceId, bool canApprove) const
+{
+    const JSONObject body { { u"deviceId"_s, deviceId }, { u"canApprove"_s, canApprove } };
+    try {
+        co_await send(postMethod, u"/device/approvers"_s, body, true);
+    } catch (const BridgeError& error) {
+        if (error.kind() == BridgeError::Kind::http && (error.status() == 403 || error.code() == u"not_an_approver"_s))
+            throw BridgeError::notAnApprover();
+        throw;
     }
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "DeviceBridge/Cloud/AgentControlStatus.h"
+#include "DeviceBridge/Cloud/DeviceList.h"
 #include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Cloud/RemoteJob.h"
 #include "DeviceBridge/Cloud/TokenStore.h"
 #include "DeviceBridge/Cloud/WakePath.h"
 #include "DeviceBridge/Model/ApprovalChoice.h"
+#include "DeviceBridge/Model/DevicePlatform.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/JobResult.h"
+#include "DeviceBridge/Model/PairedDevice.h"
+#include "DeviceBridge/Model/PendingApproval.h"
 #include "DeviceBridge/Relay/RelayStep.h"
 
 #include <QNetworkRequest>
@@ -56,6 +60,9 @@ public:
     // transport its own TransportError.
     QCoro::Task<QByteArray> send(QByteArray method, QString path, std::optional<JSONValue> body, bool authorised) const;
 
+    // Pairs with a typed code, without the device token, and stores the token the service issues.
+    QCoro::Task<PairedDevice> pair(QString code, QString name, DevicePlatform platform,
+                                   std::optional<QString> nonce = std::nullopt) const;
     QCoro::Task<std::vector<Job>> jobs(std::optional<WakePath> via = std::nullopt,
                                        std::optional<std::vector<JobKind>> kinds = std::nullopt,
                                        bool untapped = false, std::optional<QString> only = std::nullopt) const;
@@ -67,6 +74,7 @@ public:
     QCoro::Task<> registerActivity(std::optional<QString> token, bool sandbox) const; // never fails
     QCoro::Task<> pushAck(QString jobId) const;                                       // never fails
     QCoro::Task<> postResult(JobResult result) const;
+    QCoro::Task<std::vector<PendingApproval>> approvals() const;
     QCoro::Task<> decide(QString jobId, QString digest, ApprovalChoice decision) const;
     QCoro::Task<RemoteJob> request(JobKind kind, JSONObject args, std::optional<QString> device, bool approved,
                                    double waitSeconds, bool quiet) const;
@@ -78,6 +86,9 @@ public:
     QCoro::Task<std::optional<AgentControlStatus>> agentControl() const;
     QCoro::Task<AgentControlStatus> setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit) const;
     QCoro::Task<bool> registerPush(std::optional<QString> token, bool sandbox) const; // never fails
+    QCoro::Task<DeviceList> devices() const;
+    // Lets another device of the account approve, or stops it; a refusal is notAnApprover.
+    QCoro::Task<> setApprover(QString deviceId, bool canApprove) const;
 
     // The request that opens the live link at "device/ws" (ws for an http base, wss otherwise).
     QNetworkRequest socketRequest() const;

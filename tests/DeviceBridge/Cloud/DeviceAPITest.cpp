@@ -387,3 +387,97 @@ TEST_F(DeviceAPITest, TheSocketRequestDerivesItsAddressFromTheBaseURL)
     tokens->remove();
     EXPECT_THROW(plain.socketRequest(), BridgeError);
 }
+
+namespace {
+
+QByteArray device(const char* id, const char* name)
+{
+    return QByteArray(R"({"id":")") + id + R"(","name":")" + name + R"(","platform":"macos","createdAt":1,"hub":false})";
+}
+
+} // namespace
+
+TEST_F(DeviceAPITest, PairingSendsTheNormalisedCodeWithoutATokenAndStoresTheNewOne)
+{
+    service.on("POST", "/device/pair", Reply::json(200, R"({"device":)" + device("d1", "Studio") + R"(,"token":"fresh"})"));
+    service.on("POST", "/device/settings", Reply { 200, {}, {} });
+
+    const PairedDevice paired = wait(client().pair(QStringLiteral(" 7kq4 mz2p "), QStringLiteral("Studio Mac"),
+                                                   DevicePlatform::macos));
+    EXPECT_EQ(paired.id, "d1");
+    const RecordedRequest& pairing = only();
+    EXPECT_EQ(pairing.body, R"({"code":"7KQ4-MZ2P","name":"Studio Mac","platform":"macos"})");
+    EXPECT_FALSE(pairing.header("Authorization")) << "pairing never carries the stored token";
+    EXPECT_EQ(pairing.header("X-Tandrel-App"), "1.0 (1)");
+    EXPECT_EQ(tokens->load(), QStringLiteral("fresh"));
+
+    wait(client().setCanApprove(true));
+    EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer fresh");
+    EXPECT_EQ(service.requests().back().header("X-Tandrel-App"), "1.0 (1)");
+
+    wait(client().pair(QStringLiteral("7KQ4-MZ2P"), QStringLiteral("Studio Mac"), DevicePlatform::macos,
+                       QStringLiteral("n0")));
+    EXPECT_EQ(service.requests().back().body, R"({"code":"7KQ4-MZ2P","name":"Studio Mac","nonce":"n0","platform":"macos"})");
+}
+
+TEST_F(DeviceAPITest, PairingFailuresLeaveTheStoredTokenAlone)
+{
+    const size_t before = service.requests().size();
+    EXPECT_EQ(bridgeError(client().pair(QStringLiteral("7KQ4-MZ2"), QStringLiteral("Mac"), DevicePlatform::macos)),
+              BridgeError::http(400, QStringLiteral("A pairing code has 8 letters and numbers, like 7KQ4-MZ2P.")));
+    EXPECT_EQ(service.requests().size(), before) << "a code of the wrong length is refused before any request";
+
+    service.on("POST", "/device/pair", Reply::json(401, R"({"error":"Unknown code."})"));
+    EXPECT_EQ(bridgeError(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)),
+              BridgeError::http(401, QStringLiteral("Unknown code.")));
+    EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
+
+    service.on("POST", "/device/pair", Reply::json(200, R"({"device":)" + device("d1", "Mac") + "}"));
+    EXPECT_THROW(wait(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)),
+                 DecodingError);
+    EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
+}
+
+TEST_F(DeviceAPITest, ApprovalsAndDevicesDecodeTheirLists)
+{
+    const QByteArray job = R"({"id":"j1","kind":"shortcut.run","args":{},"needsConfirm":true,"expiresAt":1})";
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[{"job":)" + job + R"(,"digest":"ab"}]})"));
+    const auto approvals = wait(client().approvals());
+    ASSERT_EQ(approvals.size(), 1u);
+    EXPECT_EQ(approvals[0].digest, "ab");
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[{"job":)" + job + "}]}"));
+    EXPECT_THROW(wait(client().approvals()), DecodingError) << "one bad element fails the list";
+
+    service.on("GET", "/device/devices", Reply::json(200, R"({"self":"d1","devices":[)" + device("d1", "Mac") + "]}"));
+    const DeviceList list = wait(client().devices());
+    EXPECT_EQ(list.thisDevice()->name, "Mac");
+    EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer device-token");
+}
+
+TEST_F(DeviceAPITest, SetApproverRefusalsBecomeNotAnApprover)
+{
+    struct Case {
+        const char* name;
+        Reply reply;
+        std::optional<BridgeError> expected; // none: succeeds
+    };
+    const Case cases[] = {
+        { "ok", Reply { 200, "ignored", {} }, std::nullopt },
+        { "403 with another code", Reply::json(403, R"({"error":"No.","code":"other"})"), BridgeError::notAnApprover() },
+        { "403 without a body", Reply { 403, {}, {} }, BridgeError::notAnApprover() },
+        { "400 not_an_approver", Reply::json(400, R"({"code":"not_an_approver"})"), BridgeError::notAnApprover() },
+        { "409 other code", Reply::json(409, R"({"error":"Busy.","code":"busy"})"),
+          BridgeError::http(409, "Busy.", QStringLiteral("busy")) },
+    };
+    for (const Case& c : cases) {
+        service.on("POST", "/device/approvers", c.reply);
+        if (c.expected) {
+            EXPECT_EQ(bridgeError(client().setApprover(QStringLiteral(" d2 "), false)), *c.expected) << c.name;
+        } else {
+            wait(client().setApprover(QStringLiteral(" d2 "), false));
+        }
+        EXPECT_EQ(service.requests().back().body, R"({"canApprove":false,"deviceId":" d2 "})") << c.name;
+    }
+    service.on("POST", "/device/approvers", Reply::json(401, {}));
+    EXPECT_EQ(bridgeError(client().setApprover(QStringLiteral("d2"), true)).kind(), BridgeError::Kind::notPaired);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DeviceBridge/Cloud/TokenStore.h"
+
+#include "Platform/Keychain.h"
+
+#include <memory>
+
+namespace tandrel {
+
+// One token in one generic-password item of the keychain, as its UTF-8 bytes. A value: copies address
+// the same item. Failures throw KeychainError with the keychain's status.
+class KeychainTokenStore : public TokenStore {
+public:
+    // The Mac keeps `useDataProtectionKeychain` as an attribute of the item; the keychains here have one
+    // kind of item only, so it is carried but changes nothing.
+    KeychainTokenStore(std::shared_ptr<Keychain> keychain, QString service, QString account,
+                       std::optional<QString> accessGroup, bool useDataProtectionKeychain);
+
+    // The app's two items: service "<bundle identifier>.device" or ".session" (the identifier "mac"
+    // when the information dictionary has none), account "device-token" for both.
+    static KeychainTokenStore deviceToken(std::shared_ptr<Keychain> keychain);
+    static KeychainTokenStore sessionToken(std::shared_ptr<Keychain> keychain);
+
+    const KeychainItem& item() const { return m_item; }
+    bool useDataProtectionKeychain() const { return m_useDataProtectionKeychain; }
+
+    // Nothing when the item is missing or its bytes are not UTF-8.
+    std::optional<QString> load() override;
+    // Replaces the item's secret in one step, so a failed save keeps the earlier token.
+    void save(const QString& token) override;
+    void remove() override;
+
+private:
+    static KeychainTokenStore appItem(std::shared_ptr<Keychain> keychain, const QString& suffix);
+
+    std::shared_ptr<Keychain> m_keychain;
+    KeychainItem m_item;
+    bool m_useDataProtectionKeychain;
+};
+
+} // namespace tandrel
