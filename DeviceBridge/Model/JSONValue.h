@@ -45,7 +45,8 @@ struct JSONNull {
 inline constexpr JSONNull jsonNull {};
 
 // The one dynamic value of the system: job arguments, results, request bodies and socket messages.
-// Numbers are always doubles; arrays and objects are owned and copied with the value.
+// Numbers are always doubles. Arrays and objects behave as owned values, but copies share them until
+// one copy changes (copy on write), so passing a large result along costs nothing.
 class JSONValue {
 public:
     enum class Type { Bool, Number, String, Array, Object, Null };
@@ -65,8 +66,8 @@ public:
     JSONValue(QString&& value) : m_value(std::move(value)) { }
     JSONValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) { }
     JSONValue(const char16_t* text) : m_value(QString::fromUtf16(text)) { }
-    JSONValue(JSONArray value) : m_value(std::move(value)) { }
-    JSONValue(JSONObject value) : m_value(std::move(value)) { }
+    JSONValue(JSONArray value) : m_value(Shared<JSONArray>(std::move(value))) { }
+    JSONValue(JSONObject value) : m_value(Shared<JSONObject>(std::move(value))) { }
     // Builds an object from pairs; a repeated key keeps the later value.
     static JSONValue object(std::initializer_list<std::pair<QString, JSONValue>> pairs);
     static JSONValue array(std::initializer_list<JSONValue> values);
@@ -87,10 +88,11 @@ public:
     std::optional<JSONObject> objectValue() const;
     // Borrowing forms of the readers above, for code that only looks.
     const QString* string() const { return std::get_if<QString>(&m_value); }
-    const JSONArray* array() const { return std::get_if<JSONArray>(&m_value); }
-    const JSONObject* object() const { return std::get_if<JSONObject>(&m_value); }
-    JSONArray* array() { return std::get_if<JSONArray>(&m_value); }
-    JSONObject* object() { return std::get_if<JSONObject>(&m_value); }
+    const JSONArray* array() const { return shared<JSONArray>(); }
+    const JSONObject* object() const { return shared<JSONObject>(); }
+    // The changing forms first give this value its own copy when another value shares it.
+    JSONArray* array() { return unshared<JSONArray>(); }
+    JSONObject* object() { return unshared<JSONObject>(); }
 
     // The value under a key of an object; none for a missing key or any other case.
     std::optional<JSONValue> operator[](const QString& key) const;
@@ -106,7 +108,37 @@ public:
     static JSONValue parse(const QString& text);
 
 private:
-    std::variant<bool, double, QString, JSONArray, JSONObject, JSONNull> m_value;
+    template <typename T>
+    class Shared {
+    public:
+        explicit Shared(T value) : m_data(std::make_shared<T>(std::move(value))) { }
+        const T& get() const { return *m_data; }
+        T& detached()
+        {
+            if (m_data.use_count() > 1)
+                m_data = std::make_shared<T>(*m_data);
+            return *m_data;
+        }
+        bool operator==(const Shared& other) const { return *m_data == *other.m_data; }
+
+    private:
+        std::shared_ptr<T> m_data;
+    };
+
+    template <typename T>
+    const T* shared() const
+    {
+        const auto* value = std::get_if<Shared<T>>(&m_value);
+        return value ? &value->get() : nullptr;
+    }
+    template <typename T>
+    T* unshared()
+    {
+        auto* value = std::get_if<Shared<T>>(&m_value);
+        return value ? &value->detached() : nullptr;
+    }
+
+    std::variant<bool, double, QString, Shared<JSONArray>, Shared<JSONObject>, JSONNull> m_value;
 };
 
 } // namespace tandrel

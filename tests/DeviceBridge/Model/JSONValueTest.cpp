@@ -147,3 +147,13 @@ TEST(JSONValue, ErrorsSayWhereTheTextWentWrong)
         EXPECT_EQ(error.message(), QStringLiteral("The data is not valid JSON: unknown literal at byte 4."));
     }
 }
+
+TEST(JSONValue, ChangingACopyLeavesTheOriginalAlone)
+{
+    const JSONValue original = JSONValue::object({ { "list", JSONValue::array({ 1 }) } });
+    JSONValue copy = original;
+    copy.object()->insert_or_assign("added", true);
+    copy.object()->at("list").array()->push_back(2);
+    EXPECT_EQ(original, JSONValue::object({ { "list", JSONValue::array({ 1 }) } }));
+    EXPECT_EQ(copy, JSONValue::object({ { "list", JSONValue::array({ 1, 2 }) }, { "added", true } }));
+}
