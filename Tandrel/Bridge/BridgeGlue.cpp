@@ -1,0 +1,160 @@
+#include "Tandrel/Bridge/BridgeGlue.h"
+
+#include "DeviceBridge/Model/BridgeError.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/Texts/UserMessage.h"
+
+#include <algorithm>
+
+namespace tandrel {
+
+QString BridgeGlue::toWire(State state)
+{
+    switch (state) {
+    case State::notConfigured:
+        return QStringLiteral("notConfigured");
+    case State::unpaired:
+        return QStringLiteral("unpaired");
+    case State::offline:
+        return QStringLiteral("offline");
+    case State::connecting:
+        return QStringLiteral("connecting");
+    case State::online:
+        return QStringLiteral("online");
+    }
+    return {};
+}
+
+QString BridgeGlue::notConfiguredText(const QString& appName)
+{
+    return QStringLiteral("This version of ") + appName
+        + QStringLiteral(" can't connect. Download the latest version from the website.");
+}
+
+BridgeGlue::BridgeGlue(Parts parts, ActivityLog& log, QObject* parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_log(log)
+{
+    if (!m_parts.config)
+        return;
+    m_api.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.deviceTokens);
+    std::optional<QString> token;
+    try {
+        token = m_parts.deviceTokens->load();
+    } catch (const std::exception&) {
+        // An unreadable store holds no usable token: the Mac pairs again.
+    }
+    m_paired = token && !token->isEmpty();
+    m_state = m_paired ? State::offline : State::unpaired;
+}
+
+BridgeGlue::~BridgeGlue() = default;
+
+const DeviceAPI& BridgeGlue::requireAPI() const
+{
+    if (!m_api)
+        throw ExecutorError(notConfiguredText(m_parts.appName), ErrorCode::failed);
+    return *m_api;
+}
+
+QCoro::Task<void> BridgeGlue::pair(QString code, QString name)
+{
+    const DeviceAPI api = requireAPI();
+    setLastError(std::nullopt);
+    co_await api.pair(code, name, DevicePlatform::macos);
+
+    setPaired(true);
+    m_log.add(ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “") + name + QStringLiteral("”"));
+    if (m_parts.mayApprove && m_parts.mayApprove()) {
+        try {
+            co_await api.setCanApprove(true);
+        } catch (...) {
+            // The role is sent again the next time the person changes it; pairing stands.
+        }
+    }
+    startLink();
+}
+
+QCoro::Task<void> BridgeGlue::disconnect()
+{
+    stopLink();
+    if (m_api) {
+        try {
+            m_parts.deviceTokens->remove();
+        } catch (...) {
+            // The token is still stored, so the Mac would reconnect at its next start: say so.
+            const QString text = QStringLiteral("Couldn't disconnect this Mac: ") + userMessage(std::current_exception(), m_parts.appName);
+            m_log.add(ActivityLog::Kind::pairing, text);
+            setLastError(text);
+            setState(State::offline);
+            co_return;
+        }
+    }
+    setPaired(false);
+    setState(m_api ? State::unpaired : State::notConfigured);
+    m_log.add(ActivityLog::Kind::pairing, QStringLiteral("Disconnected this Mac"));
+}
+
+QCoro::Task<AgentControlStatus> BridgeGlue::loadAgentControl()
+{
+    const DeviceAPI api = requireAPI();
+    const std::optional<AgentControlStatus> status = co_await api.agentControl();
+    if (!status)
+        throw ExecutorError(QStringLiteral("AI agent control isn't available on your account yet."), ErrorCode::failed);
+    co_return *status;
+}
+
+QCoro::Task<AgentControlStatus> BridgeGlue::setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit)
+{
+    const DeviceAPI api = requireAPI();
+    if (hourlyLimit)
+        hourlyLimit = std::clamp(*hourlyLimit, AgentControlStatus::limitRange.first, AgentControlStatus::limitRange.second);
+    std::optional<AgentControlStatus> status;
+    try {
+        status = co_await api.setAgentControl(enabled, hourlyLimit);
+    } catch (const BridgeError& error) {
+        if (error.kind() == BridgeError::Kind::http && (error.status() == 403 || error.code() == QStringLiteral("not_an_approver")))
+            throw BridgeError::notAnApprover();
+        throw;
+    }
+    m_log.add(ActivityLog::Kind::setting,
+        status->enabled ? QStringLiteral("AI agent control on for this account, up to %1 actions an hour").arg(status->hourlyLimit)
+                        : QStringLiteral("AI agent control off for this account"));
+    co_return *status;
+}
+
+void BridgeGlue::startLink()
+{
+}
+
+void BridgeGlue::stopLink()
+{
+}
+
+void BridgeGlue::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void BridgeGlue::setPaired(bool paired)
+{
+    if (m_paired == paired)
+        return;
+    m_paired = paired;
+    emit pairedChanged(paired);
+}
+
+void BridgeGlue::setLastError(std::optional<QString> text)
+{
+    if (m_lastError == text)
+        return;
+    m_lastError = std::move(text);
+    emit lastErrorChanged();
+}
+
+} // namespace tandrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DeviceBridge/Cloud/AgentControlStatus.h"
+#include "DeviceBridge/Cloud/BrandConfig.h"
+#include "DeviceBridge/Cloud/DeviceAPI.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tandrel {
+
+class ActivityLog;
+
+// The app's link to the cloud service: pairs and disconnects this Mac and reads and changes the
+// account's AI agent control. Without a service address it builds nothing and says so.
+class BridgeGlue : public QObject {
+    Q_OBJECT
+public:
+    enum class State { notConfigured, unpaired, offline, connecting, online };
+    static QString toWire(State state);
+
+    struct Parts {
+        std::optional<BrandConfig> config;
+        std::shared_ptr<HTTPTransport> transport;
+        std::shared_ptr<TokenStore> deviceTokens;
+        QString appName;
+        // Whether this Mac may approve actions, read when pairing ends.
+        std::function<bool()> mayApprove;
+    };
+
+    BridgeGlue(Parts parts, ActivityLog& log, QObject* parent = nullptr);
+    ~BridgeGlue() override;
+
+    State state() const { return m_state; }
+    bool isPaired() const { return m_paired; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    const std::optional<DeviceAPI>& api() const { return m_api; }
+
+    // Pairs with a code from the AI agent; the service's refusal is thrown unchanged.
+    QCoro::Task<void> pair(QString code, QString name);
+    // Never throws: a failure is logged and kept in lastError.
+    QCoro::Task<void> disconnect();
+    QCoro::Task<AgentControlStatus> loadAgentControl();
+    QCoro::Task<AgentControlStatus> setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit);
+
+    static QString notConfiguredText(const QString& appName);
+
+signals:
+    void stateChanged(BridgeGlue::State state);
+    void pairedChanged(bool paired);
+    void lastErrorChanged();
+
+private:
+    void startLink();
+    void stopLink();
+    void setState(State state);
+    void setPaired(bool paired);
+    void setLastError(std::optional<QString> text);
+    const DeviceAPI& requireAPI() const;
+
+    Parts m_parts;
+    ActivityLog& m_log;
+    std::optional<DeviceAPI> m_api;
+    State m_state = State::notConfigured;
+    bool m_paired = false;
+    std::optional<QString> m_lastError;
+};
+
+} // namespace tandrel

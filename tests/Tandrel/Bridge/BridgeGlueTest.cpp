@@ -1,0 +1,154 @@
+#include "Tandrel/Bridge/BridgeGlue.h"
+
+#include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "DeviceBridge/Model/BridgeError.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "Tandrel/Activity/ActivityLog.h"
+#include "support/TestService.h"
+#include "support/Wait.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+const QByteArray pairAnswer = R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":"secret-device-token"})";
+
+// A token store whose delete fails, as a keychain that refuses can.
+class StuckTokenStore : public MemoryTokenStore {
+public:
+    using MemoryTokenStore::MemoryTokenStore;
+    void remove() override { throw std::runtime_error("The keychain refused to delete the item."); }
+};
+
+class BridgeGlueTest : public testing::Test {
+protected:
+    std::unique_ptr<BridgeGlue> bridge(std::shared_ptr<TokenStore> tokens, bool configured = true, bool mayApprove = false)
+    {
+        BridgeGlue::Parts parts;
+        if (configured)
+            parts.config = BrandConfig { "Tandrel", service.url(), std::nullopt };
+        parts.transport = std::make_shared<NetworkTransport>();
+        parts.deviceTokens = std::move(tokens);
+        parts.appName = "Tandrel";
+        parts.mayApprove = [mayApprove] { return mayApprove; };
+        return std::make_unique<BridgeGlue>(std::move(parts), log);
+    }
+
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (const auto& entry : log.entries())
+            texts << ActivityLog::toWire(entry.kind) + ": " + entry.text;
+        return texts;
+    }
+
+    QTemporaryDir folder;
+    ActivityLog log { folder.path() };
+    TestService service;
+};
+
+} // namespace
+
+TEST_F(BridgeGlueTest, PairingStoresTheTokenLogsAndSendsTheApproverRole)
+{
+    service.on("POST", "/device/pair", Reply::json(200, pairAnswer));
+    service.on("POST", "/device/settings", Reply::json(200, "{}"));
+    auto tokens = std::make_shared<MemoryTokenStore>();
+    auto glue = bridge(tokens, true, true);
+    EXPECT_EQ(glue->state(), BridgeGlue::State::unpaired);
+    EXPECT_FALSE(glue->isPaired());
+
+    wait(glue->pair("abcd 2345", "Studio"));
+    EXPECT_TRUE(glue->isPaired());
+    EXPECT_EQ(tokens->load(), QStringLiteral("secret-device-token"));
+    EXPECT_EQ(lines(), QStringList { "pairing: Connected this Mac as “Studio”" });
+    ASSERT_EQ(service.requests("/device/settings").size(), 1u);
+    EXPECT_EQ(service.requests("/device/settings").front().body, R"({"canApprove":true})");
+}
+
+TEST_F(BridgeGlueTest, ARefusedCodeIsThrownUnchangedAndChangesNothing)
+{
+    service.on("POST", "/device/pair", Reply::json(404, R"({"error":"No such code."})"));
+    auto glue = bridge(std::make_shared<MemoryTokenStore>());
+    EXPECT_THROW(wait(glue->pair("ABCD2345", "Studio")), BridgeError);
+    EXPECT_FALSE(glue->isPaired());
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(BridgeGlueTest, WithoutAServiceAddressNothingConnects)
+{
+    auto glue = bridge(std::make_shared<MemoryTokenStore>(), false);
+    EXPECT_EQ(glue->state(), BridgeGlue::State::notConfigured);
+    try {
+        wait(glue->pair("ABCD2345", "Studio"));
+        ADD_FAILURE() << "pairing without a service address went through";
+    } catch (const ExecutorError& error) {
+        EXPECT_EQ(error.message(), "This version of Tandrel can't connect. Download the latest version from the website.");
+        EXPECT_EQ(error.code(), ErrorCode::failed);
+    }
+    EXPECT_THROW(wait(glue->loadAgentControl()), ExecutorError);
+    wait(glue->disconnect());
+    EXPECT_EQ(glue->state(), BridgeGlue::State::notConfigured);
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(BridgeGlueTest, DisconnectingForgetsTheToken)
+{
+    auto tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("stored"));
+    auto glue = bridge(tokens);
+    EXPECT_TRUE(glue->isPaired());
+    wait(glue->disconnect());
+    EXPECT_FALSE(glue->isPaired());
+    EXPECT_EQ(glue->state(), BridgeGlue::State::unpaired);
+    EXPECT_FALSE(tokens->load());
+    EXPECT_EQ(lines(), QStringList { "pairing: Disconnected this Mac" });
+    EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(BridgeGlueTest, ATokenThatCannotBeDeletedKeepsTheMacPairedAndSaysSo)
+{
+    auto glue = bridge(std::make_shared<StuckTokenStore>(QStringLiteral("stored")));
+    wait(glue->disconnect());
+    const QString text = "Couldn't disconnect this Mac: The keychain refused to delete the item.";
+    EXPECT_TRUE(glue->isPaired());
+    EXPECT_EQ(glue->lastError(), text);
+    EXPECT_EQ(lines(), QStringList { "pairing: " + text });
+}
+
+TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
+{
+    auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
+    service.on("GET", "/device/agent-control", Reply::json(404, R"({"error":"none"})"));
+    try {
+        wait(glue->loadAgentControl());
+        ADD_FAILURE() << "a missing status went through";
+    } catch (const ExecutorError& error) {
+        EXPECT_EQ(error.message(), "AI agent control isn't available on your account yet.");
+    }
+
+    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":300,"used_this_hour":2})"));
+    const AgentControlStatus on = wait(glue->setAgentControl(true, 5000));
+    EXPECT_EQ(on.hourlyLimit, 300);
+    EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":true,"hourly_limit":300})");
+    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":false,"hourly_limit":60,"used_this_hour":0})"));
+    wait(glue->setAgentControl(false, std::nullopt));
+    EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":false})");
+    EXPECT_EQ(lines(), (QStringList { "setting: AI agent control off for this account",
+                           "setting: AI agent control on for this account, up to 300 actions an hour" }));
+
+    for (const QByteArray& refusal : { QByteArray(R"({"error":"Only approvers."})"), QByteArray(R"({"error":"x","code":"not_an_approver"})") }) {
+        service.on("POST", "/device/agent-control", Reply::json(refusal.contains("code") ? 409 : 403, refusal));
+        try {
+            wait(glue->setAgentControl(true, std::nullopt));
+            ADD_FAILURE() << "a refusal went through";
+        } catch (const BridgeError& error) {
+            EXPECT_EQ(error.kind(), BridgeError::Kind::notAnApprover);
+        }
+    }
+}
