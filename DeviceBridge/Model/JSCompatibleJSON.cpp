@@ -111,7 +111,11 @@ public:
         return m_buffer + m_used;
     }
     void advance(int count) { m_used += count; }
-    void put(char c) { *room(1) = c, advance(1); }
+    void put(char c)
+    {
+        *room(1) = c;
+        advance(1);
+    }
     void put(const char* text, int length)
     {
         std::memcpy(room(length), text, length);

@@ -12,7 +12,7 @@ std::string describe(const QString& reason, const QString& path)
 {
     if (path.isEmpty())
         return reason.toStdString();
-    return QStringLiteral("%1 (at %2)").arg(reason, path).toStdString();
+    return QStringLiteral("%1: %2").arg(path, reason).toStdString();
 }
 
 } // namespace

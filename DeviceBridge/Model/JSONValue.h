@@ -24,6 +24,7 @@ using JSONObject = std::map<QString, JSONValue>;
 
 // A text that is not JSON, a record whose keys or types do not match, an unknown enumeration text.
 // `path` names where in the value it went wrong ("approval.decision", "held[2]"); empty at the top.
+// The message is the path, a colon and the reason ("held[1]: Expected a string but found a number.").
 class DecodingError : public std::runtime_error {
 public:
     explicit DecodingError(const QString& reason, const QString& path = {});

@@ -33,10 +33,10 @@ TEST(JSONRecord, NullUnderAnOptionalKeyIsAbsentButNotUnderARequiredOne)
     EXPECT_EQ(record.optional<QString>("a"), std::nullopt);
     EXPECT_EQ(record.optional<QString>("missing"), std::nullopt);
     EXPECT_EQ(record.optional<QString>("b"), QStringLiteral("x"));
-    EXPECT_EQ(failureOf([&] { record.required<QString>("a"); }), QStringLiteral("Expected a string but found null. (at a)"));
+    EXPECT_EQ(failureOf([&] { record.required<QString>("a"); }), QStringLiteral("a: Expected a string but found null."));
     // A present value of the wrong type fails even under an optional key.
     EXPECT_EQ(failureOf([&] { record.optional<QString>("n"); }),
-              QStringLiteral("Expected a string but found a number. (at n)"));
+              QStringLiteral("n: Expected a string but found a number."));
     EXPECT_EQ(failureOf([&] { record.required<bool>("missing"); }), QStringLiteral("The key \"missing\" is missing."));
     EXPECT_EQ(failureOf([] {
                   const auto array = parse("[]");
@@ -79,14 +79,14 @@ TEST(JSONRecord, ErrorsNameThePathToTheFailingValue)
                   Job::fromJSON(parse(R"({"id":"j","kind":"k","args":{},"needsConfirm":false,"expiresAt":1,
                                           "approval":{"decision":"maybe","deviceId":"d","at":1}})"));
               }),
-              QStringLiteral("\"maybe\" is not one of the known values. (at approval.decision)"));
+              QStringLiteral("approval.decision: \"maybe\" is not one of the known values."));
     EXPECT_EQ(failureOf([] {
                   Job::fromJSON(parse(R"({"id":"j","kind":"k","args":{},"needsConfirm":false,"expiresAt":1,
                                           "held":["a",2]})"));
               }),
-              QStringLiteral("Expected a string but found a number. (at held[1])"));
+              QStringLiteral("held[1]: Expected a string but found a number."));
     EXPECT_EQ(failureOf([] { decodeJSON<QList<QStringList>>(parse(R"([["a"],[null]])")); }),
-              QStringLiteral("Expected a string but found null. (at [1][0])"));
+              QStringLiteral("[1][0]: Expected a string but found null."));
 }
 
 TEST(JSONRecord, EncodesListsEnumerationsAndRecords)
