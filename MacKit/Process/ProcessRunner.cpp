@@ -1,0 +1,247 @@
+#include "MacKit/Process/ProcessRunner.h"
+
+#include <QCoroSignal>
+#include <QMetaObject>
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace tandrel {
+
+const QString ProcessRunner::defaultPath = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
+
+ProcessRunner::LaunchError::LaunchError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+// Shared with every run in flight, so a run outlives neither its records nor its kill timers.
+class ProcessRunner::State {
+public:
+    explicit State(Options options)
+        : options(std::move(options))
+    {
+        if (!this->options.signal)
+            this->options.signal = [](pid_t target, int number) { return ::kill(target, number); };
+    }
+
+    // A program is its own process group, whose id is the program's process id.
+    void add(pid_t group)
+    {
+        std::lock_guard lock(mutex);
+        running[group] = {};
+        groups.insert(group);
+    }
+
+    bool remove(pid_t group)
+    {
+        std::lock_guard lock(mutex);
+        const bool stopped = running[group].stopped;
+        running.erase(group);
+        pruneLocked();
+        return stopped;
+    }
+
+    void end(pid_t group)
+    {
+        std::lock_guard lock(mutex);
+        endLocked(group);
+    }
+
+    void stopAll()
+    {
+        std::lock_guard lock(mutex);
+        pruneLocked();
+        for (pid_t group : groups) {
+            const auto it = running.find(group);
+            if (it == running.end()) {
+                terminateLocked(group);
+                continue;
+            }
+            it->second.stopped = true;
+            endLocked(group);
+        }
+    }
+
+    void killRunning()
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [group, run] : running)
+            options.signal(-group, SIGKILL);
+    }
+
+    Options options;
+
+private:
+    struct Running {
+        bool stopped = false;
+        bool ending = false;
+    };
+
+    void endLocked(pid_t group)
+    {
+        auto& run = running[group];
+        if (run.ending)
+            return;
+        run.ending = true;
+        terminateLocked(group);
+    }
+
+    // Terminate now; kill later whatever of the group is still there. The timer is armed on the
+    // runner's own thread, whichever thread asked.
+    void terminateLocked(pid_t group)
+    {
+        options.signal(-group, SIGTERM);
+        QMetaObject::invokeMethod(&context, [this, group] {
+            QTimer::singleShot(options.killDelay, &context, [this, group] {
+                if (hasMembers(group))
+                    options.signal(-group, SIGKILL);
+            });
+        });
+    }
+
+    bool hasMembers(pid_t group) { return options.signal(-group, 0) == 0 || errno == EPERM; }
+
+    // A group whose every member is gone is forgotten, so its number is never signalled again.
+    void pruneLocked()
+    {
+        for (auto it = groups.begin(); it != groups.end();) {
+            if (!running.contains(*it) && !hasMembers(*it))
+                it = groups.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    QObject context;
+    std::mutex mutex;
+    std::map<pid_t, Running> running;
+    std::set<pid_t> groups;
+};
+
+ProcessRunner::ProcessRunner()
+    : ProcessRunner(Options {})
+{
+}
+
+ProcessRunner::ProcessRunner(Options options)
+    : m_state(std::make_shared<State>(std::move(options)))
+{
+}
+
+ProcessRunner::~ProcessRunner()
+{
+    m_state->killRunning();
+}
+
+void ProcessRunner::stopAll()
+{
+    m_state->stopAll();
+}
+
+namespace {
+
+std::chrono::milliseconds limitOf(double seconds)
+{
+    if (std::isnan(seconds) || seconds <= 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(qint64(std::min(seconds * 1000.0, double(INT_MAX))));
+}
+
+} // namespace
+
+QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringList arguments,
+    std::optional<QString> stdinText, double timeoutSeconds, std::optional<Environment> environment,
+    std::optional<QString> directory)
+{
+    const std::shared_ptr<State> state = m_state;
+
+    // Declared before the process, so they outlive every signal it can still send.
+    Output output;
+    QByteArray collected[2];
+    qsizetype total = 0;
+    pid_t group = 0;
+    bool ending = false;
+    QTimer limit;
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment processEnvironment;
+    if (environment) {
+        for (const auto& [name, value] : *environment)
+            processEnvironment.insert(name, value);
+    } else {
+        processEnvironment.insert(QStringLiteral("PATH"), defaultPath);
+    }
+    process.setProcessEnvironment(processEnvironment);
+    if (directory)
+        process.setWorkingDirectory(*directory);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    process.start(QIODevice::ReadWrite);
+    // Bounded by the exec of the child: Qt reports its outcome through a pipe at once.
+    if (!process.waitForStarted(-1)) {
+        throw LaunchError(QStringLiteral("“%1” could not be started: %2.").arg(program, process.errorString()));
+    }
+    group = pid_t(process.processId());
+    state->add(group);
+
+    const auto endProgram = [&] {
+        if (ending)
+            return;
+        ending = true;
+        state->end(group);
+    };
+    const auto take = [&](QProcess::ProcessChannel channel) {
+        process.setReadChannel(channel);
+        QByteArray chunk = process.readAll();
+        const qsizetype room = outputCap - total;
+        if (chunk.size() > room) {
+            chunk.truncate(room);
+            output.truncated = true;
+            endProgram();
+        }
+        total += chunk.size();
+        collected[channel] += chunk;
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { take(QProcess::StandardOutput); });
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&] { take(QProcess::StandardError); });
+
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        output.timedOut = true;
+        endProgram();
+    });
+    limit.start(limitOf(timeoutSeconds));
+
+    if (stdinText)
+        process.write(stdinText->toUtf8());
+    process.closeWriteChannel();
+
+    if (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::finished);
+    limit.stop();
+    take(QProcess::StandardOutput);
+    take(QProcess::StandardError);
+    QObject::disconnect(&process, nullptr, nullptr, nullptr);
+
+    output.stopped = state->remove(group);
+    // A program ended by a signal reports the signal's number, never 0.
+    output.status = std::int32_t(process.exitCode());
+    output.standardOutput = QString::fromUtf8(collected[QProcess::StandardOutput]);
+    output.standardError = QString::fromUtf8(collected[QProcess::StandardError]);
+    co_return output;
+}
+
+} // namespace tandrel

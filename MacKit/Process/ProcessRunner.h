@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace tandrel {
+
+// Runs outside programs with pipes, a time limit and an output cap, each in a process group of its
+// own, so that the person's stop command ends a program and everything it started.
+class ProcessRunner {
+public:
+    using Environment = std::map<QString, QString>;
+
+    // `standardOutput` and `standardError` are the streams' texts; the names `stdout` and `stderr`
+    // are macros of the C library.
+    struct Output {
+        std::int32_t status = 0;
+        QString standardOutput;
+        QString standardError;
+        bool truncated = false;
+        bool timedOut = false;
+        bool stopped = false;
+        bool operator==(const Output&) const = default;
+    };
+
+    // The program could not be started: a missing file, no execute permission, a bad folder.
+    class LaunchError : public std::runtime_error {
+    public:
+        explicit LaunchError(const QString& message);
+        QString message() const { return QString::fromUtf8(what()); }
+    };
+
+    struct Options {
+        // Between the terminate signal and the kill signal to a program that still runs.
+        std::chrono::milliseconds killDelay { 2000 };
+        // Sends a signal to a process or, with a negative id, to a process group; tests watch it.
+        std::function<int(pid_t, int)> signal;
+    };
+
+    static constexpr qsizetype outputCap = 262144;
+    static const QString defaultPath;
+
+    ProcessRunner();
+    explicit ProcessRunner(Options options);
+    ~ProcessRunner();
+    ProcessRunner(const ProcessRunner&) = delete;
+    ProcessRunner& operator=(const ProcessRunner&) = delete;
+
+    // Standard input gets the text's UTF-8 bytes when one is given and is closed in every case.
+    // Without an environment the program sees only PATH=defaultPath; without a folder none is set.
+    // Throws LaunchError when the program cannot be started.
+    QCoro::Task<Output> run(QString program, QStringList arguments, std::optional<QString> stdinText = std::nullopt,
+        double timeoutSeconds = 60, std::optional<Environment> environment = std::nullopt,
+        std::optional<QString> directory = std::nullopt);
+
+    // Ends every running program and every process group this runner started that still has
+    // members: terminate now, kill after the delay. Callable from any thread; never fails.
+    void stopAll();
+
+private:
+    class State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace tandrel
