@@ -1,0 +1,147 @@
+#include "MacKit/Files/FileAccess.h"
+
+#include "DeviceBridge/Drive/DriveOps.h"
+#include "MacKit/Actions/ActionError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tandrel {
+
+const QStringList FileAccess::systemFolders {
+    QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/private"), QStringLiteral("/usr"),
+    QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/etc"), QStringLiteral("/var"),
+    QStringLiteral("/dev"), QStringLiteral("/Volumes"), QStringLiteral("/Applications"), QStringLiteral("/cores"),
+    QStringLiteral("/opt"),
+};
+
+const QStringList FileAccess::localSystemFolders {
+    QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/run"), QStringLiteral("/boot"),
+    QStringLiteral("/root"),
+};
+
+const QString FileAccess::iCloudDrive = QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs");
+
+namespace {
+
+bool isWithin(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+QString joined(const QString& folder, const QString& piece)
+{
+    return folder.endsWith(u'/') ? folder + piece : folder + u'/' + piece;
+}
+
+// Symbolic links are followed piece by piece, so ".." after a link climbs from where the link
+// leads, as the file system does. A dangling link leads to its target, which may be created later.
+QString canonicalIn(const QString& path, int linksLeft)
+{
+    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    QString current = QStringLiteral("/");
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        if (piece == u".")
+            continue;
+        if (piece == u"..") {
+            current = QFileInfo(current).path();
+            continue;
+        }
+        const QString next = joined(current, piece);
+        const QFileInfo info(next);
+        const QString rest = pieces.mid(i + 1).join(u'/');
+        if (info.isSymLink() && info.canonicalFilePath().isEmpty()) {
+            if (linksLeft == 0)
+                return QDir::cleanPath(joined(next, rest));
+            return canonicalIn(joined(info.symLinkTarget(), rest), linksLeft - 1);
+        }
+        if (!info.exists())
+            return QDir::cleanPath(joined(next, rest));
+        current = info.canonicalFilePath();
+    }
+    return current;
+}
+
+bool isInLibrary(const QString& path, const QString& home)
+{
+    const QString library = joined(home, QStringLiteral("Library"));
+    return isWithin(path, library) && !isWithin(path, joined(home, FileAccess::iCloudDrive));
+}
+
+std::optional<QString> secretPiece(const QString& path)
+{
+    for (const QString& piece : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (DriveOps::isSecretName(piece))
+            return piece;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+FileAccess::FileAccess(Folders folders, const QString& home)
+    : m_folders(std::move(folders))
+    , m_home(canonical(home))
+{
+}
+
+QString FileAccess::canonical(const QString& path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : joined(QDir::currentPath(), path);
+    return canonicalIn(absolute, 40);
+}
+
+std::optional<QString> FileAccess::grantRefusal(const QString& folder, const QString& home)
+{
+    const QString path = canonical(folder);
+    const QString homePath = canonical(home);
+    const auto everything = [](const char* what) {
+        return QStringLiteral("Pick a smaller folder. Sharing %1 would share everything.").arg(QString::fromUtf8(what));
+    };
+    if (path == u"/")
+        return everything("the whole disk");
+    if (path == homePath)
+        return everything("your whole home folder");
+    const auto isSystem = [&](const QString& root) { return isWithin(path, root); };
+    const bool local = std::any_of(localSystemFolders.begin(), localSystemFolders.end(),
+        [&](const QString& root) { return isSystem(root) && !isWithin(homePath, root); });
+    if (local || std::any_of(systemFolders.begin(), systemFolders.end(), isSystem))
+        return path + QStringLiteral(" is part of the system and can't be shared with your AI agent.");
+    if (isInLibrary(path, homePath))
+        return QStringLiteral("Your Library folder holds app data and passwords, so it can't be shared.");
+    if (secretPiece(path))
+        return QStringLiteral("That folder holds keys or passwords, so it can't be shared.");
+    return std::nullopt;
+}
+
+FileAccess::Resolved FileAccess::resolve(const QString& path) const
+{
+    if (path.contains(QChar(u'\0')) || path.isEmpty())
+        throw ActionError(QStringLiteral("That path isn't valid."));
+    QString given = path;
+    if (given == u"~" || given.startsWith(u"~/"))
+        given = m_home + given.mid(1);
+    if (!QDir::isAbsolutePath(given)) {
+        throw ActionError(QStringLiteral(
+            "Give the full path of the file, starting with “/” or “~/”, inside a folder you shared with Tandrel."));
+    }
+    const QString resolved = canonical(given);
+    std::optional<QString> holder;
+    for (const QString& folder : m_folders()) {
+        if (isWithin(resolved, folder) && (!holder || folder.size() > holder->size()))
+            holder = folder;
+    }
+    if (!holder)
+        throw ActionError(QStringLiteral("That path is outside the folders you shared with Tandrel."));
+    // Keys, passwords and the Library folder stay out even inside a shared folder.
+    if (const auto secret = secretPiece(resolved))
+        throw ActionError(QStringLiteral("“%1” holds keys or passwords, so Tandrel never opens it.").arg(*secret));
+    if (isInLibrary(resolved, m_home))
+        throw ActionError(QStringLiteral("Your Library folder holds app data and passwords, so Tandrel never opens it."));
+    return { resolved, *holder };
+}
+
+} // namespace tandrel

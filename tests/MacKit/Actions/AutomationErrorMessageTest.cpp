@@ -1,0 +1,44 @@
+#include "MacKit/Actions/AutomationErrorMessage.h"
+
+#include "MacKit/Actions/Characters.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+
+TEST(AutomationErrorMessage, wordsTheErrorOutputOfAScriptRun)
+{
+    const QString denied = QStringLiteral("Tandrel isn't allowed to control Notes. The user can allow it in System "
+                                          "Settings, Privacy & Security, Automation.");
+    const struct {
+        const char* name;
+        QString output;
+        QString expected;
+    } cases[] = {
+        { "permission by number", QStringLiteral("execution error: Not allowed. (-1743)"), denied },
+        { "permission by words", QStringLiteral("Error: Application is NOT AUTHORIZED to send"), denied },
+        { "script error without its number",
+            QStringLiteral("0:12: execution error: Error: Can’t get note \"x\". (-1728)\n"),
+            QStringLiteral("Can’t get note \"x\".") },
+        { "script error without a number", QStringLiteral("Error: The list is empty.  "),
+            QStringLiteral("The list is empty.") },
+        { "nothing after the marker", QStringLiteral("Error:  (-1728)"), QStringLiteral("Notes could not do that.") },
+        { "no marker", QStringLiteral("something broke"), QStringLiteral("Notes could not do that.") },
+        { "no output", QString(), QStringLiteral("Notes could not do that.") },
+        { "long error cut", QStringLiteral("Error: ") + QString(600, u'x'), QString(500, u'x') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(automationErrorMessage(c.output, QStringLiteral("Notes")), c.expected);
+    }
+}
+
+TEST(Characters, cutsWholeCharactersOnly)
+{
+    const QString family = QStringLiteral("👨‍👩‍👧");
+    const QString accent = QStringLiteral("e\u0301");
+    EXPECT_EQ(firstCharacters(family + family + QStringLiteral("x"), 2), family + family);
+    EXPECT_EQ(firstCharacters(accent + accent + accent, 2), accent + accent);
+    EXPECT_EQ(firstCharacters(QStringLiteral("abc"), 5), QStringLiteral("abc"));
+    EXPECT_EQ(firstCharacters(QStringLiteral("abc"), 0), QString());
+}
