@@ -133,6 +133,10 @@ void BridgeGlue::stopLink()
 {
 }
 
+void BridgeGlue::nudge()
+{
+}
+
 void BridgeGlue::setState(State state)
 {
     if (m_state == state)

@@ -50,6 +50,11 @@ public:
 
     static QString notConfiguredText(const QString& appName);
 
+    // For sleep and wake, and the network coming back: one liveness check while online, else an
+    // immediate reconnect; stopping closes the link until the next nudge.
+    void nudge();
+    void stopLink();
+
 signals:
     void stateChanged(BridgeGlue::State state);
     void pairedChanged(bool paired);
@@ -57,7 +62,6 @@ signals:
 
 private:
     void startLink();
-    void stopLink();
     void setState(State state);
     void setPaired(bool paired);
     void setLastError(std::optional<QString> text);

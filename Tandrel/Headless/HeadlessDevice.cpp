@@ -2,6 +2,15 @@
 
 #include "DeviceBridge/Cloud/AppInfo.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "Tandrel/App/AppModel.h"
+#include "Tandrel/Bridge/BridgeGlue.h"
+#include "Tandrel/Bridge/HostSystemEvents.h"
+#include "Tandrel/Settings/CaptureName.h"
+#include "Tandrel/Texts/UserMessage.h"
+
+#include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cstdio>
 
@@ -14,6 +23,8 @@ void say(const QString& line)
     std::fprintf(stderr, "%s\n", qPrintable(line));
     std::fflush(stderr);
 }
+
+const QString pairFirst = QStringLiteral("Pair it with a code from your AI agent: tandrel-headless --pair CODE.");
 
 } // namespace
 
@@ -32,6 +43,8 @@ void HeadlessDevice::start()
 
 void HeadlessDevice::stop()
 {
+    if (m_model)
+        m_model->bridge().stopLink();
     finish(stopped);
 }
 
@@ -45,9 +58,9 @@ void HeadlessDevice::finish(int status)
 
 QCoro::Task<void> HeadlessDevice::run()
 {
-    const JSONObject info = AppInfo::current();
-    const std::optional<BrandConfig> config = BrandConfig::fromInfo(info);
-    if (!config) {
+    AppModel::Environment environment;
+    environment.info = AppInfo::current();
+    if (!BrandConfig::fromInfo(environment.info)) {
         say(QStringLiteral("No connector address is configured: the information list %1 names no https "
                            "\"BridgeConnectorURL\", so there is no service to connect to. Set TANDREL_INFO to "
                            "an information file that names one.")
@@ -55,8 +68,43 @@ QCoro::Task<void> HeadlessDevice::run()
         finish(notConfigured);
         co_return;
     }
-    say(QStringLiteral("This build can't run the device yet."));
-    finish(failed);
+    m_events = std::make_unique<HostSystemEvents>();
+    environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    environment.keychain = Keychain::platform();
+    environment.transport = std::make_shared<NetworkTransport>();
+    environment.events = m_events.get();
+    m_model = std::make_unique<AppModel>(std::move(environment));
+    BridgeGlue& bridge = m_model->bridge();
+
+    if (m_options.pairCode) {
+        const QString name = CaptureName::resolve(m_options.name, QSysInfo::machineHostName());
+        try {
+            co_await bridge.pair(*m_options.pairCode, name);
+        } catch (...) {
+            say(QStringLiteral("Pairing failed: ") + pairingUserMessage(std::current_exception(), m_model->appName()));
+            finish(failed);
+            co_return;
+        }
+        say(QStringLiteral("Paired as “%1”.").arg(name));
+    } else if (!bridge.isPaired()) {
+        say(QStringLiteral("This device isn't paired. ") + pairFirst);
+        finish(notPaired);
+        co_return;
+    }
+    watch();
+    m_model->start();
+}
+
+void HeadlessDevice::watch()
+{
+    BridgeGlue& bridge = m_model->bridge();
+    connect(&bridge, &BridgeGlue::stateChanged, this, [this](BridgeGlue::State state) {
+        say(QStringLiteral("Link: ") + BridgeGlue::toWire(state));
+        if (state == BridgeGlue::State::unpaired) {
+            say(QStringLiteral("The service no longer knows this device, so it is unpaired. ") + pairFirst);
+            finish(notPaired);
+        }
+    });
 }
 
 } // namespace tandrel

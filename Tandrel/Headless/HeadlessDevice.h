@@ -6,7 +6,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 namespace tandrel {
+
+class AppModel;
+class SystemEvents;
 
 // The device program: the app's model without windows, run until a stop signal or until the service
 // no longer knows this device. Says what happens on standard error; never a token.
@@ -32,9 +37,12 @@ signals:
 
 private:
     QCoro::Task<void> run();
+    void watch();
     void finish(int status);
 
     HeadlessOptions m_options;
+    std::unique_ptr<SystemEvents> m_events;
+    std::unique_ptr<AppModel> m_model;
     bool m_finished = false;
 };
 
