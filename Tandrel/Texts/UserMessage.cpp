@@ -4,6 +4,9 @@
 #include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacKit/Actions/ActionError.h"
+#include "MacKit/Scripts/ScriptGuard.h"
+#include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Texts/AppInfo.h"
 
 namespace tandrel {
@@ -37,7 +40,13 @@ QString userMessage(const std::exception_ptr& error, const QString& appName)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ScriptGuard::Refusal& refusal) {
+        return refusal.reason();
     } catch (const ExecutorError& failure) {
+        return failure.message();
+    } catch (const ActionError& failure) {
+        return failure.message();
+    } catch (const ScriptLibrary::LibraryError& failure) {
         return failure.message();
     } catch (const BridgeError& failure) {
         return bridgeMessage(failure, appName);

@@ -3,6 +3,9 @@
 #include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacKit/Actions/ActionError.h"
+#include "MacKit/Scripts/ScriptGuard.h"
+#include "MacKit/Scripts/ScriptLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,9 @@ TEST(UserMessageTest, OneSentenceForEveryError)
     } cases[] = {
         { "executor error", thrown(ExecutorError("Shortcuts isn't available on this computer.", ErrorCode::unsupported)),
             "Shortcuts isn't available on this computer." },
+        { "script refusal", thrown(ScriptGuard::Refusal("A script can't address Keychain Access.")), "A script can't address Keychain Access." },
+        { "action error", thrown(ActionError("Safari isn't open.")), "Safari isn't open." },
+        { "script library", thrown(ScriptLibrary::LibraryError::duplicate("Backup")), "A script named “Backup” already exists." },
         { "not paired", thrown(BridgeError::notPaired()), "This Mac isn't connected any more. Connect it again in Settings." },
         { "not signed in", thrown(BridgeError::notSignedIn()), "Sign in first, then try again." },
         { "not an approver", thrown(BridgeError::notAnApprover()), "Tandrel couldn't save this change from this Mac. Try again in a minute." },
