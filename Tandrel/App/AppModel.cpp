@@ -2,6 +2,8 @@
 
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
+#include "MacKit/Process/ProcessRunner.h"
+#include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/Lifecycle.h"
@@ -18,6 +20,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
 {
     QDir().mkpath(m_environment.supportFolder);
     m_log = std::make_unique<ActivityLog>(m_environment.supportFolder);
+    m_library = std::make_unique<ScriptLibrary>(m_environment.supportFolder);
+    m_processes = std::make_unique<ProcessRunner>();
 
     BridgeGlue::Parts parts;
     parts.config = BrandConfig::fromInfo(m_environment.info);

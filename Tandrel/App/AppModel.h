@@ -14,6 +14,8 @@ class ActivityLog;
 class BridgeGlue;
 class HTTPTransport;
 class Lifecycle;
+class ProcessRunner;
+class ScriptLibrary;
 class SystemEvents;
 
 // The one application model: builds every service of the app in order and owns them. It wires; the
@@ -39,6 +41,8 @@ public:
     void start();
 
     ActivityLog& log() { return *m_log; }
+    ScriptLibrary& library() { return *m_library; }
+    ProcessRunner& processes() { return *m_processes; }
     BridgeGlue& bridge() { return *m_bridge; }
     const QString& appName() const { return m_appName; }
 
@@ -46,6 +50,8 @@ private:
     Environment m_environment;
     QString m_appName;
     std::unique_ptr<ActivityLog> m_log;
+    std::unique_ptr<ScriptLibrary> m_library;
+    std::unique_ptr<ProcessRunner> m_processes;
     std::unique_ptr<BridgeGlue> m_bridge;
     std::unique_ptr<Lifecycle> m_lifecycle;
 };
