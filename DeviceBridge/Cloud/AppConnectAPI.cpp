@@ -17,6 +17,11 @@ const QString alreadyAnsweredText = QStringLiteral("This request was already ans
 constexpr int requestIDLength = 22;
 constexpr int deviceNameLimit = 60;
 
+JSONValue parsed(const QByteArray& body)
+{
+    return JSONValue::parse(QByteArrayView(body));
+}
+
 // The base address with one more path, joined by exactly one "/".
 QUrl appended(const QUrl& base, const QString& path)
 {
@@ -52,7 +57,7 @@ BridgeError httpError(int status, const QByteArray& body)
     std::optional<QString> message;
     std::optional<QString> code;
     try {
-        const JSONValue json = JSONValue::parse(body);
+        const JSONValue json = parsed(body);
         const JSONRecord record(json);
         message = record.optional<QString>(QStringLiteral("error"));
         code = record.optional<QString>(QStringLiteral("code"));
@@ -90,16 +95,16 @@ QCoro::Task<QByteArray> AppConnectAPI::send(QByteArray method, QString path, std
     HTTPRequest request;
     request.url = appended(self.m_baseURL, path.mid(1));
     request.method = method;
-    request.headers.append({ "Accept", "application/json" });
+    request.headers.push_back({ "Accept", "application/json" });
     if (body) {
         request.body = JSCompatibleJSON::utf8(*body);
-        request.headers.append({ "Content-Type", "application/json" });
+        request.headers.push_back({ "Content-Type", "application/json" });
     }
     if (authorised) {
         const std::optional<QString> token = self.m_session->load();
         if (!token || token->isEmpty())
             throw BridgeError::notSignedIn();
-        request.headers.append({ "Authorization", "Bearer " + token->toUtf8() });
+        request.headers.push_back({ "Authorization", "Bearer " + token->toUtf8() });
     }
 
     const HTTPResponse response = co_await self.m_transport->send(std::move(request));
@@ -115,7 +120,7 @@ QCoro::Task<QByteArray> AppConnectAPI::send(QByteArray method, QString path, std
 
 PasskeyOptions AppConnectAPI::decodeOptions(const QByteArray& body)
 {
-    const JSONValue reply = JSONValue::parse(body);
+    const JSONValue reply = parsed(body);
     const JSONValue* mode = reply.find(QStringLiteral("mode"));
     const JSONValue* publicKey = reply.find(QStringLiteral("publicKey"));
     const auto parsedMode = mode && mode->string() ? fromWire<PasskeyOptions::Mode>(*mode->string()) : std::nullopt;
@@ -152,7 +157,7 @@ QCoro::Task<AppConnectAPI::Session> AppConnectAPI::openSession(PasskeyOptions op
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
     const QByteArray body = co_await self.send("POST", QStringLiteral("/app/v1/session"), JSONValue(passkeyAnswer(options, std::move(credential))), false);
-    const JSONValue json = JSONValue::parse(body);
+    const JSONValue json = parsed(body);
     const JSONRecord reply(json);
     const auto token = reply.required<QString>(QStringLiteral("token"));
     Session session { reply.required<AppAccount>(QStringLiteral("account")),
@@ -183,7 +188,7 @@ QCoro::Task<AccountPairing> AppConnectAPI::signInAndPair(PasskeyOptions options,
     JSONObject body = passkeyAnswer(options, assertion ? assertion->toJSON() : registration->toJSON());
     body.emplace(QStringLiteral("device"), deviceJSON(as));
 
-    const JSONValue json = JSONValue::parse(co_await self.send("POST", QStringLiteral("/app/v1/session"), JSONValue(std::move(body)), false));
+    const JSONValue json = parsed(co_await self.send("POST", QStringLiteral("/app/v1/session"), JSONValue(std::move(body)), false));
     const JSONRecord reply(json);
     const auto token = reply.required<QString>(QStringLiteral("token"));
     AccountPairing pairing { reply.required<AppAccount>(QStringLiteral("account")),
@@ -246,7 +251,7 @@ QCoro::Task<AccountDeletion> AppConnectAPI::deleteAccount(PasskeyOptions options
             throw;
         co_return AccountDeletion { AccountDeletion::CancelSubscriptionFirst { error.detail(), appended(self.m_baseURL, QStringLiteral("account")) } };
     }
-    const JSONValue json = JSONValue::parse(body);
+    const JSONValue json = parsed(body);
     const JSONRecord reply(json);
     const bool ok = reply.required<bool>(QStringLiteral("ok"));
     const AccountDeletion::Deleted deleted { reply.optional<qint64>(QStringLiteral("cancelledSubscriptions")).value_or(0),
@@ -287,7 +292,7 @@ QCoro::Task<std::optional<ConnectRequest>> AppConnectAPI::request(QString id) co
             co_return std::nullopt;
         throw;
     }
-    co_return ConnectRequest::fromJSON(JSONValue::parse(body));
+    co_return ConnectRequest::fromJSON(parsed(body));
 }
 
 QCoro::Task<PasskeyOptions> AppConnectAPI::approvalOptions(QString id) const
@@ -308,7 +313,7 @@ QCoro::Task<ConnectApproval> AppConnectAPI::approve(QString id, PasskeyOptions o
         body.emplace(QStringLiteral("deviceName"), firstCharacters(*deviceName, deviceNameLimit));
     checkRequestID(id);
 
-    const JSONValue json = JSONValue::parse(co_await self.send("POST", QStringLiteral("/app/v1/requests/%1/approve").arg(id), JSONValue(std::move(body)), true));
+    const JSONValue json = parsed(co_await self.send("POST", QStringLiteral("/app/v1/requests/%1/approve").arg(id), JSONValue(std::move(body)), true));
     const JSONRecord reply(json);
     const bool ok = reply.required<bool>(QStringLiteral("ok"));
     ConnectApproval approval { reply.optional<bool>(QStringLiteral("deviceOnly")).value_or(false),

@@ -1,6 +1,6 @@
 #include "Platform/UnavailablePasskeyCeremony.h"
 
-#include "Wait.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,23 @@
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
-#include "SoftwarePasskeyAuthenticator.h"
-#include "TestService.h"
-#include "Wait.h"
+#include "support/SoftwarePasskeyAuthenticator.h"
+#include "support/TestService.h"
+#include "support/Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+namespace tandrel {
+static void PrintTo(const BridgeError& error, std::ostream* out)
+{
+    *out << "BridgeError(" << int(error.kind()) << ", " << error.status() << ", " << error.detail().toStdString() << ", "
+         << error.code().value_or(QStringLiteral("-")).toStdString() << ")";
+}
+} // namespace tandrel
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -61,6 +69,7 @@ public:
                 { "rpId", "127.0.0.1" },
                 { "allowCredentials", QJsonArray { QJsonObject { { "id", b64(m_credentialID) }, { "type", "public-key" } } } },
                 { "userVerification", "required" },
+                { "user", QJsonObject { { "id", b64("user-1") }, { "name", "ada" } } },
             };
             return Reply::json(200, QJsonDocument(QJsonObject { { "mode", m_mode }, { "publicKey", publicKey } }).toJson());
         });
@@ -94,6 +103,14 @@ private:
     QString m_verdict = QStringLiteral("(nothing verified)");
     const QByteArray m_sessionReply = R"({"token":"session-1","account":)" + accountRecord + R"(,"device":)" + deviceRecord
         + R"(,"deviceToken":"device-1","aiConnected":true})";
+};
+
+// A store that cannot keep what it is given.
+class RefusingTokenStore : public TokenStore {
+public:
+    std::optional<QString> load() override { return std::nullopt; }
+    void save(const QString&) override { throw std::runtime_error("the store refused"); }
+    void remove() override { }
 };
 
 class AppConnectAPITest : public ::testing::Test {
@@ -490,9 +507,7 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
         const QJsonObject body = jsonBody(service.requests().back());
         EXPECT_EQ(body.value("challenge").toString(), options.challengeText);
         EXPECT_EQ(body.value("device").toObject(), c.device);
-        EXPECT_EQ(body.contains("deviceName"), c.sentName.has_value());
-        if (c.sentName)
-            EXPECT_EQ(body.value("deviceName").toString(), *c.sentName);
+        EXPECT_EQ(body.contains("deviceName") ? std::optional(body.value("deviceName").toString()) : std::nullopt, c.sentName);
     }
 
     service.on("POST", path, Reply::json(200, R"({"ok":true,"device":)" + deviceRecord + R"(,"token":"","pairError":"x"})"));
@@ -512,4 +527,24 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
     EXPECT_EQ(bridgeError(api.approve(requestID, options, assertion, std::nullopt, std::nullopt)),
         BridgeError::http(409, QStringLiteral("This request was already answered.")));
     EXPECT_FALSE(deviceTokens->load());
+}
+
+TEST_F(AppConnectAPITest, AFailedDeviceTokenSaveKeepsTheSessionSavedBeforeIt)
+{
+    const auto [options, assertion] = signedAnswer();
+    const AppConnectAPI refusing { service.url(), std::make_shared<NetworkTransport>(), session, std::make_shared<RefusingTokenStore>() };
+    EXPECT_THROW(wait(refusing.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony())), std::runtime_error);
+    EXPECT_EQ(session->load(), QStringLiteral("session-1"));
+}
+
+TEST_F(AppConnectAPITest, KeepsThePathOfTheBaseAddress)
+{
+    const AppConnectAPI underPath { service.url("/svc"), std::make_shared<NetworkTransport>(), session, deviceTokens };
+    service.on("POST", "/svc/app/v1/session/options",
+        Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"127.0.0.1"}})"));
+    wait(underPath.sessionOptions(false));
+    service.on("POST", "/svc/app/v1/account/delete", Reply::json(409, R"({"code":"cancel_first"})"));
+    const auto [options, assertion] = signedAnswer();
+    EXPECT_EQ(wait(underPath.deleteAccount(options, assertion)),
+        (AccountDeletion { AccountDeletion::CancelSubscriptionFirst { "The server answered 409.", service.url("/svc/account") } }));
 }
