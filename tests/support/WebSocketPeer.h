@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TestService.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSslSocket;
+
+namespace tandrel::test {
+
+// The service's end of the live link, served by a TestService on its own port: a small RFC 6455 peer
+// over the raw socket, so that a test can refuse the upgrade with any status, send any frame (broken
+// or huge), withhold pongs and see every close code.
+class WebSocketPeer : public QObject {
+public:
+    // One accepted link, newest last.
+    struct Link {
+        QPointer<QSslSocket> socket;
+        QByteArray buffer;
+        QByteArray fragments; // a message arriving in several frames
+        int fragmentOpcode = 0;
+        std::vector<QByteArray> texts;   // text messages from the device, in order
+        std::vector<QByteArray> binaries;
+        int pings = 0;
+        std::vector<int> closeCodes;     // close frames from the device (1005 for one without a code)
+        bool closed = false;             // the connection has ended, either way
+    };
+
+    explicit WebSocketPeer(TestService& service, const QByteArray& path = "/device/ws");
+    ~WebSocketPeer() override;
+
+    // Answers later upgrades with this status instead of 101 (0 accepts again).
+    void refuseUpgrades(int status) { m_refusal = status; }
+    void withholdPongs(bool withhold) { m_withholdPongs = withhold; }
+    // Called with each text message from the device, after it is recorded.
+    void onText(std::function<void(Link&, const QByteArray&)> handler) { m_onText = std::move(handler); }
+
+    int upgradesRefused() const { return m_refused; }
+    const std::vector<std::unique_ptr<Link>>& links() const { return m_links; }
+    Link& last() { return *m_links.back(); }
+
+    // Frames to the device on the newest link (unmasked, as a server sends them).
+    void sendText(const QByteArray& text) { sendFrame(0x1, text); }
+    void sendBinary(const QByteArray& bytes) { sendFrame(0x2, bytes); }
+    void sendFrame(int opcode, const QByteArray& payload, bool fin = true);
+    void sendRaw(const QByteArray& bytes);
+    void close(quint16 code);
+    void drop(); // ends the TCP connection without a close frame
+
+    // Runs the event loop until the condition holds; false if it did not within the safety limit.
+    static bool waitUntil(const std::function<bool()>& condition, int safetyMs = 10000);
+
+private:
+    void accept(QSslSocket* socket, const RecordedRequest& request, QByteArray rest);
+    void read(Link& link);
+    void message(Link& link, int opcode, const QByteArray& payload);
+
+    int m_refusal = 0;
+    int m_refused = 0;
+    bool m_withholdPongs = false;
+    std::function<void(Link&, const QByteArray&)> m_onText;
+    std::vector<std::unique_ptr<Link>> m_links;
+};
+
+} // namespace tandrel::test
