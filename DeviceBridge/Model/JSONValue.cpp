@@ -3,6 +3,10 @@
 #include "DeviceBridge/Model/JSONParser.h"
 
 #include <QByteArrayView>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
 
 namespace tandrel {
 
@@ -110,6 +114,92 @@ bool JSONValue::operator==(const JSONValue& other) const
 {
     // std::variant's == compares doubles with ==, arrays and maps element by element.
     return m_value == other.m_value;
+}
+
+QVariant JSONValue::toVariant() const
+{
+    switch (type()) {
+    case Type::Bool:
+        return *boolValue();
+    case Type::Number:
+        return *doubleValue();
+    case Type::String:
+        return *string();
+    case Type::Array: {
+        QVariantList list;
+        list.reserve(qsizetype(array()->size()));
+        for (const auto& element : *array())
+            list.append(element.toVariant());
+        return list;
+    }
+    case Type::Object: {
+        QVariantMap map;
+        for (const auto& [key, member] : *object())
+            map.insert(key, member.toVariant());
+        return map;
+    }
+    case Type::Null:
+        break;
+    }
+    return QVariant::fromValue(nullptr);
+}
+
+std::optional<JSONValue> JSONValue::fromVariant(const QVariant& value)
+{
+    const auto members = [](const auto& map) -> std::optional<JSONValue> {
+        JSONObject object;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            auto member = fromVariant(it.value());
+            if (!member)
+                return std::nullopt;
+            object.insert_or_assign(it.key(), std::move(*member));
+        }
+        return object;
+    };
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        return jsonNull;
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? std::optional<JSONValue>(number) : std::nullopt;
+    }
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QStringList: {
+        JSONArray elements;
+        for (const auto& text : value.toStringList())
+            elements.push_back(text);
+        return elements;
+    }
+    case QMetaType::QVariantList: {
+        JSONArray elements;
+        for (const auto& element : value.toList()) {
+            auto converted = fromVariant(element);
+            if (!converted)
+                return std::nullopt;
+            elements.push_back(std::move(*converted));
+        }
+        return elements;
+    }
+    case QMetaType::QVariantMap:
+        return members(value.toMap());
+    case QMetaType::QVariantHash:
+        return members(value.toHash());
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace tandrel

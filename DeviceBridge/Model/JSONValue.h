@@ -14,6 +14,7 @@
 
 class QByteArray;
 class QByteArrayView;
+class QVariant;
 
 namespace tandrel {
 
@@ -107,6 +108,12 @@ public:
     static constexpr int maxDepth = 512;
     static JSONValue parse(QByteArrayView utf8);
     static JSONValue parse(const QString& text);
+
+    // The platform's plain values: null, bool, double, QString, QVariantList and QVariantMap.
+    QVariant toVariant() const;
+    // Also takes integers, QStringList and QVariantHash; none for a value JSON cannot hold (a
+    // non-finite double, a date, a byte array, ...).
+    static std::optional<JSONValue> fromVariant(const QVariant& value);
 
 private:
     template <typename T>

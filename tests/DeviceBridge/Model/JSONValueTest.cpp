@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QStringList>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -156,4 +158,16 @@ TEST(JSONValue, ChangingACopyLeavesTheOriginalAlone)
     copy.object()->at("list").array()->push_back(2);
     EXPECT_EQ(original, JSONValue::object({ { "list", JSONValue::array({ 1 }) } }));
     EXPECT_EQ(copy, JSONValue::object({ { "list", JSONValue::array({ 1, 2 }) }, { "added", true } }));
+}
+
+TEST(JSONValue, ConvertsToAndFromPlainValues)
+{
+    const auto value = JSONValue::object({ { "list", JSONValue::array({ 1.5, "x", true, nullptr }) },
+                                           { "map", JSONValue::object({ { "k", 2 } }) } });
+    EXPECT_EQ(JSONValue::fromVariant(value.toVariant()), value);
+    EXPECT_EQ(JSONValue::fromVariant(QVariant(qint64(7))), JSONValue(7));
+    EXPECT_EQ(JSONValue::fromVariant(QStringList { "a" }), JSONValue::array({ "a" }));
+    EXPECT_EQ(JSONValue::fromVariant(QVariant()), JSONValue(nullptr));
+    EXPECT_EQ(JSONValue::fromVariant(QVariant(std::nan(""))), std::nullopt);
+    EXPECT_EQ(JSONValue::fromVariant(QVariantList { 1, QByteArray("bytes") }), std::nullopt);
 }
