@@ -198,8 +198,8 @@ QString JSONParser::parseString()
     // Find the closing quote first: the UTF-16 text is never longer than the UTF-8 bytes.
     const unsigned char* close = p;
     while (close < m_end && *close != '"')
-        close += *close == '\\' ? 2 : 1;
-    if (close >= m_end) {
+        close += *close == '\\' && m_end - close > 1 ? 2 : 1;
+    if (close == m_end) {
         m_position = m_end;
         fail("unterminated string");
     }

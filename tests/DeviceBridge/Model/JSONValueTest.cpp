@@ -94,6 +94,7 @@ TEST(JSONValue, RefusesWhatIsNotStrictJSON)
         { "negative beyond the range", "-1.8e308" },
         { "huge exponent", "1e99999999999999999999" },
         { "unterminated string", "\"abc" },
+        { "escape at the end", "\"ab\\" },
         { "raw control character", "\"a\tb\"" },
         { "raw line feed", "\"a\nb\"" },
         { "unknown escape", "\"\\x\"" },
