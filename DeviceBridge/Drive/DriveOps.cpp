@@ -240,6 +240,30 @@ void replaceFile(const QString& location, const QByteArray& data)
     }
 }
 
+// The chunk as text when it is valid UTF-8 without NUL; a chunk cut inside a character is not.
+std::optional<QString> textOf(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    // Most chunks are ASCII, which widens directly and faster than the decoder reads it.
+    quint64 high = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes.constData() + at, sizeof word);
+        high |= word;
+    }
+    for (; at < bytes.size(); ++at)
+        high |= static_cast<unsigned char>(bytes[at]);
+    if ((high & 0x8080808080808080ULL) == 0)
+        return QString::fromLatin1(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 QCoro::Task<void> halfSecond()
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(500));
@@ -452,10 +476,9 @@ QCoro::Task<JSONValue> DriveOps::read(QString path, qint64 offset, std::optional
         { QStringLiteral("bytes"), double(got) },
         { QStringLiteral("more"), start < size && got < size - start },
     };
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    if (!decoder.hasError() && !text.contains(QChar(u'\0')))
-        result[QStringLiteral("text")] = text;
+    // A chunk cut inside a character is not valid UTF-8 and goes as Base64; so does one with NUL.
+    if (const std::optional<QString> text = textOf(bytes))
+        result[QStringLiteral("text")] = *text;
     else
         result[QStringLiteral("base64")] = QString::fromLatin1(bytes.toBase64());
     co_return JSONValue(std::move(result));
