@@ -1,0 +1,238 @@
+#include "DeviceBridge/Cloud/DeviceConnection.h"
+
+#include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "support/TestService.h"
+#include "support/Wait.h"
+#include "support/WebSocketPeer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingHandler : public LinkHandler {
+public:
+    QCoro::Task<> handle(InboundMessage message) override
+    {
+        handled.push_back(std::move(message));
+        co_return;
+    }
+    QCoro::Task<> run(Job job) override
+    {
+        ran.push_back(std::move(job));
+        co_return;
+    }
+    QCoro::Task<> replaceOffers(std::vector<PendingApproval> list) override
+    {
+        offers.push_back(std::move(list));
+        co_return;
+    }
+
+    bool handledJob(const QString& id) const
+    {
+        return std::any_of(handled.begin(), handled.end(),
+                           [&](const InboundMessage& message) { return message.as<Job>() && message.as<Job>()->id == id; });
+    }
+
+    std::vector<InboundMessage> handled;
+    std::vector<Job> ran;
+    std::vector<std::vector<PendingApproval>> offers;
+};
+
+QByteArray jobFrame(const char* id)
+{
+    return QByteArray(R"({"type":"job","job":{"id":")") + id
+        + R"(","kind":"shortcut.run","args":{},"needsConfirm":false,"expiresAt":1}})";
+}
+
+QByteArray got(const char* id)
+{
+    return QByteArray(R"({"jobId":")") + id + R"(","type":"got"})";
+}
+
+// A real connection over TLS to the test peer, with periods short enough for milliseconds of test.
+class DeviceConnectionTest : public testing::Test {
+protected:
+    DeviceConnectionTest()
+    {
+        QFile info(folder.filePath("Info.json"));
+        EXPECT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write(R"({"CFBundleShortVersionString":"1.0","CFBundleVersion":"1"})");
+        info.close();
+        qputenv("TANDREL_INFO", folder.filePath("Info.json").toUtf8());
+        service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
+        service.on("POST", "/device/result", Reply { 200, {}, {} });
+    }
+    ~DeviceConnectionTest() override { qunsetenv("TANDREL_INFO"); }
+
+    std::unique_ptr<DeviceConnection> connect(LinkTiming timing = { 60s, 60s, 60s, 1ms })
+    {
+        auto connection = std::make_unique<DeviceConnection>(
+            DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), tokens), handler, QStringList { "a" },
+            QStringList { "n" }, timing, [] { return 0.0; });
+        connection->observe([this](DeviceConnection::State state) { states.push_back(state); });
+        connection->start();
+        return connection;
+    }
+
+    bool online(const DeviceConnection& connection, size_t links = 1)
+    {
+        return WebSocketPeer::waitUntil([&] {
+            return connection.state() == DeviceConnection::State::online && peer.links().size() == links
+                && !peer.last().texts.empty();
+        });
+    }
+
+    bool received(const QByteArray& text)
+    {
+        return WebSocketPeer::waitUntil([&] {
+            const auto& texts = peer.last().texts;
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        });
+    }
+
+    QTemporaryDir folder;
+    TestService service;
+    WebSocketPeer peer { service };
+    std::shared_ptr<MemoryTokenStore> tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("device-token"));
+    std::shared_ptr<RecordingHandler> handler = std::make_shared<RecordingHandler>();
+    std::vector<DeviceConnection::State> states;
+};
+
+} // namespace
+
+TEST_F(DeviceConnectionTest, SaysHelloFirstThenFetchesTheApprovals)
+{
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    EXPECT_EQ(peer.last().texts.front(),
+              R"x({"acks":true,"app":"1.0 (1)","capabilities":["a","runs-unasked"],"needs":["n"],"type":"hello"})x");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
+    const RecordedRequest upgrade = service.requests("/device/ws").at(0);
+    EXPECT_EQ(upgrade.header("Authorization"), "Bearer device-token");
+    EXPECT_EQ(service.requests("/device/approvals").size(), 1u);
+    using State = DeviceConnection::State;
+    EXPECT_EQ(states, (std::vector<State> { State::offline, State::connecting, State::online }));
+
+    connection->start();
+    EXPECT_EQ(service.requests("/device/ws").size(), 1u) << "a second start starts no second loop";
+}
+
+TEST_F(DeviceConnectionTest, AJobRunsOnlyAfterItsClaimIsConfirmedOrTheWaitPasses)
+{
+    auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+
+    peer.sendText(jobFrame("j1"));
+    ASSERT_TRUE(received(got("j1")));
+    EXPECT_FALSE(handler->handledJob("j1"));
+    peer.sendText(R"({"type":"claimed","jobId":"j1"})");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handledJob("j1"); }));
+
+    peer.sendText(jobFrame("j2"));
+    ASSERT_TRUE(received(got("j2")));
+    peer.sendText(R"({"type":"lost","jobId":"j2"})");
+    peer.sendText(R"({"type":"claimed","jobId":"j2"})");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handled.size() == 4; })) << "both answers are passed on";
+    EXPECT_FALSE(handler->handledJob("j2")) << "a lost job never runs from this delivery";
+
+    peer.sendText(jobFrame("j3"));
+    ASSERT_TRUE(received(got("j3")));
+    peer.drop();
+    ASSERT_TRUE(online(*connection, 2)) << "the link comes back after the back-off";
+    peer.sendText(R"({"type":"claimed","jobId":"j3"})");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handled.size() == 5; }));
+    EXPECT_FALSE(handler->handledJob("j3")) << "a dropped socket settles its pending claims as not claimed";
+
+    connection = connect({ 60s, 60s, 20ms, 1ms });
+    ASSERT_TRUE(online(*connection, 3));
+    peer.sendText(jobFrame("j4"));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handledJob("j4"); })) << "silence runs it after the wait";
+}
+
+TEST_F(DeviceConnectionTest, FramesThatDoNotDecodeAreDroppedAndTheLinkStaysUp)
+{
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    peer.sendText({});
+    peer.sendText("not JSON");
+    peer.sendText(R"({"type":5})");
+    peer.sendText(R"({"type":"job"})");
+    peer.sendBinary(QByteArray("\xff\xfe{", 3));
+    peer.sendText(QByteArray(4 * 1024 * 1024, ' ') + "[1]");
+    peer.sendBinary(jobFrame("b1"));
+    ASSERT_TRUE(received(got("b1"))) << "a binary frame reads like a text frame";
+    EXPECT_EQ(peer.links().size(), 1u);
+    EXPECT_TRUE(handler->handled.empty());
+}
+
+TEST_F(DeviceConnectionTest, AWithheldPongClosesWith1001AndTheLinkComesBack)
+{
+    peer.withholdPongs(true);
+    const auto connection = connect({ 20ms, 20ms, 60s, 1ms });
+    ASSERT_TRUE(online(*connection));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.links().size() >= 2; }));
+    EXPECT_EQ(peer.links().front()->closeCodes, std::vector<int> { 1001 });
+    EXPECT_GE(peer.links().front()->pings, 1);
+    const auto& texts = peer.links().front()->texts;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), R"({"type":"alive"})"), texts.end());
+}
+
+TEST_F(DeviceConnectionTest, ARefusedUpgradeUnpairsOn401AndRetriesOtherwise)
+{
+    peer.refuseUpgrades(500);
+    auto connection = connect();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.upgradesRefused() >= 2; })) << "500 is retried";
+    EXPECT_NE(std::find(states.begin(), states.end(), DeviceConnection::State::offline), states.end());
+    connection->stop();
+
+    peer.refuseUpgrades(401);
+    const int refusedBefore = peer.upgradesRefused();
+    connection = connect();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return connection->state() == DeviceConnection::State::unpaired; }));
+    EXPECT_FALSE(tokens->load());
+    EXPECT_EQ(peer.upgradesRefused(), refusedBefore + 1) << "no retry after 401";
+
+    connection->start();
+    EXPECT_EQ(connection->state(), DeviceConnection::State::unpaired) << "start alone does nothing once unpaired";
+    connection->stop();
+    connection->start();
+    EXPECT_EQ(connection->state(), DeviceConnection::State::unpaired) << "without a token: connecting, then unpaired";
+    EXPECT_EQ(peer.upgradesRefused(), refusedBefore + 1) << "no socket without a token";
+}
+
+TEST_F(DeviceConnectionTest, ResultsGoOverTheLinkWhileOnlineAndOverHTTPOtherwise)
+{
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    wait(connection->sendResult(JobResult::success(QStringLiteral("j1"), 1)));
+    ASSERT_TRUE(received(R"({"jobId":"j1","ok":true,"result":1,"type":"result"})"));
+    EXPECT_TRUE(service.requests("/device/result").empty());
+
+    connection->stop();
+    wait(connection->sendResult(JobResult::success(QStringLiteral("j2"), 2)));
+    ASSERT_EQ(service.requests("/device/result").size(), 1u);
+    EXPECT_EQ(service.requests("/device/result")[0].body, R"({"jobId":"j2","ok":true,"result":2})");
+}
+
+TEST(Backoff, DoublesUpToAMinuteAndStartsAgainAfterReset)
+{
+    Backoff backoff;
+    const double expected[] = { 1, 2, 4, 8, 16, 32, 60, 60 };
+    for (const double delay : expected)
+        EXPECT_DOUBLE_EQ(backoff.next(0), delay);
+    EXPECT_DOUBLE_EQ(backoff.next(0.2), 72);
+    backoff.reset();
+    EXPECT_DOUBLE_EQ(backoff.next(0.1), 1.1);
+    for (int i = 0; i < 1000; ++i) {
+        const double jitter = Backoff::systemJitter();
+        ASSERT_TRUE(jitter >= 0 && jitter <= 0.2) << jitter;
+    }
+}
