@@ -1,0 +1,85 @@
+#include "Platform/MemoryDefaults.h"
+#include "Platform/SettingsDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace tandrel {
+namespace {
+
+// Each variant gives a store and a way to read the same values back "after a restart".
+struct DefaultsVariant {
+    const char* name;
+    std::function<std::shared_ptr<Defaults>(const QString& folder)> open;
+    bool persists;
+};
+
+class DefaultsTest : public testing::TestWithParam<DefaultsVariant> {
+protected:
+    QTemporaryDir folder;
+    std::shared_ptr<Defaults> defaults = GetParam().open(folder.path());
+    std::shared_ptr<Defaults> reopened() { return GetParam().persists ? GetParam().open(folder.path()) : defaults; }
+};
+
+TEST_P(DefaultsTest, ValuesKeepTheirTypesAcrossARestart)
+{
+    defaults->setValue("a.flag", true);
+    defaults->setValue("a.number", 3);
+    defaults->setValue("a.text", QStringLiteral("true"));
+    defaults->setValue("a.one", QStringList { QStringLiteral("only\u001fone") });
+    defaults->setValue("a.none", QStringList {});
+    defaults->setValue("a.two", QStringList { "x", "y, z" });
+
+    const auto after = reopened();
+    EXPECT_EQ(after->boolValue("a.flag"), true);
+    EXPECT_EQ(after->doubleValue("a.number"), 3.0);
+    EXPECT_EQ(after->stringValue("a.text"), QStringLiteral("true"));
+    EXPECT_EQ(after->boolValue("a.text"), std::nullopt) << "a text is never a bool";
+    EXPECT_EQ(after->stringList("a.one"), QStringList { QStringLiteral("only\u001fone") });
+    EXPECT_EQ(after->stringList("a.none"), QStringList {});
+    EXPECT_EQ(after->stringList("a.two"), (QStringList { "x", "y, z" }));
+    EXPECT_EQ(after->stringList("a.text"), std::nullopt);
+    EXPECT_EQ(after->stringList("a.absent"), std::nullopt);
+}
+
+TEST_P(DefaultsTest, MixedListIsNotATextList)
+{
+    defaults->setValue("mixed", QVariantList { QStringLiteral("a"), 1 });
+    EXPECT_EQ(reopened()->stringList("mixed"), std::nullopt);
+    EXPECT_TRUE(reopened()->value("mixed").isValid());
+}
+
+TEST_P(DefaultsTest, RemoveAndInvalidValueDropTheKey)
+{
+    defaults->setValue("gone", true);
+    defaults->remove("gone");
+    defaults->setValue("cleared", 1);
+    defaults->setValue("cleared", QVariant());
+    EXPECT_FALSE(reopened()->value("gone").isValid());
+    EXPECT_FALSE(reopened()->value("cleared").isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, DefaultsTest,
+    testing::Values(
+        DefaultsVariant { "memory", [](const QString&) { return std::make_shared<MemoryDefaults>(); }, false },
+        DefaultsVariant { "settings",
+            [](const QString& folder) { return std::make_shared<SettingsDefaults>(folder + "/defaults.ini"); }, true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsDefaultsTest, TextWrittenByAnotherProgramReadsAsText)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/defaults.ini";
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue("plain", QStringLiteral("hello"));
+    }
+    EXPECT_EQ(SettingsDefaults(file).stringValue("plain"), QStringLiteral("hello"));
+}
+
+} // namespace
+} // namespace tandrel
