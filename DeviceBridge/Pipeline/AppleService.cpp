@@ -1,0 +1,106 @@
+#include "DeviceBridge/Pipeline/AppleService.h"
+
+namespace tandrel {
+
+namespace {
+
+const WireName<AppleService> serviceNames[] = {
+    { AppleService::reminders, u"reminders" }, { AppleService::notes, u"notes" },
+    { AppleService::drive, u"drive" }, { AppleService::photos, u"photos" }, { AppleService::music, u"music" },
+    { AppleService::tv, u"tv" }, { AppleService::appletv, u"appletv" }, { AppleService::messages, u"messages" },
+    { AppleService::airdrop, u"airdrop" }, { AppleService::calendar, u"calendar" },
+    { AppleService::alarms, u"alarms" }, { AppleService::contacts, u"contacts" },
+};
+
+const WireName<AppleService> serviceTitles[] = {
+    { AppleService::reminders, u"Reminders" }, { AppleService::notes, u"Notes" },
+    { AppleService::drive, u"iCloud Drive" }, { AppleService::photos, u"Photos" }, { AppleService::music, u"Music" },
+    { AppleService::tv, u"TV app" }, { AppleService::appletv, u"Apple TV" }, { AppleService::messages, u"Messages" },
+    { AppleService::airdrop, u"AirDrop" }, { AppleService::calendar, u"Calendar" },
+    { AppleService::alarms, u"Alarms" }, { AppleService::contacts, u"Contacts" },
+};
+
+} // namespace
+
+QString toWire(AppleService service)
+{
+    return wireText(serviceNames, service);
+}
+
+template <>
+std::optional<AppleService> fromWire<AppleService>(QStringView text)
+{
+    return wireValue(serviceNames, text);
+}
+
+namespace AppleServices {
+
+QString title(AppleService service)
+{
+    return wireText(serviceTitles, service);
+}
+
+QString switchKey(AppleService service)
+{
+    return QStringLiteral("settings.service.") + toWire(service);
+}
+
+const std::vector<AppleService>& macCases()
+{
+    static const std::vector<AppleService> services {
+        AppleService::reminders, AppleService::calendar, AppleService::contacts, AppleService::notes,
+        AppleService::drive, AppleService::photos, AppleService::music, AppleService::tv,
+        AppleService::appletv, AppleService::messages, AppleService::airdrop,
+    };
+    return services;
+}
+
+const QSet<AppleService>& macMedia()
+{
+    static const QSet<AppleService> services { AppleService::music, AppleService::tv, AppleService::appletv };
+    return services;
+}
+
+const std::vector<AppleService>& macSwitchCases()
+{
+    static const std::vector<AppleService> services = [] {
+        std::vector<AppleService> own;
+        for (const AppleService service : macCases()) {
+            if (!macMedia().contains(service))
+                own.push_back(service);
+        }
+        return own;
+    }();
+    return services;
+}
+
+const QSet<QString>& changes()
+{
+    static const QSet<QString> kinds {
+        "reminders.create", "reminders.update", "reminders.complete", "reminders.delete",
+        "notes.create", "notes.update", "notes.delete",
+        "drive.write", "drive.mkdir", "drive.move", "drive.trash",
+        "photos.save", "photos.album_create", "photos.album_add", "photos.delete",
+        "calendar.create", "calendar.update", "calendar.delete", "calendar.calendar_create",
+        "alarm.create", "alarm.cancel",
+        "contacts.create", "contacts.update", "contacts.delete",
+    };
+    return kinds;
+}
+
+bool changes(const JobKind& kind)
+{
+    return changes().contains(kind.rawValue);
+}
+
+std::optional<AppleService> of(const JobKind& kind)
+{
+    const QString first = kind.rawValue.section(u'.', 0, 0);
+    if (first == u"alarm")
+        return AppleService::alarms;
+    return fromWire<AppleService>(first);
+}
+
+} // namespace AppleServices
+
+} // namespace tandrel

@@ -1,0 +1,7 @@
+#include "DeviceBridge/Pipeline/DecisionPoster.h"
+
+namespace tandrel {
+
+DecisionPoster::~DecisionPoster() = default;
+
+} // namespace tandrel

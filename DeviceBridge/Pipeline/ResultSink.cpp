@@ -1,0 +1,7 @@
+#include "DeviceBridge/Pipeline/ResultSink.h"
+
+namespace tandrel {
+
+ResultSink::~ResultSink() = default;
+
+} // namespace tandrel

@@ -1,0 +1,14 @@
+#include "DeviceBridge/Pipeline/ServiceRules.h"
+
+#include "DeviceBridge/Pipeline/AppleService.h"
+
+namespace tandrel::ServiceRules {
+
+void install(ApprovalPolicy& policy, const std::vector<JobKind>& kinds)
+{
+    for (const JobKind& kind : kinds)
+        policy.setRule(AppleServices::changes(kind) ? ApprovalRule::alwaysAskRule() : ApprovalRule::serverFlag(), kind);
+}
+
+} // namespace tandrel::ServiceRules
+

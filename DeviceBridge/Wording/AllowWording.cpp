@@ -1,0 +1,12 @@
+#include "DeviceBridge/Wording/AllowWording.h"
+
+namespace tandrel::AllowWording {
+
+std::optional<QString> label(const JobKind& kind)
+{
+    if (kind.rawValue == u"messages.send")
+        return QStringLiteral("Allow replies in this conversation for the next hour");
+    return std::nullopt;
+}
+
+} // namespace tandrel::AllowWording
