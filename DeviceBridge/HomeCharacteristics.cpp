@@ -16,7 +16,11 @@ namespace tandrel {
 
 namespace {
 
-const char* const valueKindTexts[] = { "bool", "integer", "float", "string", "other" };
+using ValueKind = HomeCharacteristics::ValueKind;
+constexpr WireName<ValueKind> valueKindNames[] = {
+    { ValueKind::Bool, u"bool" }, { ValueKind::Integer, u"integer" }, { ValueKind::Float, u"float" },
+    { ValueKind::String, u"string" }, { ValueKind::Other, u"other" },
+};
 
 constexpr qsizetype defaultMaxLength = 64;
 constexpr qsizetype shownTextLength = 40;
@@ -100,18 +104,9 @@ HomeCharacteristics::ValueError::ValueError(const QString& message)
 {
 }
 
-QString HomeCharacteristics::toWire(ValueKind kind)
+std::span<const WireName<HomeCharacteristics::ValueKind>> wireNames(HomeCharacteristics::ValueKind)
 {
-    return QString::fromLatin1(valueKindTexts[int(kind)]);
-}
-
-std::optional<HomeCharacteristics::ValueKind> HomeCharacteristics::valueKindFromWire(const QString& text)
-{
-    for (int kind = 0; kind < int(std::size(valueKindTexts)); ++kind) {
-        if (text == QLatin1String(valueKindTexts[kind]))
-            return ValueKind(kind);
-    }
-    return std::nullopt;
+    return valueKindNames;
 }
 
 const QSet<QString>& HomeCharacteristics::known()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "DeviceBridge/Model/JSONValue.h"
+#include "DeviceBridge/Model/WireEnum.h"
 
 #include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -18,9 +20,8 @@ namespace tandrel {
 // checked against a characteristic's limits before it is written.
 class HomeCharacteristics {
 public:
+    // Capitalised: two of the wire names are keywords.
     enum class ValueKind { Bool, Integer, Float, String, Other };
-    static QString toWire(ValueKind kind);
-    static std::optional<ValueKind> valueKindFromWire(const QString& text);
 
     struct Limits {
         ValueKind kind = ValueKind::Other;
@@ -65,5 +66,7 @@ public:
     // A number as the refusal sentences show it: whole numbers without a decimal point.
     static QString numberText(double number);
 };
+
+std::span<const WireName<HomeCharacteristics::ValueKind>> wireNames(HomeCharacteristics::ValueKind);
 
 } // namespace tandrel

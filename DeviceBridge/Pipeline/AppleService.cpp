@@ -4,7 +4,7 @@ namespace tandrel {
 
 namespace {
 
-const WireName<AppleService> serviceNames[] = {
+constexpr WireName<AppleService> serviceNames[] = {
     { AppleService::reminders, u"reminders" }, { AppleService::notes, u"notes" },
     { AppleService::drive, u"drive" }, { AppleService::photos, u"photos" }, { AppleService::music, u"music" },
     { AppleService::tv, u"tv" }, { AppleService::appletv, u"appletv" }, { AppleService::messages, u"messages" },
@@ -12,7 +12,7 @@ const WireName<AppleService> serviceNames[] = {
     { AppleService::alarms, u"alarms" }, { AppleService::contacts, u"contacts" },
 };
 
-const WireName<AppleService> serviceTitles[] = {
+constexpr WireName<AppleService> serviceTitles[] = {
     { AppleService::reminders, u"Reminders" }, { AppleService::notes, u"Notes" },
     { AppleService::drive, u"iCloud Drive" }, { AppleService::photos, u"Photos" }, { AppleService::music, u"Music" },
     { AppleService::tv, u"TV app" }, { AppleService::appletv, u"Apple TV" }, { AppleService::messages, u"Messages" },
@@ -22,22 +22,20 @@ const WireName<AppleService> serviceTitles[] = {
 
 } // namespace
 
-QString toWire(AppleService service)
+std::span<const WireName<AppleService>> wireNames(AppleService)
 {
-    return wireText(serviceNames, service);
-}
-
-template <>
-std::optional<AppleService> fromWire<AppleService>(QStringView text)
-{
-    return wireValue(serviceNames, text);
+    return serviceNames;
 }
 
 namespace AppleServices {
 
 QString title(AppleService service)
 {
-    return wireText(serviceTitles, service);
+    for (const auto& name : serviceTitles) {
+        if (name.value == service)
+            return QString::fromUtf16(name.text);
+    }
+    return {};
 }
 
 QString switchKey(AppleService service)

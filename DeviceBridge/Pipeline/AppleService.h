@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tandrel {
@@ -15,9 +16,7 @@ namespace tandrel {
 // The Apple services the person switches on and off one by one, in declaration order.
 enum class AppleService { reminders, notes, drive, photos, music, tv, appletv, messages, airdrop, calendar, alarms, contacts };
 
-QString toWire(AppleService service);
-template <>
-std::optional<AppleService> fromWire<AppleService>(QStringView text);
+std::span<const WireName<AppleService>> wireNames(AppleService);
 
 namespace AppleServices {
 

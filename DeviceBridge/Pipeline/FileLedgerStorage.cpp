@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtLogging>
+#include <QtGlobal>
 
 #include <stdexcept>
 
@@ -48,7 +48,7 @@ QHash<QString, Record> readRecords(const QString& path)
     if (content.trimmed().isEmpty())
         return {}; // nothing to lose: the next write replaces it
     try {
-        const JSONValue document = JSONValue::parse(content);
+        const JSONValue document = JSONValue::parse(QByteArrayView(content));
         const JSONObject* members = document.object();
         if (!members)
             throw DecodingError(QStringLiteral("the ledger file is not a JSON object"));

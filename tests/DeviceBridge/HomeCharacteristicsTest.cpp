@@ -149,8 +149,8 @@ TEST(HomeCharacteristicsTest, Clean)
 TEST(HomeCharacteristicsTest, ValueKindWireForm)
 {
     for (const auto kind : { HC::ValueKind::Bool, HC::ValueKind::Integer, HC::ValueKind::Float, HC::ValueKind::String, HC::ValueKind::Other })
-        EXPECT_EQ(HC::valueKindFromWire(HC::toWire(kind)), kind);
-    EXPECT_EQ(HC::valueKindFromWire("Bool"), std::nullopt);
+        EXPECT_EQ(fromWire<HC::ValueKind>(toWire(kind)), kind);
+    EXPECT_EQ(fromWire<HC::ValueKind>(u"Bool"), std::nullopt);
     EXPECT_EQ(HC::numberText(2.5), QStringLiteral("2.5"));
     EXPECT_EQ(HC::numberText(-3), QStringLiteral("-3"));
 }

@@ -57,7 +57,8 @@ TEST(FileLedgerStorageTest, RoundTripInPrivateFiles)
     // A mark without a stage leaves the key out.
     QFile file(storage.marksPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const JSONValue written = JSONValue::parse(file.readAll());
+    const QByteArray content = file.readAll();
+    const JSONValue written = JSONValue::parse(QByteArrayView(content));
     EXPECT_EQ(written.find("d")->find("stage"), nullptr);
     EXPECT_EQ(*written.find("c"), JSONValue::object({ { "startedAt", 1 }, { "expiresAt", 2 }, { "stage", "waiting_for_tap" } }));
 }

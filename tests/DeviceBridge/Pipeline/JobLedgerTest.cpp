@@ -154,11 +154,12 @@ TEST_F(JobLedgerTest, FinishStoresTheAnswerBeforeRemovingTheMark)
     ledger->claim("kept", now, now + day);
     ledger->setStage("kept", JobStage::running);
 
-    storage->failSave = true;
-    EXPECT_EQ(ledger->finish(done("lost"), now + day), done("lost"));
-    storage->failSave = false;
     storage->failSaveMarks = true;
     ledger->finish(done("kept"), now + day);
+    storage->failSaveMarks = false;
+    storage->failSave = true;
+    EXPECT_EQ(ledger->finish(done("lost"), now + day), done("lost"));
+    EXPECT_EQ(ledger->claim("lost", now), Claim::answered(done("lost"))) << "this run still knows the answer";
     ledger.reset();
 
     now += 60'000;
