@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "Platform/UnavailablePasskeyCeremony.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Texts/UserMessage.h"
 
@@ -40,6 +41,10 @@ BridgeGlue::BridgeGlue(Parts parts, ActivityLog& log, QObject* parent)
     if (!m_parts.config)
         return;
     m_api.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.deviceTokens);
+    if (m_parts.sessionTokens)
+        m_account.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.sessionTokens, m_parts.deviceTokens);
+    if (!m_parts.passkeys)
+        m_parts.passkeys = std::make_shared<UnavailablePasskeyCeremony>();
     std::optional<QString> token;
     try {
         token = m_parts.deviceTokens->load();
@@ -64,7 +69,61 @@ QCoro::Task<void> BridgeGlue::pair(QString code, QString name)
     const DeviceAPI api = requireAPI();
     setLastError(std::nullopt);
     co_await api.pair(code, name, DevicePlatform::macos);
+    co_await finishPairing(api, name);
+}
 
+QCoro::Task<SignInOutcome> BridgeGlue::signIn(QString name)
+{
+    if (!m_account)
+        co_return SignInOutcome::failed(notConfiguredText(m_parts.appName));
+    const AppConnectAPI account = *m_account;
+    const DeviceAPI api = *m_api;
+    const std::shared_ptr<PasskeyCeremony> ceremony = m_parts.passkeys;
+    setLastError(std::nullopt);
+
+    // The sheet failing or needing an interaction it may not have means no passkey can be used here.
+    std::optional<int> sheetError;
+    const AppConnectAPI::SignIn passkeySignIn = [ceremony, &sheetError](PasskeyOptions options) -> QCoro::Task<std::optional<PasskeyAssertion>> {
+        std::optional<PasskeyCeremony::Answer> answer;
+        try {
+            answer = co_await ceremony->perform(options.ceremonyRequest());
+        } catch (const PasskeyCeremonyError& error) {
+            if (error.code() != PasskeyCeremonyError::Failed && error.code() != PasskeyCeremonyError::NotInteractive)
+                throw;
+            sheetError = error.code();
+        }
+        if (!answer)
+            co_return std::nullopt;
+        if (const auto* assertion = std::get_if<PasskeyCeremony::Assertion>(&*answer))
+            co_return PasskeyAssertion::from(*assertion);
+        throw BridgeError::malformed(QStringLiteral("expected a sign-in"));
+    };
+
+    // Named, not temporaries: GCC 12 destroys a braced temporary in a co_await operand twice.
+    const AppConnectAPI::Device thisMac { name, DevicePlatform::macos };
+    ExistingAccountPairing result;
+    try {
+        result = co_await account.pairWithExistingAccount(thisMac, passkeySignIn);
+    } catch (const PasskeyCeremonyError& error) {
+        if (error.code() == PasskeyCeremonyError::Canceled)
+            co_return SignInOutcome::cancelled();
+        co_return SignInOutcome::failed(userMessage(std::current_exception(), m_parts.appName));
+    } catch (...) {
+        co_return SignInOutcome::failed(userMessage(std::current_exception(), m_parts.appName));
+    }
+    if (result.isNoPasskey()) {
+        if (sheetError)
+            m_log.add(ActivityLog::Kind::pairing, QStringLiteral("The passkey sheet did not open (Apple sign-in error %1)").arg(*sheetError));
+        co_return SignInOutcome::noPasskey();
+    }
+    if (!result.pairing->device)
+        co_return SignInOutcome::failed(result.pairing->pairError.value_or(QString()));
+    co_await finishPairing(api, name);
+    co_return SignInOutcome::connected(result.pairing->aiConnected);
+}
+
+QCoro::Task<void> BridgeGlue::finishPairing(DeviceAPI api, QString name)
+{
     setPaired(true);
     m_log.add(ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “") + name + QStringLiteral("”"));
     if (m_parts.mayApprove && m_parts.mayApprove()) {

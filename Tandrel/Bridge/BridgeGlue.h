@@ -1,8 +1,11 @@
 #pragma once
 
 #include "DeviceBridge/Cloud/AgentControlStatus.h"
+#include "DeviceBridge/Cloud/AppConnectAPI.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/DeviceAPI.h"
+#include "Platform/PasskeyCeremony.h"
+#include "Tandrel/Bridge/SignInOutcome.h"
 
 #include <QObject>
 
@@ -28,6 +31,10 @@ public:
         std::optional<BrandConfig> config;
         std::shared_ptr<HTTPTransport> transport;
         std::shared_ptr<TokenStore> deviceTokens;
+        // The account session of passkey sign-ins; without it there is no account client.
+        std::shared_ptr<TokenStore> sessionTokens;
+        // The platform's passkey sheet; none means this machine has none.
+        std::shared_ptr<PasskeyCeremony> passkeys;
         QString appName;
         // Whether this Mac may approve actions, read when pairing ends.
         std::function<bool()> mayApprove;
@@ -43,6 +50,8 @@ public:
 
     // Pairs with a code from the AI agent; the service's refusal is thrown unchanged.
     QCoro::Task<void> pair(QString code, QString name);
+    // Pairs through a passkey sign-in to the account. Never throws.
+    QCoro::Task<SignInOutcome> signIn(QString name);
     // Never throws: a failure is logged and kept in lastError.
     QCoro::Task<void> disconnect();
     QCoro::Task<AgentControlStatus> loadAgentControl();
@@ -66,10 +75,12 @@ private:
     void setPaired(bool paired);
     void setLastError(std::optional<QString> text);
     const DeviceAPI& requireAPI() const;
+    QCoro::Task<void> finishPairing(DeviceAPI api, QString name);
 
     Parts m_parts;
     ActivityLog& m_log;
     std::optional<DeviceAPI> m_api;
+    std::optional<AppConnectAPI> m_account;
     State m_state = State::notConfigured;
     bool m_paired = false;
     std::optional<QString> m_lastError;

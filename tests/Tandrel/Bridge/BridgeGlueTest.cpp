@@ -5,6 +5,8 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/Texts/UserMessage.h"
+#include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
 
@@ -26,6 +28,25 @@ public:
     void remove() override { throw std::runtime_error("The keychain refused to delete the item."); }
 };
 
+const QByteArray signInOptions = R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"127.0.0.1"}})";
+const QByteArray account = R"("account":{"id":"acc1"})";
+const QByteArray device = R"("device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false})";
+
+// A passkey sheet that ends as the test says.
+class ScriptedCeremony : public PasskeyCeremony {
+public:
+    explicit ScriptedCeremony(std::optional<int> error) : m_error(error) { }
+    QCoro::Task<Answer> perform(Request) override
+    {
+        if (m_error)
+            throw PasskeyCeremonyError(*m_error);
+        co_return Registration { "id", "client data", "attestation", std::nullopt, std::nullopt };
+    }
+
+private:
+    std::optional<int> m_error;
+};
+
 class BridgeGlueTest : public testing::Test {
 protected:
     std::unique_ptr<BridgeGlue> bridge(std::shared_ptr<TokenStore> tokens, bool configured = true, bool mayApprove = false)
@@ -35,6 +56,8 @@ protected:
             parts.config = BrandConfig { "Tandrel", service.url(), std::nullopt };
         parts.transport = std::make_shared<NetworkTransport>();
         parts.deviceTokens = std::move(tokens);
+        parts.sessionTokens = sessionTokens;
+        parts.passkeys = passkeys;
         parts.appName = "Tandrel";
         parts.mayApprove = [mayApprove] { return mayApprove; };
         return std::make_unique<BridgeGlue>(std::move(parts), log);
@@ -51,6 +74,8 @@ protected:
     QTemporaryDir folder;
     ActivityLog log { folder.path() };
     TestService service;
+    std::shared_ptr<MemoryTokenStore> sessionTokens = std::make_shared<MemoryTokenStore>();
+    std::shared_ptr<PasskeyCeremony> passkeys; // none: the sheet cannot open here
 };
 
 } // namespace
@@ -151,4 +176,81 @@ TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
             EXPECT_EQ(error.kind(), BridgeError::Kind::notAnApprover);
         }
     }
+}
+
+TEST_F(BridgeGlueTest, APasskeyThatSignsInPairsThisMac)
+{
+    auto deviceTokens = std::make_shared<MemoryTokenStore>();
+    auto authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
+    authenticator->addPasskey("user-1");
+    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
+    service.on("POST", "/app/v1/session",
+        Reply::json(200, "{\"token\":\"s\"," + account + "," + device + R"(,"deviceToken":"device-1","aiConnected":true})"));
+    passkeys = authenticator;
+    auto glue = bridge(deviceTokens);
+
+    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::connected(true));
+    EXPECT_TRUE(glue->isPaired());
+    EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1"));
+    EXPECT_EQ(sessionTokens->load(), QStringLiteral("s"));
+    EXPECT_EQ(authenticator->ceremonies(), 1);
+    EXPECT_EQ(lines(), QStringList { "pairing: Connected this Mac as “Studio”" });
+    EXPECT_NE(service.requests("/app/v1/session").front().body.indexOf(R"("device":{"name":"Studio","platform":"macos"})"), -1);
+}
+
+TEST_F(BridgeGlueTest, HereThePasskeySheetCannotOpenAndThePairingCodeServes)
+{
+    auto deviceTokens = std::make_shared<MemoryTokenStore>();
+    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
+    auto glue = bridge(deviceTokens);
+    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::noPasskey());
+    EXPECT_EQ(lines(), QStringList { "pairing: The passkey sheet did not open (Apple sign-in error 1004)" });
+    EXPECT_EQ(service.requests().size(), 1u);
+    EXPECT_FALSE(glue->isPaired());
+    EXPECT_FALSE(sessionTokens->load());
+}
+
+TEST_F(BridgeGlueTest, EveryOtherEndOfTheSheetHasItsOutcome)
+{
+    auto deviceTokens = std::make_shared<MemoryTokenStore>();
+    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
+    const QString notASignIn = userMessage(std::make_exception_ptr(BridgeError::malformed("expected a sign-in")), "Tandrel");
+    const struct {
+        const char* name;
+        std::optional<int> error;
+        SignInOutcome outcome;
+        QStringList lines;
+    } cases[] = {
+        { "needs a sheet it may not show", PasskeyCeremonyError::NotInteractive, SignInOutcome::noPasskey(),
+            { "pairing: The passkey sheet did not open (Apple sign-in error 1005)" } },
+        { "closed by the person", PasskeyCeremonyError::Canceled, SignInOutcome::cancelled(), {} },
+        { "a registration instead", std::nullopt, SignInOutcome::failed(notASignIn), {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        passkeys = std::make_shared<ScriptedCeremony>(c.error);
+        auto glue = bridge(deviceTokens);
+        EXPECT_EQ(wait(glue->signIn("Studio")), c.outcome);
+        EXPECT_EQ(lines(), c.lines);
+        EXPECT_FALSE(glue->isPaired());
+    }
+    EXPECT_EQ(service.requests("/app/v1/session").size(), 0u);
+}
+
+TEST_F(BridgeGlueTest, TheServiceNotPairingOrNoServiceAddressFailsWithText)
+{
+    auto deviceTokens = std::make_shared<MemoryTokenStore>();
+    auto authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
+    authenticator->addPasskey("user-1");
+    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
+    service.on("POST", "/app/v1/session", Reply::json(200, "{\"token\":\"s\"," + account + R"(,"pairError":"This account has too many devices."})"));
+    passkeys = authenticator;
+    auto glue = bridge(deviceTokens);
+    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::failed("This account has too many devices."));
+    EXPECT_FALSE(glue->isPaired());
+    EXPECT_FALSE(deviceTokens->load());
+
+    auto unconfigured = bridge(deviceTokens, false);
+    EXPECT_EQ(wait(unconfigured->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
 }
