@@ -27,6 +27,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     parts.config = BrandConfig::fromInfo(m_environment.info);
     parts.transport = m_environment.transport;
     parts.deviceTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::deviceToken(m_environment.keychain));
+    parts.sessionTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::sessionToken(m_environment.keychain));
     parts.appName = m_appName;
     m_bridge = std::make_unique<BridgeGlue>(std::move(parts), *m_log);
 }
