@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DeviceBridge/Model/Job.h"
+#include "MacBridge/Framework/ApprovalDetail.h"
+
+#include <QCoroTask>
+
+namespace tandrel {
+
+// A Mac executor that words its jobs for an approval on this Mac.
+class MacDescribing {
+public:
+    virtual ~MacDescribing() = default;
+    virtual QCoro::Task<ApprovalDetail> approvalDetail(Job job) const = 0;
+};
+
+} // namespace tandrel
