@@ -3,6 +3,7 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/Await.h"
+#include "MacKit/Standins.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ struct ShortcutsExecutorTest : ::testing::Test {
 
     void SetUp() override
     {
-        const QString source = qEnvironmentVariable("TANDREL_SOURCE_DIR") + QStringLiteral("/tests/standins/shortcuts");
+        const QString source = test::standinPath(QStringLiteral("shortcuts"));
         ASSERT_TRUE(QFile::copy(source, standin)) << source.toStdString();
         writeFile(QStringLiteral("shortcuts.txt"), "Morning\n\nSend Report\n");
         writeFile(QStringLiteral("failing"), "Broken\n");
