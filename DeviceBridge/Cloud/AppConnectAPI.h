@@ -30,7 +30,7 @@ namespace tandrel {
 // device from a sign-in, account deletion and the connect requests of AI clients. It keeps the
 // session token in a store of its own and saves a device token it is issued into the store the
 // device client reads, so a device paired here is paired for the device client too. A value: copies
-// share the transport and the stores; the caller keeps it alive while a call runs.
+// share the transport and the stores, and a call may outlive the copy it was made on.
 class AppConnectAPI {
 public:
     // This device as it asks to be paired.

@@ -8,9 +8,10 @@ namespace tandrel::ConnectLink {
 
 namespace {
 
+// An empty user part ("https://@host") is a user part all the same.
 bool hasPortOrUser(const QUrl& link)
 {
-    return link.port() != -1 || !link.userInfo().isEmpty();
+    return link.port() != -1 || !link.userInfo().isNull();
 }
 
 } // namespace

@@ -92,7 +92,7 @@ JSONValue ConnectRequest::toJSON() const
 {
     JSONObject object {
         { QStringLiteral("clientName"), clientName },
-        { QStringLiteral("scopes"), encodeJSON(QList<QString>(scopes)) },
+        { QStringLiteral("scopes"), encodeJSON(scopes) },
         { QStringLiteral("match"), match },
         { QStringLiteral("directory"), directory },
     };

@@ -548,3 +548,13 @@ TEST_F(AppConnectAPITest, KeepsThePathOfTheBaseAddress)
     EXPECT_EQ(wait(underPath.deleteAccount(options, assertion)),
         (AccountDeletion { AccountDeletion::CancelSubscriptionFirst { "The server answered 409.", service.url("/svc/account") } }));
 }
+
+TEST_F(AppConnectAPITest, ACallOutlivesTheCopyOfTheClientItWasMadeOn)
+{
+    auto call = [this] {
+        const AppConnectAPI copy = api;
+        return copy.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony());
+    };
+    EXPECT_FALSE(wait(call()).isNoPasskey());
+    EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1"));
+}

@@ -59,6 +59,7 @@ TEST(ConnectLink, AcceptsOnlyTheTwoLinkFormsOnAcceptedHosts)
         { "port", "https://connect.example.test:443/connect#" + id, false },
         { "user", "https://ada@connect.example.test/connect#" + id, false },
         { "user and password", "https://ada:pw@connect.example.test/connect#" + id, false },
+        { "empty user", "https://@connect.example.test/connect#" + id, false },
         { "another host", "https://evil.test/connect#" + id, false },
         { "a host that ends like one", "https://xconnect.example.test/connect#" + id, false },
         { "http", "http://connect.example.test/connect#" + id, false },
