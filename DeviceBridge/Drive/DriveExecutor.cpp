@@ -92,7 +92,7 @@ QStringList DriveExecutor::capabilities() const
     return { QStringLiteral("drive") };
 }
 
-QCoro::Task<JSONValue> DriveExecutor::run(Job job) const
+QCoro::Task<JSONValue> DriveExecutor::run(const Job& job)
 {
     const std::optional<QString> root = m_root();
     if (!root)
@@ -103,7 +103,7 @@ QCoro::Task<JSONValue> DriveExecutor::run(Job job) const
     co_return co_await std::move(running);
 }
 
-QCoro::Task<void> DriveExecutor::precheck(Job) const
+QCoro::Task<void> DriveExecutor::precheck(const Job&)
 {
     if (!m_root())
         refuse(QStringLiteral("iCloud Drive isn't set up in the Tandrel app on this device (pick the iCloud Drive folder in the app, "
@@ -111,13 +111,13 @@ QCoro::Task<void> DriveExecutor::precheck(Job) const
     co_return;
 }
 
-QCoro::Task<bool> DriveExecutor::mustConfirm(Job) const
+QCoro::Task<bool> DriveExecutor::mustConfirm(const Job&)
 {
     // The service gate marks the kinds that change files.
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> DriveExecutor::alwaysAllowKey(Job job) const
+QCoro::Task<std::optional<QString>> DriveExecutor::alwaysAllowKey(const Job& job)
 {
     if (job.kind != listKind && job.kind != readKind)
         co_return std::nullopt;

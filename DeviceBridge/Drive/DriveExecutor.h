@@ -1,13 +1,9 @@
 #pragma once
 
-#include "DeviceBridge/Model/JSONValue.h"
-#include "DeviceBridge/Model/Job.h"
-#include "DeviceBridge/Model/JobKind.h"
+#include "DeviceBridge/Pipeline/JobExecutor.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -17,7 +13,7 @@ namespace tandrel {
 
 // The executor of the "drive." jobs: files inside the person's iCloud Drive folder, through
 // DriveOps. Arguments are read in run, after the approval step; precheck only asks for the folder.
-class DriveExecutor {
+class DriveExecutor : public JobExecutor {
 public:
     static const JobKind listKind;
     static const JobKind readKind;
@@ -35,12 +31,12 @@ public:
 
     explicit DriveExecutor(RootFunction root, AccessFunction access = {});
 
-    std::vector<JobKind> kinds() const;
-    QStringList capabilities() const;
-    QCoro::Task<JSONValue> run(Job job) const;
-    QCoro::Task<void> precheck(Job job) const;
-    QCoro::Task<bool> mustConfirm(Job job) const;
-    QCoro::Task<std::optional<QString>> alwaysAllowKey(Job job) const;
+    std::vector<JobKind> kinds() const override;
+    QStringList capabilities() const override;
+    QCoro::Task<JSONValue> run(const Job& job) override;
+    QCoro::Task<void> precheck(const Job& job) override;
+    QCoro::Task<bool> mustConfirm(const Job& job) override;
+    QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job& job) override;
 
 private:
     RootFunction m_root;

@@ -1,6 +1,7 @@
 #include "DeviceBridge/Drive/DriveExecutor.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Pipeline/ServiceGate.h"
 #include "RunTask.h"
 #include "TestFiles.h"
 
@@ -43,8 +44,8 @@ std::optional<Failure> failureOf(QCoro::Task<T> task)
 class DriveExecutorTest : public testing::Test {
 protected:
     QString at(const QString& relative) const { return root.path() + u'/' + relative; }
-    JSONValue run(const char* kind, JSONObject args = {}) const { return test::runTask(executor.run(driveJob(kind, std::move(args)))); }
-    std::optional<Failure> runFailure(const char* kind, JSONObject args = {}) const
+    JSONValue run(const char* kind, JSONObject args = {}) { return test::runTask(executor.run(driveJob(kind, std::move(args)))); }
+    std::optional<Failure> runFailure(const char* kind, JSONObject args = {})
     {
         return failureOf(executor.run(driveJob(kind, std::move(args))));
     }
@@ -158,7 +159,7 @@ TEST_F(DriveExecutorTest, RunsEveryOperationInsideTheAccessWrapper)
 {
     test::makeFile(at(QStringLiteral("a.txt")), "a");
     QStringList roots;
-    const DriveExecutor wrapped([this] { return std::optional<QString>(root.path() + QStringLiteral("/./")); },
+    DriveExecutor wrapped([this] { return std::optional<QString>(root.path() + QStringLiteral("/./")); },
         [&roots](QString given, DriveExecutor::Operation operation) -> QCoro::Task<JSONValue> {
             roots.append(given);
             co_return co_await operation();
@@ -183,6 +184,32 @@ TEST_F(DriveExecutorTest, RemembersAllowancesByTopLevelFolder)
     };
     for (const auto& row : rows)
         EXPECT_EQ(test::runTask(executor.alwaysAllowKey(driveJob(row.kind, { { "path", row.path } }))), row.key) << row.kind;
+}
+
+TEST_F(DriveExecutorTest, StandsBehindTheICloudDriveSwitch)
+{
+    bool on = false;
+    auto inner = std::make_shared<DriveExecutor>([this] { return available; });
+    ServiceGate gate(inner, AppleService::drive, [&on] { return on; });
+    EXPECT_TRUE(gate.capabilities().isEmpty());
+    for (const JobKind& kind : gate.kinds()) {
+        EXPECT_EQ(failureOf(gate.precheck(Job { .kind = kind })),
+            (Failure { QStringLiteral("iCloud Drive is turned off in the Tandrel app on this device. Only the user can turn it on there."),
+                ErrorCode::blocked }))
+            << kind.rawValue.toStdString();
+        EXPECT_EQ(failureOf(gate.run(Job { .kind = kind })),
+            (Failure { QStringLiteral("iCloud Drive is turned off in the Tandrel app on this device."), ErrorCode::blocked }));
+    }
+
+    on = true;
+    EXPECT_EQ(gate.capabilities(), QStringList { QStringLiteral("drive") });
+    const Job read = driveJob("drive.read", { { "path", "Docs/a.txt" } });
+    EXPECT_FALSE(test::runTask(gate.mustConfirm(read)));
+    EXPECT_EQ(test::runTask(gate.alwaysAllowKey(read)), QStringLiteral("iCloud Drive/Docs"));
+    for (const char* kind : { "drive.write", "drive.mkdir", "drive.move", "drive.trash" }) {
+        EXPECT_TRUE(test::runTask(gate.mustConfirm(driveJob(kind)))) << kind;
+        EXPECT_EQ(test::runTask(gate.alwaysAllowKey(driveJob(kind, { { "path", "Docs" } }))), std::nullopt) << kind;
+    }
 }
 
 } // namespace
