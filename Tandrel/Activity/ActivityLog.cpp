@@ -1,6 +1,6 @@
 #include "Tandrel/Activity/ActivityLog.h"
 
-#include "Tandrel/Texts/Graphemes.h"
+#include "DeviceBridge/Wording/PerceivedText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,7 +114,7 @@ void ActivityLog::add(Kind kind, const QString& text)
         QMetaObject::invokeMethod(this, [this, kind, text] { add(kind, text); }, Qt::QueuedConnection);
         return;
     }
-    m_entries.insert(m_entries.begin(), Entry { QUuid::createUuid(), m_clock().toUTC(), kind, graphemePrefix(text, textLimit) });
+    m_entries.insert(m_entries.begin(), Entry { QUuid::createUuid(), m_clock().toUTC(), kind, PerceivedText::prefix(text, textLimit) });
     if (m_entries.size() > size_t(entryLimit))
         m_entries.resize(entryLimit);
     write();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceBridge/Model/JSONValue.h"
+#include "Platform/Defaults.h"
 #include "Platform/Keychain.h"
 
 #include <QObject>
@@ -29,6 +30,7 @@ public:
         QString supportFolder;
         JSONObject info;
         std::shared_ptr<Keychain> keychain;
+        std::shared_ptr<Defaults> defaults;
         std::shared_ptr<HTTPTransport> transport;
         SystemEvents* events = nullptr; // not owned
         std::chrono::milliseconds recheckEvery { 30'000 };
@@ -40,6 +42,7 @@ public:
     // Attaches the bridge (which connects when this Mac is paired) and starts watching the machine.
     void start();
 
+    Defaults& defaults() { return *m_environment.defaults; }
     ActivityLog& log() { return *m_log; }
     ScriptLibrary& library() { return *m_library; }
     ProcessRunner& processes() { return *m_processes; }

@@ -3,12 +3,14 @@
 #include "DeviceBridge/Cloud/AppInfo.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "Platform/SettingsDefaults.h"
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/HostSystemEvents.h"
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Texts/UserMessage.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -71,13 +73,17 @@ QCoro::Task<void> HeadlessDevice::run()
     m_events = std::make_unique<HostSystemEvents>();
     environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     environment.keychain = Keychain::platform();
+    // Named outright: QSettings without an organisation name would use "Unknown Organization".
+    environment.defaults = std::make_shared<SettingsDefaults>(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("Tandrel.conf")));
     environment.transport = std::make_shared<NetworkTransport>();
     environment.events = m_events.get();
     m_model = std::make_unique<AppModel>(std::move(environment));
     BridgeGlue& bridge = m_model->bridge();
 
     if (m_options.pairCode) {
-        const QString name = CaptureName::resolve(m_options.name, QSysInfo::machineHostName());
+        const QString name = CaptureName::resolve(
+            m_options.name ? m_options.name : m_model->defaults().stringValue(CaptureName::key), QSysInfo::machineHostName());
         try {
             co_await bridge.pair(*m_options.pairCode, name);
         } catch (...) {

@@ -1,6 +1,6 @@
 #include "Tandrel/Settings/CaptureName.h"
 
-#include "Tandrel/Texts/Graphemes.h"
+#include "DeviceBridge/Wording/PerceivedText.h"
 
 namespace tandrel {
 
@@ -8,7 +8,7 @@ QString CaptureName::resolve(const std::optional<QString>& override, const std::
 {
     if (override) {
         if (const QString name = override->trimmed(); !name.isEmpty())
-            return graphemePrefix(name, overrideLimit);
+            return PerceivedText::prefix(name, overrideLimit);
     }
     if (system) {
         if (const QString name = system->trimmed(); !name.isEmpty())
