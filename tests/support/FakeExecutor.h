@@ -43,7 +43,7 @@ public:
             co_await beforeRun(job);
         if (runError)
             std::rethrow_exception(runError);
-        co_return result;
+        co_return JSONValue(result); // a copy: QCoro 0.8 moves from an lvalue given to co_return
     }
     QCoro::Task<void> precheck(const Job& job) override
     {
@@ -56,10 +56,10 @@ public:
     QCoro::Task<QString> describe(const Job& job) override
     {
         if (description)
-            co_return *description;
+            co_return QString(*description);
         co_return co_await JobExecutor::describe(job);
     }
-    QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job&) override { co_return key; }
+    QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job&) override { co_return std::optional<QString>(key); }
 };
 
 // Supplies only what every executor must: the rest is the contract's defaults.

@@ -1,0 +1,7 @@
+#include "DeviceBridge/Pipeline/ActivitySink.h"
+
+namespace tandrel {
+
+ActivitySink::~ActivitySink() = default;
+
+} // namespace tandrel

@@ -1,0 +1,7 @@
+#include "DeviceBridge/Pipeline/Approver.h"
+
+namespace tandrel {
+
+Approver::~Approver() = default;
+
+} // namespace tandrel
