@@ -1,6 +1,6 @@
 #include "DeviceBridge/Wording/MessageWords.h"
 
-#include "DeviceBridge/Wording/CharacterCut.h"
+#include "DeviceBridge/Wording/PerceivedText.h"
 
 #include <QStringList>
 
@@ -24,7 +24,7 @@ QString MessageWords::send(const Args& args, const std::optional<QString>& recip
     if (recipient)
         who = *recipient;
     else if (to)
-        who = CharacterCut::first(*to, recipientLimit);
+        who = PerceivedText::prefix(*to, recipientLimit);
     else
         who = QStringLiteral("a conversation");
 
@@ -37,9 +37,9 @@ QString MessageWords::send(const Args& args, const std::optional<QString>& recip
 
     QStringList sent;
     if (const auto text = args.string(QStringLiteral("text")))
-        sent << QStringLiteral("“") + CharacterCut::marked(*text, textLimit) + QStringLiteral("”");
+        sent << QStringLiteral("“") + PerceivedText::cut(*text, textLimit) + QStringLiteral("”");
     if (const auto link = args.string(QStringLiteral("link")))
-        sent << QStringLiteral("the link ") + CharacterCut::first(*link, linkLimit);
+        sent << QStringLiteral("the link ") + PerceivedText::prefix(*link, linkLimit);
     if (const auto carried = attachment(args))
         sent << *carried;
 
@@ -50,11 +50,11 @@ QString MessageWords::send(const Args& args, const std::optional<QString>& recip
 std::optional<QString> MessageWords::attachment(const Args& args)
 {
     if (const auto file = args.string(QStringLiteral("file")))
-        return QStringLiteral("the iCloud Drive file “") + CharacterCut::first(*file, fileLimit) + QStringLiteral("”");
+        return QStringLiteral("the iCloud Drive file “") + PerceivedText::prefix(*file, fileLimit) + QStringLiteral("”");
     if (const auto photo = args.string(QStringLiteral("photo")))
-        return QStringLiteral("the photo ") + CharacterCut::first(*photo, photoLimit);
+        return QStringLiteral("the photo ") + PerceivedText::prefix(*photo, photoLimit);
     if (const auto path = args.string(QStringLiteral("path")))
-        return QStringLiteral("the file “") + CharacterCut::first(*path, pathLimit) + QStringLiteral("” on this Mac");
+        return QStringLiteral("the file “") + PerceivedText::prefix(*path, pathLimit) + QStringLiteral("” on this Mac");
     return std::nullopt;
 }
 
