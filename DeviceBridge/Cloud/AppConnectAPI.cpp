@@ -3,8 +3,7 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
-
-#include <QTextBoundaryFinder>
+#include "DeviceBridge/Wording/PerceivedText.h"
 
 #include <algorithm>
 
@@ -36,18 +35,6 @@ QUrl appended(const QUrl& base, const QString& path)
 JSONValue deviceJSON(const AppConnectAPI::Device& device)
 {
     return JSONValue::object({ { QStringLiteral("name"), device.name }, { QStringLiteral("platform"), toWire(device.platform) } });
-}
-
-// The first characters a person sees, never splitting one of them.
-QString firstCharacters(const QString& text, int limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++count == limit)
-            return text.left(finder.position());
-    }
-    return text;
 }
 
 // A refusal as the service words it in its error body {"error", "code"}, or in the client's words
@@ -310,7 +297,7 @@ QCoro::Task<ConnectApproval> AppConnectAPI::approve(QString id, PasskeyOptions o
     if (pairAs)
         body.emplace(QStringLiteral("device"), deviceJSON(*pairAs));
     else if (deviceName && !deviceName->isEmpty())
-        body.emplace(QStringLiteral("deviceName"), firstCharacters(*deviceName, deviceNameLimit));
+        body.emplace(QStringLiteral("deviceName"), PerceivedText::prefix(*deviceName, deviceNameLimit));
     checkRequestID(id);
 
     const JSONValue json = parsed(co_await self.send("POST", QStringLiteral("/app/v1/requests/%1/approve").arg(id), JSONValue(std::move(body)), true));

@@ -487,7 +487,8 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
     const auto [options, assertion] = signedAnswer();
     const QByteArray path = "/app/v1/requests/" + requestID.toLatin1() + "/approve";
     service.on("POST", path, Reply::json(200, R"({"ok":true})"));
-    const QString eighty = QString(80, u'x');
+    const QString accented = QStringLiteral("e\u0301"); // one character of two code units
+    const QString eighty = accented.repeated(80);
     const struct {
         const char* name;
         std::optional<AppConnectAPI::Device> pairAs;
@@ -499,7 +500,7 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
             QJsonObject { { "name", "Mac" }, { "platform", "macos" } }, std::nullopt },
         { "an empty name", std::nullopt, QString(""), {}, std::nullopt },
         { "neither", std::nullopt, std::nullopt, {}, std::nullopt },
-        { "a long name", std::nullopt, eighty, {}, QString(60, u'x') },
+        { "a long name, cut in characters", std::nullopt, eighty, {}, accented.repeated(60) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
