@@ -11,7 +11,7 @@ namespace tandrel {
 class MacDescribing {
 public:
     virtual ~MacDescribing() = default;
-    virtual QCoro::Task<ApprovalDetail> approvalDetail(Job job) const = 0;
+    virtual QCoro::Task<ApprovalDetail> approvalDetail(const Job& job) = 0;
 };
 
 } // namespace tandrel

@@ -1,8 +1,9 @@
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Wording/ActionText.h"
 #include "MacBridge/Framework/RequiredString.h"
-#include "MacKit/Actions/Characters.h"
+#include "DeviceBridge/Wording/PerceivedText.h"
 #include "MacKit/Actions/MacActions.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -20,7 +21,7 @@ ExecutorError unavailable()
 
 QString errorText(const ProcessRunner::Output& output)
 {
-    return firstCharacters(output.standardError.trimmed(), 500);
+    return PerceivedText::prefix(output.standardError.trimmed(), 500);
 }
 
 } // namespace
@@ -48,12 +49,12 @@ QString ShortcutsExecutor::path() const
     return *found;
 }
 
-QCoro::Task<JSONValue> ShortcutsExecutor::run(Job job) const
+QCoro::Task<JSONValue> ShortcutsExecutor::run(const Job& job)
 {
     if (job.kind == JobKind::shortcutList)
         co_return co_await list();
     if (job.kind == JobKind::shortcutRun)
-        co_return co_await runShortcut(std::move(job));
+        co_return co_await runShortcut(job);
     throw ExecutorError(u"Not a Shortcuts action."_s, ErrorCode::failed);
 }
 
@@ -79,7 +80,7 @@ QCoro::Task<JSONValue> ShortcutsExecutor::list() const
     co_return JSONObject { { u"shortcuts"_s, std::move(shortcuts) } };
 }
 
-QCoro::Task<JSONValue> ShortcutsExecutor::runShortcut(Job job) const
+QCoro::Task<JSONValue> ShortcutsExecutor::runShortcut(const Job& job) const
 {
     const QString name = requiredString(job, u"name"_s);
     std::optional<QString> input;
@@ -113,35 +114,26 @@ QCoro::Task<JSONValue> ShortcutsExecutor::runShortcut(Job job) const
     co_return JSONObject { { u"output"_s, output.standardOutput } };
 }
 
-QCoro::Task<void> ShortcutsExecutor::precheck(Job) const
-{
-    co_return;
-}
-
-QCoro::Task<bool> ShortcutsExecutor::mustConfirm(Job job) const
-{
-    // A shortcut can do anything the person's shortcuts do; listing them changes nothing.
-    co_return job.kind == JobKind::shortcutRun;
-}
-
-QCoro::Task<QString> ShortcutsExecutor::describe(Job job) const
+QCoro::Task<QString> ShortcutsExecutor::describe(const Job& job)
 {
     if (job.kind == JobKind::shortcutList)
         co_return u"List the shortcuts on this Mac"_s;
-    const QString* name = job.args.contains(u"name"_s) ? job.args.at(u"name"_s).string() : nullptr;
-    if (!name || name->trimmed().isEmpty())
-        co_return u"Run a shortcut"_s;
-    co_return u"Run the shortcut “%1”"_s.arg(firstCharacters(*name, 80));
+    co_return ActionText::generic(job);
 }
 
-QCoro::Task<std::optional<QString>> ShortcutsExecutor::alwaysAllowKey(Job) const
+QCoro::Task<std::optional<QString>> ShortcutsExecutor::alwaysAllowKey(const Job& job)
 {
-    co_return std::nullopt;
+    if (job.kind != JobKind::shortcutRun)
+        co_return std::nullopt;
+    const auto name = job.args.find(u"name"_s);
+    if (name == job.args.end() || !name->second.isString())
+        co_return std::nullopt;
+    co_return *name->second.string();
 }
 
-QCoro::Task<ApprovalDetail> ShortcutsExecutor::approvalDetail(Job job) const
+QCoro::Task<ApprovalDetail> ShortcutsExecutor::approvalDetail(const Job& job)
 {
-    const QString detail = co_await describe(std::move(job));
+    const QString detail = co_await describe(job);
     co_return ApprovalDetail { detail, std::nullopt, QStringList { u"Shortcuts"_s } };
 }
 

@@ -3,6 +3,7 @@
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/JobKind.h"
+#include "DeviceBridge/Pipeline/JobExecutor.h"
 #include "MacBridge/Framework/MacDescribing.h"
 
 #include <QCoroTask>
@@ -19,7 +20,7 @@ class MacActions;
 
 // The Mac's shortcuts through the shortcuts tool: "shortcut.list" lists those on this Mac,
 // "shortcut.run" runs one by name, with an optional text on its standard input.
-class ShortcutsExecutor : public MacDescribing {
+class ShortcutsExecutor : public JobExecutor, public MacDescribing {
 public:
     static const QString program; // its name in the program table
     static constexpr double runLimit = 60; // seconds
@@ -27,18 +28,17 @@ public:
 
     explicit ShortcutsExecutor(std::shared_ptr<const MacActions> actions);
 
-    std::vector<JobKind> kinds() const;
-    QStringList capabilities() const;
-    QCoro::Task<JSONValue> run(Job job) const;
-    QCoro::Task<void> precheck(Job job) const;
-    QCoro::Task<bool> mustConfirm(Job job) const;
-    QCoro::Task<QString> describe(Job job) const;
-    QCoro::Task<std::optional<QString>> alwaysAllowKey(Job job) const;
-    QCoro::Task<ApprovalDetail> approvalDetail(Job job) const override;
+    std::vector<JobKind> kinds() const override;
+    QStringList capabilities() const override;
+    QCoro::Task<JSONValue> run(const Job& job) override;
+    QCoro::Task<QString> describe(const Job& job) override;
+    // A shortcut the person always allows is remembered by its name.
+    QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job& job) override;
+    QCoro::Task<ApprovalDetail> approvalDetail(const Job& job) override;
 
 private:
     QCoro::Task<JSONValue> list() const;
-    QCoro::Task<JSONValue> runShortcut(Job job) const;
+    QCoro::Task<JSONValue> runShortcut(const Job& job) const;
     QString path() const;
 
     std::shared_ptr<const MacActions> m_actions;

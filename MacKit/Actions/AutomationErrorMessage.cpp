@@ -1,6 +1,6 @@
 #include "MacKit/Actions/AutomationErrorMessage.h"
 
-#include "MacKit/Actions/Characters.h"
+#include "DeviceBridge/Wording/PerceivedText.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +20,7 @@ QString automationErrorMessage(const QString& errorOutput, const QString& appNam
         static const QRegularExpression errorNumber(QStringLiteral("\\s*\\(-?\\d+\\)$"));
         QString detail = errorOutput.mid(at + marker.size()).trimmed();
         detail.remove(errorNumber);
-        detail = firstCharacters(detail.trimmed(), 500);
+        detail = PerceivedText::prefix(detail.trimmed(), 500);
         if (!detail.isEmpty())
             return detail;
     }

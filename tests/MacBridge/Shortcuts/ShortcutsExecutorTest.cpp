@@ -50,7 +50,7 @@ struct ShortcutsExecutorTest : ::testing::Test {
         made.args = std::move(args);
         return made;
     }
-    static ExecutorError errorOf(const ShortcutsExecutor& shortcuts, const Job& job)
+    static ExecutorError errorOf(ShortcutsExecutor shortcuts, const Job& job)
     {
         try {
             await(shortcuts.run(job));
@@ -75,7 +75,7 @@ TEST_F(ShortcutsExecutorTest, listsTheShortcutsOfThisMacInOrder)
 
 TEST_F(ShortcutsExecutorTest, runsAShortcutWithItsInputOnStandardInput)
 {
-    const auto shortcuts = executor(standin);
+    auto shortcuts = executor(standin);
     EXPECT_EQ(await(shortcuts.run(job(JobKind::shortcutRun, { { QStringLiteral("name"), "Send Report" },
                   { QStringLiteral("input"), "héllo\nthere" } }))),
         JSONValue(JSONObject { { QStringLiteral("output"), "Ran Send Report with “héllo\nthere”\n" } }));
@@ -115,7 +115,7 @@ TEST_F(ShortcutsExecutorTest, failuresGiveTheirAnswers)
 
 TEST_F(ShortcutsExecutorTest, describesItsJobs)
 {
-    const auto shortcuts = executor(standin);
+    auto shortcuts = executor(standin);
     EXPECT_EQ(shortcuts.kinds(), (std::vector<JobKind> { JobKind::shortcutList, JobKind::shortcutRun }));
     EXPECT_EQ(shortcuts.capabilities(), QStringList { QStringLiteral("shortcuts") });
     EXPECT_EQ(await(shortcuts.describe(job(JobKind::shortcutList))), QStringLiteral("List the shortcuts on this Mac"));
@@ -123,6 +123,6 @@ TEST_F(ShortcutsExecutorTest, describesItsJobs)
     EXPECT_EQ(await(shortcuts.describe(run)), QStringLiteral("Run the shortcut “Morning”"));
     EXPECT_EQ(await(shortcuts.approvalDetail(run)),
         (ApprovalDetail { QStringLiteral("Run the shortcut “Morning”"), std::nullopt, { QStringLiteral("Shortcuts") } }));
-    EXPECT_TRUE(await(shortcuts.mustConfirm(run)));
-    EXPECT_FALSE(await(shortcuts.mustConfirm(job(JobKind::shortcutList))));
+    EXPECT_EQ(await(shortcuts.alwaysAllowKey(run)), QStringLiteral("Morning"));
+    EXPECT_EQ(await(shortcuts.alwaysAllowKey(job(JobKind::shortcutList))), std::nullopt);
 }

@@ -1,7 +1,5 @@
 #include "MacKit/Actions/AutomationErrorMessage.h"
 
-#include "MacKit/Actions/Characters.h"
-
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -31,14 +29,4 @@ TEST(AutomationErrorMessage, wordsTheErrorOutputOfAScriptRun)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(automationErrorMessage(c.output, QStringLiteral("Notes")), c.expected);
     }
-}
-
-TEST(Characters, cutsWholeCharactersOnly)
-{
-    const QString family = QStringLiteral("👨‍👩‍👧");
-    const QString accent = QStringLiteral("e\u0301");
-    EXPECT_EQ(firstCharacters(family + family + QStringLiteral("x"), 2), family + family);
-    EXPECT_EQ(firstCharacters(accent + accent + accent, 2), accent + accent);
-    EXPECT_EQ(firstCharacters(QStringLiteral("abc"), 5), QStringLiteral("abc"));
-    EXPECT_EQ(firstCharacters(QStringLiteral("abc"), 0), QString());
 }
