@@ -3,10 +3,12 @@
 #include <QCoroTask>
 #include <QEventLoop>
 
+#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tandrel::test {
 
@@ -38,5 +40,27 @@ template <class T> T await(QCoro::Task<T> task)
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
 }
+
+// Keeps coroutines waiting until the test opens it. Awaited through wait(), since an
+// awaitable may be copied into the coroutine.
+struct Latch {
+    struct Awaiter {
+        Latch* latch;
+        bool await_ready() const noexcept { return latch->isOpen; }
+        void await_suspend(std::coroutine_handle<> handle) { latch->waiting.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+
+    bool isOpen = false;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    Awaiter wait() { return { this }; }
+    void open()
+    {
+        isOpen = true;
+        for (auto handle : std::exchange(waiting, {}))
+            handle.resume();
+    }
+};
 
 } // namespace tandrel::test
