@@ -1,0 +1,43 @@
+#pragma once
+
+#include "DeviceBridge/Pipeline/AppleService.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tandrel {
+
+class AgentControlGate;
+class ApprovalPolicy;
+class ExecutorRegistry;
+class JobTracker;
+class SwitchStore;
+
+// Builds the Apple-service executors of the Mac at start-up, each behind the service gate of its
+// service and in Tracked, registers them and sets their approval rules.
+class ServiceExecutors {
+public:
+    // The person's iCloud Drive folder, under the home folder.
+    static const QString iCloudDrive;
+
+    struct Parts {
+        std::shared_ptr<JobTracker> tracker;
+        QString home;
+        // The switch store, asked on every test of a service's switch.
+        std::function<std::shared_ptr<SwitchStore>()> switches;
+        // The process's gate when none is given.
+        AgentControlGate* gate = nullptr;
+    };
+
+    static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
+
+    // Whether the service's switch is on.
+    static bool isOn(AppleService service, const SwitchStore& switches);
+    // The iCloud Drive folder when something is there, tested on every call.
+    static std::optional<QString> iCloudDriveRoot(const QString& home);
+};
+
+} // namespace tandrel
