@@ -1,37 +1,31 @@
 #include "Platform/LocalAuthentication.h"
 
-#include <QCoro/QCoroTask>
+#include "support/Wait.h"
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
-#include <coroutine>
-#include <optional>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 using namespace tandrel;
+using tandrel::test::wait;
 
 namespace {
-
-// Runs a task that must finish without the event loop, as every answer here is given at once.
-bool finished(QCoro::Task<bool> task)
-{
-    std::optional<bool> answer;
-    auto waiter = [&]() -> QCoro::Task<> { answer = co_await task; }();
-    EXPECT_TRUE(answer.has_value());
-    return answer.value_or(false);
-}
 
 TEST(LocalAuthentication, ThisMachineCannotAskAndAnswersNo)
 {
     const LocalAuthentication platform;
     EXPECT_FALSE(platform.canEvaluate());
-    EXPECT_FALSE(finished(platform.authenticate("let your AI agent use passwords saved in your Keychain")));
+    EXPECT_FALSE(wait(platform.authenticate("let your AI agent use passwords saved in your Keychain")));
 }
 
 TEST(LocalAuthentication, AnInjectedAnswerIsGivenWithTheReasonAsked)
 {
-    EXPECT_TRUE(finished(LocalAuthentication::answering(true).authenticate("r")));
-    EXPECT_FALSE(finished(LocalAuthentication::answering(false).authenticate("r")));
+    EXPECT_TRUE(wait(LocalAuthentication::answering(true).authenticate("r")));
+    EXPECT_FALSE(wait(LocalAuthentication::answering(false).authenticate("r")));
 
     QStringList reasons;
     const LocalAuthentication recording([&](const QString& reason) -> QCoro::Task<bool> {
@@ -39,7 +33,7 @@ TEST(LocalAuthentication, AnInjectedAnswerIsGivenWithTheReasonAsked)
         co_return true;
     });
     EXPECT_TRUE(recording.canEvaluate());
-    EXPECT_TRUE(finished(recording.authenticate("let this Mac approve actions")));
+    EXPECT_TRUE(wait(recording.authenticate("let this Mac approve actions")));
     EXPECT_EQ(reasons, QStringList { "let this Mac approve actions" });
 }
 
@@ -49,7 +43,19 @@ TEST(LocalAuthentication, AFailingPromptCountsAsNo)
         throw std::runtime_error("the prompt broke");
         co_return true;
     });
-    EXPECT_FALSE(finished(failing.authenticate("r")));
+    EXPECT_FALSE(wait(failing.authenticate("r")));
+}
+
+TEST(LocalAuthentication, AnAnswerThatComesLaterOutlivesTheObjectThatAsked)
+{
+    const QString expected = QStringLiteral("yes");
+    auto authentication = std::make_unique<LocalAuthentication>([expected](const QString& reason) -> QCoro::Task<bool> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the person takes a moment
+        co_return reason == expected;
+    });
+    auto answer = authentication->authenticate("yes");
+    authentication.reset();
+    EXPECT_TRUE(wait(std::move(answer)));
 }
 
 } // namespace
