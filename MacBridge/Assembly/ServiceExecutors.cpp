@@ -33,7 +33,7 @@ std::optional<QString> ServiceExecutors::iCloudDriveRoot(const QString& home)
 void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts)
 {
     AgentControlGate& gate = parts.gate ? *parts.gate : AgentControlGate::shared();
-    const auto switches = parts.switches;
+    const auto switches = parts.switches ? parts.switches : Parts {}.switches;
     const auto add = [&](std::shared_ptr<JobExecutor> executor, AppleService service) {
         auto gated = std::make_shared<ServiceGate>(std::move(executor), service,
             [switches, service] { return isOn(service, *switches()); });

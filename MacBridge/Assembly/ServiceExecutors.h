@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceBridge/Pipeline/AppleService.h"
+#include "MacBridge/Switches/ScriptSwitches.h"
 
 #include <QString>
 
@@ -14,7 +15,6 @@ class AgentControlGate;
 class ApprovalPolicy;
 class ExecutorRegistry;
 class JobTracker;
-class SwitchStore;
 
 // Builds the Apple-service executors of the Mac at start-up, each behind the service gate of its
 // service and in Tracked, registers them and sets their approval rules.
@@ -26,8 +26,8 @@ public:
     struct Parts {
         std::shared_ptr<JobTracker> tracker;
         QString home;
-        // The switch store, asked on every test of a service's switch.
-        std::function<std::shared_ptr<SwitchStore>()> switches;
+        // The switch store, asked on every test of a service's switch; the shared one by default.
+        std::function<std::shared_ptr<SwitchStore>()> switches = ScriptSwitches::store;
         // The process's gate when none is given.
         AgentControlGate* gate = nullptr;
     };
