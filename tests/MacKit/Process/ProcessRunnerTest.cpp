@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,10 +59,14 @@ bool isRunning(qint64 pid)
 struct SignalLog {
     std::mutex mutex;
     std::vector<std::pair<pid_t, int>> sent;
+    // Holds the terminate signal back until the program is ready for it.
+    std::function<void()> beforeTerminate;
 
     ProcessRunner::Options options(std::chrono::milliseconds killDelay)
     {
         return { killDelay, [this](pid_t target, int number) {
+                    if (number == SIGTERM && beforeTerminate)
+                        beforeTerminate();
                     if (number != 0) {
                         std::lock_guard lock(mutex);
                         sent.emplace_back(target, number);
@@ -132,15 +137,22 @@ TEST(ProcessRunner, runsInTheGivenFolder)
 
 TEST(ProcessRunner, timeLimitTerminatesThenKillsAProgramThatIgnoresTerminate)
 {
+    QTemporaryDir folder;
+    const QString ready = folder.filePath(QStringLiteral("ready"));
     SignalLog log;
+    log.beforeTerminate = [&] {
+        QDeadlineTimer deadline(20s);
+        while (!QFile::exists(ready) && !deadline.hasExpired())
+            QThread::msleep(5);
+    };
     ProcessRunner runner(log.options(50ms));
-    // The trap outlives the terminate signal; only the kill that follows ends the shell.
-    const auto output = runSync(runner, QStringLiteral("trap 'echo terminated' TERM; while :; do sleep 0.05; done"), {}, 0.2);
+    // The shell and its sleeps ignore the terminate signal; only the kill that follows ends them.
+    const auto output = runSync(runner,
+        QStringLiteral("trap '' TERM; touch '%1'; while :; do sleep 0.05; done").arg(ready), {}, 0.2);
     EXPECT_TRUE(output.timedOut);
     EXPECT_FALSE(output.truncated);
     EXPECT_FALSE(output.stopped);
     EXPECT_EQ(output.status, SIGKILL);
-    EXPECT_EQ(output.standardOutput, QStringLiteral("terminated\n"));
     EXPECT_EQ(log.numbers(), (std::vector<int> { SIGTERM, SIGKILL }));
     for (const auto& [target, number] : log.sent)
         EXPECT_LT(target, 0) << "signals go to the program's process group";
@@ -243,4 +255,22 @@ TEST(ProcessRunner, leavesNoZombie)
     const qint64 pid = output.standardOutput.trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid))) << "the program was reaped";
+}
+
+TEST(ProcessRunner, stopAllFromAnotherThreadStillKillsWhatIgnoresTerminate)
+{
+    QTemporaryDir folder;
+    const QString ready = folder.filePath(QStringLiteral("ready"));
+    SignalLog log;
+    ProcessRunner runner(log.options(50ms));
+    std::optional<ProcessRunner::Output> output;
+    auto task = runner.run(sh, { QStringLiteral("-c"),
+                                   QStringLiteral("trap '' TERM; touch '%1'; while :; do sleep 0.05; done").arg(ready) })
+                    .then([&](ProcessRunner::Output result) { output = result; });
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(ready); }));
+    std::thread([&] { runner.stopAll(); }).join();
+    ASSERT_TRUE(waitUntil([&] { return output.has_value(); }));
+    EXPECT_TRUE(output->stopped);
+    EXPECT_EQ(output->status, SIGKILL);
+    EXPECT_EQ(log.numbers(), (std::vector<int> { SIGTERM, SIGKILL }));
 }
