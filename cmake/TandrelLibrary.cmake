@@ -26,5 +26,5 @@ function(tandrel_test_suite folder library)
   add_executable(${folder}Tests ${sources})
   target_link_libraries(${folder}Tests PRIVATE ${library} TestSupport GTest::gmock GTest::gtest)
   gtest_discover_tests(${folder}Tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TANDREL_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
