@@ -62,6 +62,8 @@ TEST(ConnectRequest, OtherOdditiesLeaveTheirFieldEmpty)
         { "expiresAt without a zone", request({ { "expiresAt", "2025-03-01T10:00:00" } }) },
         { "expiresAt a number", request({ { "expiresAt", 1740823200 } }) },
         { "expiresAt an impossible date", request({ { "expiresAt", "2025-02-30T10:00:00Z" } }) },
+        { "expiresAt at hour 24", request({ { "expiresAt", "2025-03-01T24:00:00Z" } }) },
+        { "expiresAt with a lower-case t", request({ { "expiresAt", "2025-03-01t10:00:00Z" } }) },
         { "directory a text", request({ { "directory", "true" } }) },
     };
     for (const auto& c : cases) {
