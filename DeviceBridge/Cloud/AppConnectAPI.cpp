@@ -16,6 +16,28 @@ const QString alreadyAnsweredText = QStringLiteral("This request was already ans
 constexpr int requestIDLength = 22;
 constexpr int deviceNameLimit = 60;
 
+const QByteArray getMethod = "GET";
+const QByteArray postMethod = "POST";
+const QByteArray deleteMethod = "DELETE";
+const QString sessionPath = QStringLiteral("/app/v1/session");
+const QString sessionOptionsPath = QStringLiteral("/app/v1/session/options");
+const QString deletionPath = QStringLiteral("/app/v1/account/delete");
+const QString deletionOptionsPath = QStringLiteral("/app/v1/account/delete/options");
+
+// Only ids that pass the request-id check get here, so nothing in them can change the path.
+QString requestPath(const QString& id, const char* action = nullptr)
+{
+    QString path = QStringLiteral("/app/v1/requests/") + id;
+    if (action)
+        path += u'/' + QLatin1String(action);
+    return path;
+}
+
+JSONValue noFields()
+{
+    return JSONObject {};
+}
+
 JSONValue parsed(const QByteArray& body)
 {
     return JSONValue::parse(QByteArrayView(body));
@@ -34,7 +56,10 @@ QUrl appended(const QUrl& base, const QString& path)
 
 JSONValue deviceJSON(const AppConnectAPI::Device& device)
 {
-    return JSONValue::object({ { QStringLiteral("name"), device.name }, { QStringLiteral("platform"), toWire(device.platform) } });
+    return JSONValue::object({
+        { QStringLiteral("name"), device.name },
+        { QStringLiteral("platform"), toWire(device.platform) },
+    });
 }
 
 // A refusal as the service words it in its error body {"error", "code"}, or in the client's words
@@ -136,14 +161,15 @@ QCoro::Task<PasskeyOptions> AppConnectAPI::sessionOptions(bool create) const
     JSONObject body;
     if (create)
         body.emplace(QStringLiteral("create"), true);
-    co_return decodeOptions(co_await send("POST", QStringLiteral("/app/v1/session/options"), JSONValue(std::move(body)), false));
+    co_return decodeOptions(co_await send(postMethod, sessionOptionsPath, JSONValue(std::move(body)), false));
 }
 
 QCoro::Task<AppConnectAPI::Session> AppConnectAPI::openSession(PasskeyOptions options, JSONValue credential) const
 {
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
-    const QByteArray body = co_await self.send("POST", QStringLiteral("/app/v1/session"), JSONValue(passkeyAnswer(options, std::move(credential))), false);
+    const JSONValue answer = passkeyAnswer(options, std::move(credential));
+    const QByteArray body = co_await self.send(postMethod, sessionPath, answer, false);
     const JSONValue json = parsed(body);
     const JSONRecord reply(json);
     const auto token = reply.required<QString>(QStringLiteral("token"));
@@ -175,7 +201,7 @@ QCoro::Task<AccountPairing> AppConnectAPI::signInAndPair(PasskeyOptions options,
     JSONObject body = passkeyAnswer(options, assertion ? assertion->toJSON() : registration->toJSON());
     body.emplace(QStringLiteral("device"), deviceJSON(as));
 
-    const JSONValue json = parsed(co_await self.send("POST", QStringLiteral("/app/v1/session"), JSONValue(std::move(body)), false));
+    const JSONValue json = parsed(co_await self.send(postMethod, sessionPath, JSONValue(std::move(body)), false));
     const JSONRecord reply(json);
     const auto token = reply.required<QString>(QStringLiteral("token"));
     AccountPairing pairing { reply.required<AppAccount>(QStringLiteral("account")),
@@ -196,17 +222,18 @@ QCoro::Task<AccountPairing> AppConnectAPI::signInAndPair(PasskeyOptions options,
     co_return pairing;
 }
 
-QCoro::Task<ExistingAccountPairing> AppConnectAPI::pairWithExistingAccount(Device as, SignIn signIn) const
+QCoro::Task<ExistingAccountPairing> AppConnectAPI::pairWithExistingAccount(Device as, SignIn ceremony) const
 {
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
-    PasskeyOptions options = decodeOptions(co_await self.send("POST", QStringLiteral("/app/v1/session/options"), JSONValue(JSONObject {}), false));
+    PasskeyOptions options = decodeOptions(co_await self.send(postMethod, sessionOptionsPath, noFields(), false));
     if (options.mode != PasskeyOptions::Mode::get)
         throw BridgeError::malformed(QStringLiteral("expected sign-in options"));
-    std::optional<PasskeyAssertion> assertion = co_await signIn(options);
+    std::optional<PasskeyAssertion> assertion = co_await ceremony(options);
     if (!assertion)
         co_return ExistingAccountPairing::noPasskey();
-    co_return ExistingAccountPairing::paired(co_await self.signInAndPair(std::move(options), std::move(assertion), std::nullopt, std::move(as)));
+    AccountPairing pairing = co_await self.signInAndPair(std::move(options), std::move(assertion), std::nullopt, std::move(as));
+    co_return ExistingAccountPairing::paired(std::move(pairing));
 }
 
 QCoro::Task<void> AppConnectAPI::signOut() const
@@ -214,7 +241,7 @@ QCoro::Task<void> AppConnectAPI::signOut() const
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
     try {
-        co_await self.send("DELETE", QStringLiteral("/app/v1/session"), std::nullopt, true);
+        co_await self.send(deleteMethod, sessionPath, std::nullopt, true);
     } catch (...) {
         // Signing out here must not depend on the service hearing of it.
     }
@@ -223,20 +250,23 @@ QCoro::Task<void> AppConnectAPI::signOut() const
 
 QCoro::Task<PasskeyOptions> AppConnectAPI::deleteAccountOptions() const
 {
-    co_return decodeOptions(co_await send("POST", QStringLiteral("/app/v1/account/delete/options"), JSONValue(JSONObject {}), false));
+    co_return decodeOptions(co_await send(postMethod, deletionOptionsPath, noFields(), false));
 }
 
 QCoro::Task<AccountDeletion> AppConnectAPI::deleteAccount(PasskeyOptions options, PasskeyAssertion assertion) const
 {
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
+    const JSONValue answer = passkeyAnswer(options, assertion.toJSON());
     QByteArray body;
     try {
-        body = co_await self.send("POST", QStringLiteral("/app/v1/account/delete"), JSONValue(passkeyAnswer(options, assertion.toJSON())), false);
+        body = co_await self.send(postMethod, deletionPath, answer, false);
     } catch (const BridgeError& error) {
+        // A subscription still running is the one refusal the person can act on: where to cancel it.
         if (error.kind() != BridgeError::Kind::http || error.status() != 409 || error.code() != QStringLiteral("cancel_first"))
             throw;
-        co_return AccountDeletion { AccountDeletion::CancelSubscriptionFirst { error.detail(), appended(self.m_baseURL, QStringLiteral("account")) } };
+        const QUrl manageURL = appended(self.m_baseURL, QStringLiteral("account"));
+        co_return AccountDeletion { AccountDeletion::CancelSubscriptionFirst { error.detail(), manageURL } };
     }
     const JSONValue json = parsed(body);
     const JSONRecord reply(json);
@@ -273,7 +303,7 @@ QCoro::Task<std::optional<ConnectRequest>> AppConnectAPI::request(QString id) co
     checkRequestID(id);
     QByteArray body;
     try {
-        body = co_await send("GET", QStringLiteral("/app/v1/requests/") + id, std::nullopt, true);
+        body = co_await send(getMethod, requestPath(id), std::nullopt, true);
     } catch (const BridgeError& error) {
         if (error.kind() == BridgeError::Kind::http && error.status() == 404)
             co_return std::nullopt;
@@ -285,7 +315,7 @@ QCoro::Task<std::optional<ConnectRequest>> AppConnectAPI::request(QString id) co
 QCoro::Task<PasskeyOptions> AppConnectAPI::approvalOptions(QString id) const
 {
     checkRequestID(id);
-    co_return decodeOptions(co_await send("POST", QStringLiteral("/app/v1/requests/%1/options").arg(id), JSONValue(JSONObject {}), true));
+    co_return decodeOptions(co_await send(postMethod, requestPath(id, "options"), noFields(), true));
 }
 
 QCoro::Task<ConnectApproval> AppConnectAPI::approve(QString id, PasskeyOptions options, PasskeyAssertion assertion,
@@ -300,7 +330,7 @@ QCoro::Task<ConnectApproval> AppConnectAPI::approve(QString id, PasskeyOptions o
         body.emplace(QStringLiteral("deviceName"), PerceivedText::prefix(*deviceName, deviceNameLimit));
     checkRequestID(id);
 
-    const JSONValue json = parsed(co_await self.send("POST", QStringLiteral("/app/v1/requests/%1/approve").arg(id), JSONValue(std::move(body)), true));
+    const JSONValue json = parsed(co_await self.send(postMethod, requestPath(id, "approve"), JSONValue(std::move(body)), true));
     const JSONRecord reply(json);
     const bool ok = reply.required<bool>(QStringLiteral("ok"));
     ConnectApproval approval { reply.optional<bool>(QStringLiteral("deviceOnly")).value_or(false),
@@ -318,7 +348,7 @@ QCoro::Task<ConnectApproval> AppConnectAPI::approve(QString id, PasskeyOptions o
 QCoro::Task<void> AppConnectAPI::decline(QString id) const
 {
     checkRequestID(id);
-    co_await send("POST", QStringLiteral("/app/v1/requests/%1/decline").arg(id), JSONValue(JSONObject {}), true);
+    co_await send(postMethod, requestPath(id, "decline"), noFields(), true);
 }
 
 } // namespace tandrel

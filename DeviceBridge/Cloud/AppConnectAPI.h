@@ -61,8 +61,8 @@ public:
     // An assertion is preferred when both answers are given.
     QCoro::Task<AccountPairing> signInAndPair(PasskeyOptions options, std::optional<PasskeyAssertion> assertion,
         std::optional<PasskeyRegistration> registration, Device as) const;
-    // Fetches sign-in options, runs signIn once with them, and pairs with its assertion.
-    QCoro::Task<ExistingAccountPairing> pairWithExistingAccount(Device as, SignIn signIn) const;
+    // Fetches sign-in options, runs the ceremony once with them, and pairs with its assertion.
+    QCoro::Task<ExistingAccountPairing> pairWithExistingAccount(Device as, SignIn ceremony) const;
     // Ends the session here whatever the service says; never fails.
     QCoro::Task<void> signOut() const;
     QCoro::Task<PasskeyOptions> deleteAccountOptions() const;

@@ -10,6 +10,32 @@
 
 namespace tandrel {
 
+namespace {
+
+const QString sheetErrorText = QStringLiteral("The passkey sheet did not open (Apple sign-in error %1)");
+
+// The platform's passkey sheet as the account client's sign-in. A sheet that failed, or that needed an
+// interaction it may not have, means no passkey can be used here: its code is kept for the log.
+QCoro::Task<std::optional<PasskeyAssertion>> assertionFromSheet(std::shared_ptr<PasskeyCeremony> ceremony,
+    PasskeyOptions options, std::optional<int>& sheetError)
+{
+    std::optional<PasskeyCeremony::Answer> answer;
+    try {
+        answer = co_await ceremony->perform(options.ceremonyRequest());
+    } catch (const PasskeyCeremonyError& error) {
+        if (error.code() != PasskeyCeremonyError::Failed && error.code() != PasskeyCeremonyError::NotInteractive)
+            throw;
+        sheetError = error.code();
+    }
+    if (!answer)
+        co_return std::nullopt;
+    if (const auto* assertion = std::get_if<PasskeyCeremony::Assertion>(&*answer))
+        co_return PasskeyAssertion::from(*assertion);
+    throw BridgeError::malformed(QStringLiteral("expected a sign-in"));
+}
+
+} // namespace
+
 QString BridgeGlue::toWire(State state)
 {
     switch (state) {
@@ -81,39 +107,28 @@ QCoro::Task<SignInOutcome> BridgeGlue::signIn(QString name)
     const std::shared_ptr<PasskeyCeremony> ceremony = m_parts.passkeys;
     setLastError(std::nullopt);
 
-    // The sheet failing or needing an interaction it may not have means no passkey can be used here.
     std::optional<int> sheetError;
-    const AppConnectAPI::SignIn passkeySignIn = [ceremony, &sheetError](PasskeyOptions options) -> QCoro::Task<std::optional<PasskeyAssertion>> {
-        std::optional<PasskeyCeremony::Answer> answer;
-        try {
-            answer = co_await ceremony->perform(options.ceremonyRequest());
-        } catch (const PasskeyCeremonyError& error) {
-            if (error.code() != PasskeyCeremonyError::Failed && error.code() != PasskeyCeremonyError::NotInteractive)
-                throw;
-            sheetError = error.code();
-        }
-        if (!answer)
-            co_return std::nullopt;
-        if (const auto* assertion = std::get_if<PasskeyCeremony::Assertion>(&*answer))
-            co_return PasskeyAssertion::from(*assertion);
-        throw BridgeError::malformed(QStringLiteral("expected a sign-in"));
+    const AppConnectAPI::SignIn passkeySignIn = [ceremony, &sheetError](PasskeyOptions options) {
+        return assertionFromSheet(ceremony, std::move(options), sheetError);
     };
-
     // Named, not temporaries: GCC 12 destroys a braced temporary in a co_await operand twice.
     const AppConnectAPI::Device thisMac { name, DevicePlatform::macos };
     ExistingAccountPairing result;
+    std::exception_ptr failure;
     try {
         result = co_await account.pairWithExistingAccount(thisMac, passkeySignIn);
     } catch (const PasskeyCeremonyError& error) {
         if (error.code() == PasskeyCeremonyError::Canceled)
             co_return SignInOutcome::cancelled();
-        co_return SignInOutcome::failed(userMessage(std::current_exception(), m_parts.appName));
+        failure = std::current_exception();
     } catch (...) {
-        co_return SignInOutcome::failed(userMessage(std::current_exception(), m_parts.appName));
+        failure = std::current_exception();
     }
+    if (failure)
+        co_return SignInOutcome::failed(userMessage(failure, m_parts.appName));
     if (result.isNoPasskey()) {
         if (sheetError)
-            m_log.add(ActivityLog::Kind::pairing, QStringLiteral("The passkey sheet did not open (Apple sign-in error %1)").arg(*sheetError));
+            m_log.add(ActivityLog::Kind::pairing, sheetErrorText.arg(*sheetError));
         co_return SignInOutcome::noPasskey();
     }
     if (!result.pairing->device)
