@@ -12,6 +12,7 @@
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Model/PairedDevice.h"
 #include "DeviceBridge/Model/PendingApproval.h"
+#include "DeviceBridge/Pipeline/DecisionPoster.h"
 #include "DeviceBridge/Relay/RelayStep.h"
 
 #include <QNetworkRequest>
@@ -28,7 +29,7 @@ namespace tandrel {
 // The device's REST client of the service. A value: copies share the transport and the token store,
 // and a call may outlive the copy it was made on. Every call but pairing carries the device token,
 // and a 401 to such a call deletes the token and fails as not paired.
-class DeviceAPI {
+class DeviceAPI : public DecisionPoster {
 public:
     struct JobList {
         std::vector<Job> jobs;
@@ -76,6 +77,11 @@ public:
     QCoro::Task<> postResult(JobResult result) const;
     QCoro::Task<std::vector<PendingApproval>> approvals() const;
     QCoro::Task<> decide(QString jobId, QString digest, ApprovalChoice decision) const;
+    // The runner's decision poster: the same call.
+    QCoro::Task<void> decide(const QString& jobId, const QString& digest, ApprovalChoice decision) override
+    {
+        return std::as_const(*this).decide(QString(jobId), QString(digest), decision);
+    }
     QCoro::Task<RemoteJob> request(JobKind kind, JSONObject args, std::optional<QString> device, bool approved,
                                    double waitSeconds, bool quiet) const;
     QCoro::Task<RemoteJob> requestResult(QString jobId) const;

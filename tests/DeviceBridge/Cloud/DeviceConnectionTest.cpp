@@ -1,6 +1,8 @@
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Cloud/SocketFirstSink.h"
+#include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
@@ -220,6 +222,50 @@ TEST_F(DeviceConnectionTest, ResultsGoOverTheLinkWhileOnlineAndOverHTTPOtherwise
     wait(connection->sendResult(JobResult::success(QStringLiteral("j2"), 2)));
     ASSERT_EQ(service.requests("/device/result").size(), 1u);
     EXPECT_EQ(service.requests("/device/result")[0].body, R"({"jobId":"j2","ok":true,"result":2})");
+}
+
+TEST_F(DeviceConnectionTest, TheSocketFirstSinkUsesTheLinkInTheBoxOnlyWhileItIsOnline)
+{
+    const DeviceAPI api(service.url(), std::make_shared<NetworkTransport>(), tokens);
+    const auto box = std::make_shared<ConnectionBox>();
+    SocketFirstSink sink(HTTPResultSink(api), box);
+    ResultSink& runnerSink = sink;
+
+    const auto elsewhere = connect();
+    ASSERT_TRUE(online(*elsewhere));
+    wait(runnerSink.send(JobResult::success(QStringLiteral("j1"), 1)));
+    EXPECT_EQ(service.requests("/device/result").size(), 1u) << "an empty box posts, whatever link exists";
+
+    box->connection = elsewhere.get();
+    wait(runnerSink.send(JobResult::success(QStringLiteral("j2"), 2)));
+    ASSERT_TRUE(received(R"({"jobId":"j2","ok":true,"result":2,"type":"result"})"));
+    EXPECT_EQ(service.requests("/device/result").size(), 1u);
+
+    peer.refuseUpgrades(500);
+    elsewhere->nudge(); // online with a socket: a liveness check, not a reconnect
+    elsewhere->stop();
+    elsewhere->start();
+    ASSERT_EQ(elsewhere->state(), DeviceConnection::State::connecting);
+    wait(runnerSink.send(JobResult::failure(QStringLiteral("j3"), QStringLiteral("No."), ErrorCode::denied)));
+    ASSERT_EQ(service.requests("/device/result").size(), 2u);
+    EXPECT_EQ(service.requests("/device/result")[1].body, R"({"code":"denied","error":"No.","jobId":"j3","ok":false})");
+
+    service.on("POST", "/device/result", Reply::json(503, R"({"error":"Later."})"));
+    try {
+        wait(runnerSink.send(JobResult::success(QStringLiteral("j4"), 4)));
+        ADD_FAILURE() << "the HTTP failure reaches the caller";
+    } catch (const BridgeError& error) {
+        EXPECT_EQ(error, BridgeError::http(503, QStringLiteral("Later.")));
+    }
+}
+
+TEST_F(DeviceConnectionTest, TheClientIsTheRunnersDecisionPoster)
+{
+    service.on("POST", "/device/approve", Reply::json(409, R"({"error":"Gone.","code":"job_closed"})"));
+    DeviceAPI api(service.url(), std::make_shared<NetworkTransport>(), tokens);
+    DecisionPoster& poster = api;
+    EXPECT_THROW(wait(poster.decide(QStringLiteral("j1"), QStringLiteral("ab"), ApprovalChoice::approve)), BridgeError);
+    EXPECT_EQ(service.requests("/device/approve").at(0).body, R"({"decision":"approve","digest":"ab","jobId":"j1"})");
 }
 
 TEST(Backoff, DoublesUpToAMinuteAndStartsAgainAfterReset)
