@@ -72,7 +72,13 @@ protected:
         service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
         service.on("POST", "/device/result", Reply { 200, {}, {} });
     }
-    ~DeviceConnectionTest() override { qunsetenv("TANDREL_INFO"); }
+    ~DeviceConnectionTest() override
+    {
+        // Each link that came up fetches the approvals in a task of its own: let the last ones finish,
+        // so no request is still in flight when the program ends.
+        WebSocketPeer::waitUntil([&] { return handler->offers.size() >= peer.links().size(); });
+        qunsetenv("TANDREL_INFO");
+    }
 
     std::unique_ptr<DeviceConnection> connect(LinkTiming timing = { 60s, 60s, 60s, 1ms })
     {
