@@ -1,0 +1,102 @@
+// The job ledger on disk: the cost of one job (claim, "running" stage, finish) on a fresh ledger and
+// on one that has already run 10 000 jobs whose expiry passed more than a day ago, beside the floor:
+// one durable replace of a 200-byte private file, the same steps every ledger write takes. A job
+// takes at least four such writes. Jobs here arrive every three minutes of the injected clock and
+// expire a minute after they arrive, so a day's answers stay on file, as on a busy device. The three
+// are interleaved, one of each per iteration, so a disk busy with other work slows them alike.
+// Prints the ratios after the run.
+
+#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Pipeline/JobLedger.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace tandrel;
+
+constexpr double jobEveryMs = 180'000;
+constexpr double jobLifeMs = 60'000;
+
+struct Device {
+    QTemporaryDir folder;
+    double now = 1'700'000'000'000;
+    std::shared_ptr<FileLedgerStorage> storage = std::make_shared<FileLedgerStorage>(folder.filePath("job-ledger.json"));
+    std::unique_ptr<JobLedger> ledger;
+    int next = 0;
+
+    void open() { ledger = std::make_unique<JobLedger>(storage, [this] { return now; }); }
+
+    void runOneJob()
+    {
+        const QString id = QStringLiteral("job-%1").arg(next++);
+        const double expiresAt = now + jobLifeMs;
+        ledger->claim(id, now, expiresAt);
+        ledger->setStage(id, JobStage::running);
+        ledger->finish(JobResult::success(id, JSONValue::object({ { "ok", true }, { "items", 3 } })), expiresAt);
+        now += jobEveryMs;
+    }
+};
+
+std::unique_ptr<Device> agedDevice()
+{
+    auto device = std::make_unique<Device>();
+    LedgerStorage::Entries old;
+    const double longAgo = device->now - JobLedger::keptAfterExpiryMs - 1;
+    for (int i = 0; i < 10'000; ++i) {
+        const QString id = QStringLiteral("old-%1").arg(i);
+        old.insert(id, { JobResult::success(id, JSONValue::object({ { "ok", true }, { "items", 3 } })), longAgo });
+    }
+    device->storage->save(old);
+    device->open();
+    return device;
+}
+
+template <typename Work>
+double secondsOf(Work work)
+{
+    const auto began = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+void ledgerJobs(benchmark::State& state)
+{
+    QTemporaryDir floorFolder;
+    const QString floorPath = floorFolder.filePath("floor.json");
+    const QByteArray floorContent(200, 'x');
+    Device fresh;
+    fresh.open();
+    auto aged = agedDevice();
+    double floor = 0;
+    double freshJobs = 0;
+    double agedJobs = 0;
+    for (auto _ : state) {
+        const double job = secondsOf([&] { fresh.runOneJob(); });
+        freshJobs += job;
+        floor += secondsOf([&] { FileLedgerStorage::writeDurably(floorPath, floorContent); });
+        agedJobs += secondsOf([&] { aged->runOneJob(); });
+        state.SetIterationTime(job);
+    }
+    const double n = double(state.iterations());
+    state.counters["floor_us"] = floor / n * 1e6;
+    state.counters["fresh_us"] = freshJobs / n * 1e6;
+    state.counters["aged_us"] = agedJobs / n * 1e6;
+    state.counters["answers_kept"] = double(fresh.ledger->count());
+    std::printf("aged / fresh: %.2fx (target: within 1.5x)\n", agedJobs / freshJobs);
+    std::printf("fresh job / floor: %.2fx, aged job / floor: %.2fx (target: within 5x; a job takes at least 4 writes)\n",
+                freshJobs / floor, agedJobs / floor);
+}
+
+} // namespace
+
+// Enough jobs for a day's answers to build up on file.
+BENCHMARK(ledgerJobs)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
