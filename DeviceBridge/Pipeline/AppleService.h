@@ -20,7 +20,7 @@ std::span<const WireName<AppleService>> wireNames(AppleService);
 
 namespace AppleServices {
 
-inline constexpr std::array all {
+inline constexpr std::array allCases {
     AppleService::reminders, AppleService::notes, AppleService::drive, AppleService::photos,
     AppleService::music, AppleService::tv, AppleService::appletv, AppleService::messages,
     AppleService::airdrop, AppleService::calendar, AppleService::alarms, AppleService::contacts,

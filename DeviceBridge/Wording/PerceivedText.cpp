@@ -11,6 +11,8 @@ qsizetype endOfFirst(const QString& text, qsizetype limit)
 {
     if (limit == 0)
         return text.isEmpty() ? -1 : 0;
+    if (text.size() <= limit)
+        return -1; // every character takes at least one code unit
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype seen = 0;
     for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {

@@ -28,9 +28,9 @@ TEST(ServiceGateTest, RefusalTextsForEveryService)
 {
     const QStringList titles { "Reminders", "Notes", "iCloud Drive", "Photos", "Music", "TV app", "Apple TV",
                                "Messages", "AirDrop", "Calendar", "Alarms", "Contacts" };
-    ASSERT_EQ(AppleServices::all.size(), std::size_t(titles.size()));
-    for (std::size_t i = 0; i < AppleServices::all.size(); ++i) {
-        const AppleService service = AppleServices::all[i];
+    ASSERT_EQ(AppleServices::allCases.size(), std::size_t(titles.size()));
+    for (std::size_t i = 0; i < AppleServices::allCases.size(); ++i) {
+        const AppleService service = AppleServices::allCases[i];
         SCOPED_TRACE(toWire(service).toStdString());
         auto inner = std::make_shared<FakeExecutor>(std::vector<JobKind> { "x.read" }, QStringList { "cap" });
         ServiceGate gate(inner, service, [] { return false; });
