@@ -73,6 +73,9 @@ TEST(FileLedgerStorageTest, AWrittenFileThatWasSharedBecomesPrivate)
     EXPECT_EQ(modeOf(path), privateMode);
 }
 
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logged.append(message); }
+
 TEST(FileLedgerStorageTest, UndecodableFileIsSetAsideBeforeTheCallFails)
 {
     QTemporaryDir folder;
@@ -83,7 +86,12 @@ TEST(FileLedgerStorageTest, UndecodableFileIsSetAsideBeforeTheCallFails)
 
     const QByteArray damaged = "{\"j1\":{\"result\":{\"jobId\":\"j1\",\"ok\":true},\"expiresAt\":\"soon\"}}";
     writeFile(storage.path(), damaged);
+    logged.clear();
+    const auto previous = qInstallMessageHandler(keepLog);
     EXPECT_ANY_THROW(storage.load());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1) << "one line, naming both files";
+    EXPECT_TRUE(logged[0].contains(storage.path()) && logged[0].contains(aside));
     QFile copy(aside);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), damaged) << "overwritten with the file that failed";
