@@ -181,6 +181,54 @@ TEST_F(DeviceConnectionTest, FramesThatDoNotDecodeAreDroppedAndTheLinkStaysUp)
     EXPECT_TRUE(handler->handled.empty());
 }
 
+TEST_F(DeviceConnectionTest, ATextFrameThatIsNotUTF8IsClosedWith1007AndTheLinkComesBack)
+{
+    // QtWebSockets' own rule: it closes the link instead of handing over the frame.
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    peer.sendFrame(0x1, QByteArray("\xff\xfe", 2));
+    ASSERT_TRUE(online(*connection, 2));
+    EXPECT_EQ(peer.links().front()->closeCodes, std::vector<int> { 1007 });
+    peer.sendText(jobFrame("after"));
+    EXPECT_TRUE(received(got("after")));
+}
+
+TEST_F(DeviceConnectionTest, ASecondDeliveryReleasesTheFirstAndStopSettlesWhatIsPending)
+{
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    peer.sendText(jobFrame("twice"));
+    peer.sendText(jobFrame("twice"));
+    peer.sendText(R"({"type":"claimed","jobId":"twice"})");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handled.size() == 2; }));
+    EXPECT_EQ(std::count_if(handler->handled.begin(), handler->handled.end(),
+                            [](const InboundMessage& message) { return message.as<Job>() != nullptr; }),
+              1);
+
+    peer.sendText(jobFrame("pending"));
+    ASSERT_TRUE(received(got("pending")));
+    connection->stop();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.last().closed; }));
+    EXPECT_EQ(peer.last().closeCodes, std::vector<int> { 1001 });
+    EXPECT_FALSE(handler->handledJob("pending"));
+    EXPECT_EQ(connection->state(), DeviceConnection::State::offline);
+}
+
+TEST_F(DeviceConnectionTest, NudgeChecksALiveLinkAndReconnectsADeadOneAtOnce)
+{
+    const auto connection = connect({ 60s, 60s, 60s, 60s });
+    ASSERT_TRUE(online(*connection));
+    connection->nudge();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.last().pings == 1; }));
+    EXPECT_TRUE(received(R"({"type":"alive"})"));
+    EXPECT_EQ(peer.links().size(), 1u);
+
+    peer.drop();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return connection->state() == DeviceConnection::State::offline; }));
+    connection->nudge(); // the back-off here is a minute long: only the nudge brings the link back
+    EXPECT_TRUE(online(*connection, 2));
+}
+
 TEST_F(DeviceConnectionTest, AWithheldPongClosesWith1001AndTheLinkComesBack)
 {
     peer.withholdPongs(true);
