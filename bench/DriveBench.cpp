@@ -3,7 +3,7 @@
 // ratio after the run.
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
-#include "tests/DeviceBridge/Drive/RunTask.h"
+#include "tests/support/Await.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ Fixture& fixture()
 
 JSONValue runJob(const char* kind, JSONObject args)
 {
-    return test::runTask(fixture().executor.run(Job { .id = QStringLiteral("bench"), .kind = JobKind(kind), .args = std::move(args) }));
+    return awaitTask(fixture().executor.run(Job { .id = QStringLiteral("bench"), .kind = JobKind(kind), .args = std::move(args) }));
 }
 
 void executorList(benchmark::State& state)

@@ -54,8 +54,9 @@ public:
     JSONValue move(const QString& from, const QString& to) const;
     JSONValue trashItem(const QString& path) const;
 
-    // Returns once the newest version of the item is on this device; at once for a local item.
-    static QCoro::Task<void> download(QString location, std::shared_ptr<const CloudItemStatus> cloud, Pause pause);
+    // Returns once the newest version of the item is on this device; at once for a local item,
+    // and for every item when no status is given (nothing here is kept in iCloud).
+    static QCoro::Task<void> download(QString location, std::shared_ptr<const CloudItemStatus> cloud = {}, Pause pause = {});
 
 private:
     QString m_root;

@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ServiceGate.h"
-#include "RunTask.h"
+#include "support/Await.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ template<typename T>
 std::optional<Failure> failureOf(QCoro::Task<T> task)
 {
     try {
-        test::runTask(std::move(task));
+        awaitTask(std::move(task));
     } catch (const ExecutorError& error) {
         return Failure { error.message(), error.code() };
     }
@@ -44,7 +44,7 @@ std::optional<Failure> failureOf(QCoro::Task<T> task)
 class DriveExecutorTest : public testing::Test {
 protected:
     QString at(const QString& relative) const { return root.path() + u'/' + relative; }
-    JSONValue run(const char* kind, JSONObject args = {}) { return test::runTask(executor.run(driveJob(kind, std::move(args)))); }
+    JSONValue run(const char* kind, JSONObject args = {}) { return awaitTask(executor.run(driveJob(kind, std::move(args)))); }
     std::optional<Failure> runFailure(const char* kind, JSONObject args = {})
     {
         return failureOf(executor.run(driveJob(kind, std::move(args))));
@@ -63,7 +63,7 @@ TEST_F(DriveExecutorTest, DeclaresItsKindsAndCapability)
     EXPECT_EQ(kinds, (std::vector<QString> { "drive.list", "drive.read", "drive.write", "drive.mkdir", "drive.move", "drive.trash" }));
     EXPECT_EQ(executor.capabilities(), QStringList { QStringLiteral("drive") });
     for (const JobKind& kind : executor.kinds())
-        EXPECT_FALSE(test::runTask(executor.mustConfirm(Job { .kind = kind })));
+        EXPECT_FALSE(awaitTask(executor.mustConfirm(Job { .kind = kind })));
 }
 
 TEST_F(DriveExecutorTest, NeedsAnICloudDriveFolder)
@@ -164,7 +164,7 @@ TEST_F(DriveExecutorTest, RunsEveryOperationInsideTheAccessWrapper)
             roots.append(given);
             co_return co_await operation();
         });
-    EXPECT_EQ(test::runTask(wrapped.run(driveJob("drive.read", { { "path", "a.txt" } })))[QStringLiteral("text")], JSONValue("a"));
+    EXPECT_EQ(awaitTask(wrapped.run(driveJob("drive.read", { { "path", "a.txt" } })))[QStringLiteral("text")], JSONValue("a"));
     EXPECT_EQ(roots, QStringList { root.path() + QStringLiteral("/./") });
 }
 
@@ -183,7 +183,7 @@ TEST_F(DriveExecutorTest, RemembersAllowancesByTopLevelFolder)
         { "drive.trash", "Documents", std::nullopt },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(test::runTask(executor.alwaysAllowKey(driveJob(row.kind, { { "path", row.path } }))), row.key) << row.kind;
+        EXPECT_EQ(awaitTask(executor.alwaysAllowKey(driveJob(row.kind, { { "path", row.path } }))), row.key) << row.kind;
 }
 
 TEST_F(DriveExecutorTest, StandsBehindTheICloudDriveSwitch)
@@ -204,11 +204,11 @@ TEST_F(DriveExecutorTest, StandsBehindTheICloudDriveSwitch)
     on = true;
     EXPECT_EQ(gate.capabilities(), QStringList { QStringLiteral("drive") });
     const Job read = driveJob("drive.read", { { "path", "Docs/a.txt" } });
-    EXPECT_FALSE(test::runTask(gate.mustConfirm(read)));
-    EXPECT_EQ(test::runTask(gate.alwaysAllowKey(read)), QStringLiteral("iCloud Drive/Docs"));
+    EXPECT_FALSE(awaitTask(gate.mustConfirm(read)));
+    EXPECT_EQ(awaitTask(gate.alwaysAllowKey(read)), QStringLiteral("iCloud Drive/Docs"));
     for (const char* kind : { "drive.write", "drive.mkdir", "drive.move", "drive.trash" }) {
-        EXPECT_TRUE(test::runTask(gate.mustConfirm(driveJob(kind)))) << kind;
-        EXPECT_EQ(test::runTask(gate.alwaysAllowKey(driveJob(kind, { { "path", "Docs" } }))), std::nullopt) << kind;
+        EXPECT_TRUE(awaitTask(gate.mustConfirm(driveJob(kind)))) << kind;
+        EXPECT_EQ(awaitTask(gate.alwaysAllowKey(driveJob(kind, { { "path", "Docs" } }))), std::nullopt) << kind;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Drive/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
-#include "RunTask.h"
+#include "support/Await.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ protected:
 
     JSONValue read(const QString& path, qint64 offset = 0, std::optional<qint64> maxBytes = std::nullopt) const
     {
-        return test::runTask(ops.read(path, offset, maxBytes));
+        return awaitTask(ops.read(path, offset, maxBytes));
     }
 
     static QStringList names(const JSONValue& listing)
@@ -404,7 +404,7 @@ TEST(DriveDownloadTest, WaitsUntilTheNewestVersionIsHere)
         };
         bool stillDownloading = false;
         try {
-            test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, pause));
+            awaitTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, pause));
         } catch (const ExecutorError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("The file is still downloading from iCloud. Try again in a minute.")) << row.name;
             stillDownloading = true;
@@ -421,7 +421,7 @@ TEST(DriveDownloadTest, PassesOnFailuresAndCancellation)
     item->currentAfter = -1;
     item->failStart = true;
     const DriveOps::Pause none = []() -> QCoro::Task<void> { co_return; };
-    EXPECT_THROW(test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, none)), FileSystemError);
+    EXPECT_THROW(awaitTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, none)), FileSystemError);
 
     item->failStart = false;
     struct Cancelled { };
@@ -429,7 +429,7 @@ TEST(DriveDownloadTest, PassesOnFailuresAndCancellation)
         throw Cancelled {};
         co_return;
     };
-    EXPECT_THROW(test::runTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, cancelled)), Cancelled);
+    EXPECT_THROW(awaitTask(DriveOps::download(QStringLiteral("/x/a.txt"), item, cancelled)), Cancelled);
 }
 
 TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
@@ -443,12 +443,12 @@ TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
         ++pauses;
         co_return;
     });
-    EXPECT_EQ(test::runTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt))[QStringLiteral("text")], JSONValue("here"));
+    EXPECT_EQ(awaitTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt))[QStringLiteral("text")], JSONValue("here"));
     EXPECT_EQ(item->starts, 1);
     EXPECT_EQ(pauses, 2);
 
     item->currentAfter = -1;
-    EXPECT_THROW(test::runTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt)), ExecutorError);
+    EXPECT_THROW(awaitTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt)), ExecutorError);
 }
 
 } // namespace
