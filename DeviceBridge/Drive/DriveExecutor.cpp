@@ -3,6 +3,7 @@
 #include "DeviceBridge/Drive/DriveOps.h"
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Wording/ServiceText.h"
 
 namespace tandrel {
 
@@ -115,6 +116,11 @@ QCoro::Task<bool> DriveExecutor::mustConfirm(const Job&)
 {
     // The service gate marks the kinds that change files.
     co_return false;
+}
+
+QCoro::Task<QString> DriveExecutor::describe(const Job& job)
+{
+    co_return ServiceText::describe(job);
 }
 
 QCoro::Task<std::optional<QString>> DriveExecutor::alwaysAllowKey(const Job& job)

@@ -36,6 +36,7 @@ public:
     QCoro::Task<JSONValue> run(const Job& job) override;
     QCoro::Task<void> precheck(const Job& job) override;
     QCoro::Task<bool> mustConfirm(const Job& job) override;
+    QCoro::Task<QString> describe(const Job& job) override;
     QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job& job) override;
 
 private:

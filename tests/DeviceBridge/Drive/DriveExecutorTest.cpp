@@ -168,6 +168,27 @@ TEST_F(DriveExecutorTest, RunsEveryOperationInsideTheAccessWrapper)
     EXPECT_EQ(roots, QStringList { root.path() + QStringLiteral("/./") });
 }
 
+TEST_F(DriveExecutorTest, DescribesEachJob)
+{
+    const QString longName = QString(90, u'n');
+    const struct {
+        const char* kind;
+        JSONObject args;
+        QString text;
+    } rows[] = {
+        { "drive.write", { { "path", "a.txt" }, { "mode", "replace" } }, QStringLiteral("Replace the iCloud Drive file “a.txt”") },
+        { "drive.write", { { "path", "a.txt" }, { "mode", "Replace" } }, QStringLiteral("Save a new iCloud Drive file “a.txt”") },
+        { "drive.write", { { "path", 4 } }, QStringLiteral("Save a new iCloud Drive file ") },
+        { "drive.mkdir", { { "path", longName } }, QStringLiteral("Create the iCloud Drive folder “%1”").arg(longName.left(80)) },
+        { "drive.move", { { "from", "a" }, { "to", "b" } }, QStringLiteral("Move “a” to “b” in iCloud Drive") },
+        { "drive.trash", { { "path", "a" } }, QStringLiteral("Delete “a” from iCloud Drive (to Recently Deleted)") },
+        { "drive.list", {}, QStringLiteral("Run “drive.list”") },
+        { "drive.read", { { "path", "a" } }, QStringLiteral("Run “drive.read”") },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(awaitTask(executor.describe(driveJob(row.kind, row.args))), row.text) << row.kind;
+}
+
 TEST_F(DriveExecutorTest, RemembersAllowancesByTopLevelFolder)
 {
     const struct {
