@@ -105,10 +105,10 @@ private:
         + R"(,"deviceToken":"device-1","aiConnected":true})";
 };
 
-// A store that cannot keep what it is given.
+// A store that can neither read nor keep a token, as a locked keychain.
 class RefusingTokenStore : public TokenStore {
 public:
-    std::optional<QString> load() override { return std::nullopt; }
+    std::optional<QString> load() override { throw std::runtime_error("the store refused"); }
     void save(const QString&) override { throw std::runtime_error("the store refused"); }
     void remove() override { }
 };
@@ -530,12 +530,31 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
     EXPECT_FALSE(deviceTokens->load());
 }
 
-TEST_F(AppConnectAPITest, AFailedDeviceTokenSaveKeepsTheSessionSavedBeforeIt)
+TEST_F(AppConnectAPITest, TokenStoreFailuresArePassedOnAndUndoNothing)
 {
     const auto [options, assertion] = signedAnswer();
     const AppConnectAPI refusing { service.url(), std::make_shared<NetworkTransport>(), session, std::make_shared<RefusingTokenStore>() };
-    EXPECT_THROW(wait(refusing.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony())), std::runtime_error);
+    try {
+        wait(refusing.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony()));
+        ADD_FAILURE() << "paired without keeping the device token";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the store refused");
+    }
     EXPECT_EQ(session->load(), QStringLiteral("session-1"));
+
+    // A session that cannot be read counts as signed out, and an account call fails with the store's error.
+    const AppConnectAPI locked { service.url(), std::make_shared<NetworkTransport>(), std::make_shared<RefusingTokenStore>(), deviceTokens };
+    EXPECT_FALSE(locked.isSignedIn());
+    const auto count = service.requests().size();
+    try {
+        wait(locked.decline(requestID));
+        ADD_FAILURE() << "sent without a readable session";
+    } catch (const BridgeError&) {
+        ADD_FAILURE() << "the store's error was replaced";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "the store refused");
+    }
+    EXPECT_EQ(service.requests().size(), count);
 }
 
 TEST_F(AppConnectAPITest, KeepsThePathOfTheBaseAddress)
