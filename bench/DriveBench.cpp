@@ -3,6 +3,7 @@
 // ratio after the run.
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
+#include "DeviceBridge/Drive/DriveOps.h"
 #include "tests/support/Await.h"
 
 #include <QCollator>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -65,12 +65,7 @@ void directList(benchmark::State& state)
     const QString folder = fixture().root.filePath(QStringLiteral("Many"));
     for (auto _ : state) {
         QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English);
-        QCollator collator(locale);
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = DriveOps::finderCollator();
         std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
         qint64 total = 0;
         for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), 500); ++i) {

@@ -142,19 +142,6 @@ QString standsFor(const QString& placeholder)
     return placeholder.mid(1, placeholder.size() - 1 - placeholderSuffix().size());
 }
 
-// Digits compare by value and letters without case, as the Finder sorts. The C locale knows
-// neither, so it falls back to English.
-QCollator finderCollator()
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 QStringList folderNames(const QString& folder)
 {
     DIR* dir = ::opendir(encoded(folder).constData());
@@ -291,6 +278,18 @@ DriveOps::DriveOps(const QString& root, TrashFunction trash, std::shared_ptr<con
     , m_cloud(cloud ? std::move(cloud) : std::make_shared<LocalItemStatus>())
     , m_pause(pause ? std::move(pause) : Pause(halfSecond))
 {
+}
+
+QCollator DriveOps::finderCollator()
+{
+    // The C locale knows neither numeric nor case-blind order, so it falls back to English.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 bool DriveOps::isSecretName(const QString& name)

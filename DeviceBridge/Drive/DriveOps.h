@@ -4,6 +4,7 @@
 #include "DeviceBridge/Model/JSONValue.h"
 
 #include <QByteArray>
+#include <QCollator>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -41,6 +42,8 @@ public:
     QString root() const { return m_root; }
 
     static bool isSecretName(const QString& name);
+    // The order of listings, as the Finder sorts: digits by value, letters without case.
+    static QCollator finderCollator();
 
     // The location inside the root that the path names; it need not exist yet.
     QString resolve(const QString& path) const;

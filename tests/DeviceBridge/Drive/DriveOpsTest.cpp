@@ -168,6 +168,20 @@ TEST_F(DriveOpsTest, ListsAFolderInFinderOrder)
     EXPECT_EQ(read(QStringLiteral(".DS_Store"))[QStringLiteral("text")], JSONValue("12345"));
 }
 
+TEST(DriveOrderTest, SortsInThePersonsLocale)
+{
+    const QLocale saved;
+    const auto before = [](const QString& a, const QString& b) { return DriveOps::finderCollator().compare(a, b) < 0; };
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(before(QStringLiteral("file2"), QStringLiteral("File10")));
+    EXPECT_TRUE(before(QStringLiteral("äpple"), QStringLiteral("zeta")));
+    // Swedish puts "ä" after "z".
+    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+    EXPECT_TRUE(before(QStringLiteral("zeta"), QStringLiteral("äpple")));
+    EXPECT_TRUE(before(QStringLiteral("file2"), QStringLiteral("File10")));
+    QLocale::setDefault(saved);
+}
+
 TEST_F(DriveOpsTest, ListsASubfolderWithItsPathInEachEntry)
 {
     makeFile(QStringLiteral("Work/Plans/a.txt"));
