@@ -107,6 +107,7 @@ public:
     // the double range, trailing data and nesting deeper than maxDepth are DecodingErrors.
     static constexpr int maxDepth = 512;
     static JSONValue parse(QByteArrayView utf8);
+    static JSONValue parse(const QByteArray& utf8);
     static JSONValue parse(const QString& text);
 
     // The platform's plain values: null, bool, double, QString, QVariantList and QVariantMap.

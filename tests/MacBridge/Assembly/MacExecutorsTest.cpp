@@ -9,7 +9,7 @@
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacKit/Actions/MacActions.h"
-#include "MacKit/Await.h"
+#include "support/Await.h"
 #include "MacKit/Standins.h"
 
 #include <QFile>
@@ -55,7 +55,7 @@ TEST(MacExecutors, registersTheShortcutsExecutorTrackedWithItsDefaultRules)
     Job job;
     job.id = QStringLiteral("job-1");
     job.kind = JobKind::shortcutList;
-    EXPECT_EQ(test::await(registry.executor(job.kind)->run(job)),
+    EXPECT_EQ(awaitTask(registry.executor(job.kind)->run(job)),
         JSONValue(JSONObject { { QStringLiteral("shortcuts"), JSONArray {} } }));
     EXPECT_EQ(tracker->starts, 1);
     EXPECT_EQ(tracker->finishes, 1);

@@ -8,7 +8,7 @@
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
-#include "MacKit/Await.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ TEST_F(ServiceExecutorsTest, iCloudDriveStandsBehindItsSwitch)
     EXPECT_TRUE(std::dynamic_pointer_cast<ServiceGate>(drive->inner()));
     EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("drive")));
     try {
-        test::await(drive->precheck(job("drive.list")));
+        awaitTask(drive->precheck(job("drive.list")));
         ADD_FAILURE() << "passed while off";
     } catch (const ExecutorError& error) {
         EXPECT_EQ(error.code(), ErrorCode::blocked);
@@ -59,7 +59,7 @@ TEST_F(ServiceExecutorsTest, iCloudDriveStandsBehindItsSwitch)
     switches->set(QStringLiteral("settings.service.drive"), true);
     EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("drive")));
     ASSERT_TRUE(QDir().mkpath(QDir(home.path()).filePath(ServiceExecutors::iCloudDrive + QStringLiteral("/Docs"))));
-    const JSONValue listing = test::await(drive->run(job("drive.list", { { QStringLiteral("path"), "" } })));
+    const JSONValue listing = awaitTask(drive->run(job("drive.list", { { QStringLiteral("path"), "" } })));
     ASSERT_TRUE(listing.find(QStringLiteral("entries")));
     EXPECT_EQ(listing.find(QStringLiteral("entries"))->array()->size(), 1u);
 }

@@ -5,14 +5,14 @@
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
-#include "MacKit/Await.h"
+#include "support/Await.h"
+#include "support/Latch.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 using namespace tandrel;
-using tandrel::test::await;
 using tandrel::test::Latch;
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,9 +85,9 @@ TEST(TrackedKinds, gatesTheKindsThatActForThePerson)
 
 TEST_F(TrackedTest, recordsEachJobWhileItRuns)
 {
-    EXPECT_EQ(await(tracked.run(job(u"j1"_s, "mac.notes.list"))), JSONValue("j1"));
+    EXPECT_EQ(awaitTask(tracked.run(job(u"j1"_s, "mac.notes.list"))), JSONValue("j1"));
     inner->fails = true;
-    EXPECT_THROW(await(tracked.run(job(u"j2"_s, "mac.ui.read"))), ExecutorError);
+    EXPECT_THROW(awaitTask(tracked.run(job(u"j2"_s, "mac.ui.read"))), ExecutorError);
     EXPECT_EQ(tracker->events,
         (std::vector<QString> { u"started j1: Do j1"_s, u"finished j1"_s, u"started j2: Do j2"_s, u"finished j2"_s }));
     EXPECT_EQ(tracked.kinds(), inner->kinds());
@@ -97,14 +97,14 @@ TEST_F(TrackedTest, recordsEachJobWhileItRuns)
 TEST_F(TrackedTest, pauseStopsGatedKindsOnly)
 {
     switches->set(ScriptSwitches::Key::agentControlPaused, true);
-    EXPECT_THROW(await(tracked.precheck(job(u"j1"_s, "mac.ui.read"))), ExecutorError);
-    EXPECT_THROW(await(tracked.run(job(u"j2"_s, "mac.ui.read"))), ExecutorError);
+    EXPECT_THROW(awaitTask(tracked.precheck(job(u"j1"_s, "mac.ui.read"))), ExecutorError);
+    EXPECT_THROW(awaitTask(tracked.run(job(u"j2"_s, "mac.ui.read"))), ExecutorError);
     EXPECT_EQ(inner->prechecks, 0);
     EXPECT_EQ(inner->runs, 0);
     EXPECT_TRUE(tracker->events.empty()) << "a refused job never shows as running";
 
-    await(tracked.precheck(job(u"j3"_s, "mac.notes.list")));
-    EXPECT_EQ(await(tracked.run(job(u"j4"_s, "mac.notes.list"))), JSONValue("j4"));
+    awaitTask(tracked.precheck(job(u"j3"_s, "mac.notes.list")));
+    EXPECT_EQ(awaitTask(tracked.run(job(u"j4"_s, "mac.notes.list"))), JSONValue("j4"));
     EXPECT_EQ(inner->prechecks, 1);
 }
 
@@ -131,9 +131,9 @@ TEST_F(TrackedTest, gatedJobShowsAsRunningOnceAdmitted)
 
 TEST_F(TrackedTest, forwardsTheApprovalDetail)
 {
-    EXPECT_EQ(await(tracked.approvalDetail(job(u"j1"_s, "mac.notes.list"))),
+    EXPECT_EQ(awaitTask(tracked.approvalDetail(job(u"j1"_s, "mac.notes.list"))),
         (ApprovalDetail { u"Do j1"_s, std::nullopt, {} }));
     Tracked describing(std::make_shared<DescribingExecutor>(), tracker, gate);
-    EXPECT_EQ(await(describing.approvalDetail(job(u"j1"_s, "mac.notes.list"))),
+    EXPECT_EQ(awaitTask(describing.approvalDetail(job(u"j1"_s, "mac.notes.list"))),
         (ApprovalDetail { u"Read Notes"_s, u"tell app \"Notes\""_s, { u"Notes"_s } }));
 }

@@ -3,7 +3,8 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
-#include "MacKit/Await.h"
+#include "support/Await.h"
+#include "support/Latch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -113,7 +114,7 @@ TEST_F(AgentControlGateTest, refusesTheSixtyFirstActionInAnyHour)
 {
     for (int i = 0; i < 60; ++i) {
         now += 1000;
-        EXPECT_TRUE(test::await(gate.run([]() -> QCoro::Task<JSONValue> { co_return JSONValue(true); })).boolValue());
+        EXPECT_TRUE(awaitTask(gate.run([]() -> QCoro::Task<JSONValue> { co_return JSONValue(true); })).boolValue());
     }
     const ExecutorError limit(
         QStringLiteral("This Mac has reached its limit of 60 AI agent actions an hour. Wait a while, then ask again."),

@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/MacActions.h"
-#include "MacKit/Await.h"
+#include "support/Await.h"
 #include "MacKit/Standins.h"
 
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace tandrel;
-using tandrel::test::await;
 
 namespace {
 
@@ -53,7 +52,7 @@ struct ShortcutsExecutorTest : ::testing::Test {
     static ExecutorError errorOf(ShortcutsExecutor shortcuts, const Job& job)
     {
         try {
-            await(shortcuts.run(job));
+            awaitTask(shortcuts.run(job));
         } catch (const ExecutorError& error) {
             return error;
         }
@@ -65,7 +64,7 @@ struct ShortcutsExecutorTest : ::testing::Test {
 
 TEST_F(ShortcutsExecutorTest, listsTheShortcutsOfThisMacInOrder)
 {
-    const JSONValue result = await(executor(standin).run(job(JobKind::shortcutList)));
+    const JSONValue result = awaitTask(executor(standin).run(job(JobKind::shortcutList)));
     EXPECT_EQ(result,
         JSONValue(JSONObject { { QStringLiteral("shortcuts"),
             JSONArray { JSONObject { { QStringLiteral("name"), "Morning" } },
@@ -76,10 +75,10 @@ TEST_F(ShortcutsExecutorTest, listsTheShortcutsOfThisMacInOrder)
 TEST_F(ShortcutsExecutorTest, runsAShortcutWithItsInputOnStandardInput)
 {
     auto shortcuts = executor(standin);
-    EXPECT_EQ(await(shortcuts.run(job(JobKind::shortcutRun, { { QStringLiteral("name"), "Send Report" },
+    EXPECT_EQ(awaitTask(shortcuts.run(job(JobKind::shortcutRun, { { QStringLiteral("name"), "Send Report" },
                   { QStringLiteral("input"), "héllo\nthere" } }))),
         JSONValue(JSONObject { { QStringLiteral("output"), "Ran Send Report with “héllo\nthere”\n" } }));
-    EXPECT_EQ(await(shortcuts.run(job(JobKind::shortcutRun, { { QStringLiteral("name"), "Morning" } }))),
+    EXPECT_EQ(awaitTask(shortcuts.run(job(JobKind::shortcutRun, { { QStringLiteral("name"), "Morning" } }))),
         JSONValue(JSONObject { { QStringLiteral("output"), "Ran Morning with “”\n" } }));
     EXPECT_EQ(calls(), QByteArray("run\nSend Report\n--input-path\n-\n--\nrun\nMorning\n--\n"));
 }
@@ -118,11 +117,11 @@ TEST_F(ShortcutsExecutorTest, describesItsJobs)
     auto shortcuts = executor(standin);
     EXPECT_EQ(shortcuts.kinds(), (std::vector<JobKind> { JobKind::shortcutList, JobKind::shortcutRun }));
     EXPECT_EQ(shortcuts.capabilities(), QStringList { QStringLiteral("shortcuts") });
-    EXPECT_EQ(await(shortcuts.describe(job(JobKind::shortcutList))), QStringLiteral("List the shortcuts on this Mac"));
+    EXPECT_EQ(awaitTask(shortcuts.describe(job(JobKind::shortcutList))), QStringLiteral("List the shortcuts on this Mac"));
     const Job run = job(JobKind::shortcutRun, { { QStringLiteral("name"), "Morning" } });
-    EXPECT_EQ(await(shortcuts.describe(run)), QStringLiteral("Run the shortcut “Morning”"));
-    EXPECT_EQ(await(shortcuts.approvalDetail(run)),
+    EXPECT_EQ(awaitTask(shortcuts.describe(run)), QStringLiteral("Run the shortcut “Morning”"));
+    EXPECT_EQ(awaitTask(shortcuts.approvalDetail(run)),
         (ApprovalDetail { QStringLiteral("Run the shortcut “Morning”"), std::nullopt, { QStringLiteral("Shortcuts") } }));
-    EXPECT_EQ(await(shortcuts.alwaysAllowKey(run)), QStringLiteral("Morning"));
-    EXPECT_EQ(await(shortcuts.alwaysAllowKey(job(JobKind::shortcutList))), std::nullopt);
+    EXPECT_EQ(awaitTask(shortcuts.alwaysAllowKey(run)), QStringLiteral("Morning"));
+    EXPECT_EQ(awaitTask(shortcuts.alwaysAllowKey(job(JobKind::shortcutList))), std::nullopt);
 }

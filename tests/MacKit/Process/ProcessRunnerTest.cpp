@@ -1,6 +1,6 @@
 #include "MacKit/Process/ProcessRunner.h"
 
-#include "MacKit/Await.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,7 +18,6 @@
 #include <signal.h>
 
 using namespace tandrel;
-using tandrel::test::await;
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,7 +28,7 @@ ProcessRunner::Output runSync(ProcessRunner& runner, const QString& script, std:
     double timeout = 30, std::optional<ProcessRunner::Environment> environment = {},
     std::optional<QString> directory = {})
 {
-    return await(runner.run(sh, { QStringLiteral("-c"), script }, stdinText, timeout, environment, directory));
+    return awaitTask(runner.run(sh, { QStringLiteral("-c"), script }, stdinText, timeout, environment, directory));
 }
 
 // Keeps the event loop turning until the condition holds; the deadline only stops a broken test.
@@ -118,9 +117,9 @@ TEST(ProcessRunner, givesOnlyThePathUnlessGivenAnEnvironment)
 {
     qputenv("TANDREL_RUNNER_TEST_SECRET", "leak");
     ProcessRunner runner;
-    EXPECT_EQ(await(runner.run(QStringLiteral("/usr/bin/env"), {})).standardOutput,
+    EXPECT_EQ(awaitTask(runner.run(QStringLiteral("/usr/bin/env"), {})).standardOutput,
         QStringLiteral("PATH=/usr/bin:/bin:/usr/sbin:/sbin\n"));
-    EXPECT_EQ(await(runner.run(QStringLiteral("/usr/bin/env"), {}, {}, 10,
+    EXPECT_EQ(awaitTask(runner.run(QStringLiteral("/usr/bin/env"), {}, {}, 10,
                                  ProcessRunner::Environment { { QStringLiteral("LANG"), QStringLiteral("C") } }))
                   .standardOutput,
         QStringLiteral("LANG=C\n"));
@@ -131,7 +130,7 @@ TEST(ProcessRunner, runsInTheGivenFolder)
 {
     QTemporaryDir folder;
     ProcessRunner runner;
-    const auto output = await(runner.run(QStringLiteral("/bin/pwd"), { QStringLiteral("-P") }, {}, 10, {}, folder.path()));
+    const auto output = awaitTask(runner.run(QStringLiteral("/bin/pwd"), { QStringLiteral("-P") }, {}, 10, {}, folder.path()));
     EXPECT_EQ(output.standardOutput.trimmed(), QFileInfo(folder.path()).canonicalFilePath());
 }
 
@@ -244,7 +243,7 @@ TEST(ProcessRunner, missingOrUnrunnableProgramIsALaunchError)
     ProcessRunner runner;
     for (const QString& program : { QStringLiteral("/nonexistent/program"), plain.fileName() }) {
         SCOPED_TRACE(program.toStdString());
-        EXPECT_THROW(await(runner.run(program, {})), ProcessRunner::LaunchError);
+        EXPECT_THROW(awaitTask(runner.run(program, {})), ProcessRunner::LaunchError);
     }
 }
 
