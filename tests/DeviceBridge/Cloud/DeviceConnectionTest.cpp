@@ -322,6 +322,24 @@ TEST_F(DeviceConnectionTest, TheClientIsTheRunnersDecisionPoster)
     EXPECT_EQ(service.requests("/device/approve").at(0).body, R"({"decision":"approve","digest":"ab","jobId":"j1"})");
 }
 
+TEST_F(DeviceConnectionTest, TheCatchUpRunsMissedJobsInOrderThenRefreshesTheOffers)
+{
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
+    const QByteArray job = R"({"id":"%1","kind":"shortcut.run","args":{},"needsConfirm":false,"expiresAt":1})";
+    service.on("GET", "/device/jobs", Reply::json(200, "{\"jobs\":[" + QByteArray(job).replace("%1", "m1") + "," + QByteArray(job).replace("%1", "m2") + "]}"));
+    wait(connection->pollOnce());
+    ASSERT_EQ(handler->ran.size(), 2u);
+    EXPECT_EQ(handler->ran[0].id, "m1");
+    EXPECT_EQ(handler->ran[1].id, "m2");
+    EXPECT_EQ(handler->offers.size(), 2u);
+    EXPECT_EQ(service.requests("/device/jobs").at(0).target, "/device/jobs");
+
+    wait(connection->sendState(true));
+    EXPECT_TRUE(received(R"({"active":true,"type":"state"})"));
+}
+
 TEST(Backoff, DoublesUpToAMinuteAndStartsAgainAfterReset)
 {
     Backoff backoff;

@@ -1,0 +1,126 @@
+// The live link's round trip: a job frame out of the test service to the result frame back, through
+// the real TLS WebSocket on loopback, the claim handshake, the job runner and a file ledger, with a
+// trivial executor. Printed beside the floor, five durable replaces of a 200-byte file (the ledger
+// writes a job costs), measured in the same run, first on a fresh ledger and then after 2 000 jobs.
+
+#include "DeviceBridge/Cloud/DeviceConnection.h"
+#include "DeviceBridge/Cloud/JobRunnerLink.h"
+#include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "DeviceBridge/Cloud/SocketFirstSink.h"
+#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
+#include "support/FakeExecutor.h"
+#include "support/PipelineFakes.h"
+#include "support/TestService.h"
+#include "support/WebSocketPeer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace tandrel;
+using namespace tandrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double floorMs(const QString& path)
+{
+    const QByteArray content(200, 'x');
+    std::vector<double> samples;
+    for (int i = 0; i < 101; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int write = 0; write < 5; ++write)
+            FileLedgerStorage::writeDurably(path, content);
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(samples);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    TestService service;
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
+    WebSocketPeer peer(service);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 answeredAt = -1;
+    peer.onText([&](WebSocketPeer::Link&, const QByteArray& text) {
+        if (text.startsWith(R"({"jobId":")") && text.endsWith(R"(","type":"got"})")) {
+            const QByteArray id = text.mid(10, text.size() - 10 - 15);
+            peer.sendText(R"({"type":"claimed","jobId":")" + id + "\"}");
+        } else if (text.contains(R"("type":"result")")) {
+            answeredAt = clock.nsecsElapsed();
+        }
+    });
+
+    const DeviceAPI api(service.url(), std::make_shared<NetworkTransport>(),
+                        std::make_shared<MemoryTokenStore>(QStringLiteral("device-token")));
+    auto store = std::make_shared<MemoryAlwaysAllowStore>();
+    auto policy = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [] { return 1.0; });
+    policy->setRule(ApprovalRule::serverFlag(), "bench.echo");
+    auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> {
+        std::make_shared<MinimalExecutor>(std::vector<JobKind> { "bench.echo" }) });
+    auto ledger = std::make_shared<JobLedger>(std::make_shared<FileLedgerStorage>(folder.filePath("job-ledger.json")),
+                                              [] { return 1000.0; });
+    auto box = std::make_shared<ConnectionBox>();
+    auto runner = std::make_shared<JobRunner>(registry, policy, store, ledger, std::make_shared<FakeApprover>(),
+                                              std::make_shared<SocketFirstSink>(HTTPResultSink(api), box),
+                                              std::make_shared<DeviceAPI>(api), [] { return 1000.0; });
+    DeviceConnection connection(api, std::make_shared<JobRunnerLink>(runner), registry->capabilities(), {},
+                                LinkTiming { 3600s, 3600s, 60s, 1ms }, [] { return 0.0; });
+    box->connection = &connection;
+    connection.start();
+    if (!WebSocketPeer::waitUntil([&] { return connection.state() == DeviceConnection::State::online; })) {
+        std::fprintf(stderr, "the link did not come up\n");
+        return 1;
+    }
+
+    int next = 0;
+    const auto roundTrips = [&](int count) {
+        std::vector<double> samples;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray id = "job-" + QByteArray::number(next++);
+            answeredAt = -1;
+            const qint64 sent = clock.nsecsElapsed();
+            peer.sendText(R"({"type":"job","job":{"id":")" + id
+                          + R"(","kind":"bench.echo","args":{},"needsConfirm":false,"expiresAt":4000000000000}})");
+            if (!WebSocketPeer::waitUntil([&] { return answeredAt >= 0; }, 30000)) {
+                std::fprintf(stderr, "no answer to %s\n", id.constData());
+                std::exit(1);
+            }
+            samples.push_back(double(answeredAt - sent) / 1e6);
+        }
+        return median(samples);
+    };
+
+    const QString floorFile = folder.filePath("floor.json");
+    const double freshFloor = floorMs(floorFile);
+    const double fresh = roundTrips(200);
+    roundTrips(2000 - next);
+    const double laterFloor = floorMs(floorFile);
+    const double later = roundTrips(200);
+
+    std::printf("link round trip, median of 200 jobs: fresh ledger %.3f ms, after 2000 jobs %.3f ms\n", fresh, later);
+    std::printf("floor, five durable replaces of 200 bytes: %.3f ms, then %.3f ms\n", freshFloor, laterFloor);
+    std::printf("ratio to the floor: fresh %.2fx (target 2x), after 2000 jobs %.2fx (target 3x)\n", fresh / freshFloor,
+                later / laterFloor);
+    connection.stop();
+    return 0;
+}
