@@ -38,6 +38,11 @@ struct Way {
     MoveFunction move;
 };
 
+void PrintTo(const Way& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
 class NoReplaceMoveTest : public testing::TestWithParam<Way> {
 protected:
     QTemporaryDir folder;
