@@ -63,6 +63,8 @@ DeviceConnection::~DeviceConnection()
 {
     m_generation++;
     failPendingClaims();
+    // The socket is a child and dies after this object's members: it must not call back into them.
+    releaseSocket(false);
 }
 
 void DeviceConnection::setState(State state)
