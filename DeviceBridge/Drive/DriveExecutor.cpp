@@ -7,13 +7,6 @@
 
 namespace tandrel {
 
-const JobKind DriveExecutor::listKind { QStringLiteral("drive.list") };
-const JobKind DriveExecutor::readKind { QStringLiteral("drive.read") };
-const JobKind DriveExecutor::writeKind { QStringLiteral("drive.write") };
-const JobKind DriveExecutor::mkdirKind { QStringLiteral("drive.mkdir") };
-const JobKind DriveExecutor::moveKind { QStringLiteral("drive.move") };
-const JobKind DriveExecutor::trashKind { QStringLiteral("drive.trash") };
-
 namespace {
 
 [[noreturn]] void refuse(const QString& message)
@@ -45,13 +38,13 @@ QCoro::Task<JSONValue> perform(DriveOps ops, Job job)
 {
     const Args args(job);
     const QString path = QStringLiteral("path");
-    if (job.kind == DriveExecutor::listKind)
+    if (job.kind == JobKind::driveList)
         co_return ops.list(args.string(path).value_or(QString()));
-    if (job.kind == DriveExecutor::readKind) {
+    if (job.kind == JobKind::driveRead) {
         const QString file = args.need(path);
         co_return co_await ops.read(file, args.integer(QStringLiteral("offset")).value_or(0), args.integer(QStringLiteral("max_bytes")));
     }
-    if (job.kind == DriveExecutor::writeKind) {
+    if (job.kind == JobKind::driveWrite) {
         const auto bytes = bytesToWrite(args);
         if (!bytes)
             refuse(QStringLiteral("Give \"text\" or \"base64\"."));
@@ -59,13 +52,13 @@ QCoro::Task<JSONValue> perform(DriveOps ops, Job job)
         const auto mode = args.string(QStringLiteral("mode")) == u"replace" ? DriveOps::WriteMode::replace : DriveOps::WriteMode::create;
         co_return ops.write(file, *bytes, mode);
     }
-    if (job.kind == DriveExecutor::mkdirKind)
+    if (job.kind == JobKind::driveMkdir)
         co_return ops.mkdir(args.need(path));
-    if (job.kind == DriveExecutor::moveKind) {
+    if (job.kind == JobKind::driveMove) {
         const QString from = args.need(QStringLiteral("from"));
         co_return ops.move(from, args.need(QStringLiteral("to")));
     }
-    if (job.kind == DriveExecutor::trashKind)
+    if (job.kind == JobKind::driveTrash)
         co_return ops.trashItem(args.need(path));
     refuse(QStringLiteral("This device can't do “%1”.").arg(job.kind.rawValue));
 }
@@ -85,7 +78,7 @@ DriveExecutor::DriveExecutor(RootFunction root, AccessFunction access)
 
 std::vector<JobKind> DriveExecutor::kinds() const
 {
-    return { listKind, readKind, writeKind, mkdirKind, moveKind, trashKind };
+    return { JobKind::driveList, JobKind::driveRead, JobKind::driveWrite, JobKind::driveMkdir, JobKind::driveMove, JobKind::driveTrash };
 }
 
 QStringList DriveExecutor::capabilities() const
@@ -125,7 +118,7 @@ QCoro::Task<QString> DriveExecutor::describe(const Job& job)
 
 QCoro::Task<std::optional<QString>> DriveExecutor::alwaysAllowKey(const Job& job)
 {
-    if (job.kind != listKind && job.kind != readKind)
+    if (job.kind != JobKind::driveList && job.kind != JobKind::driveRead)
         co_return std::nullopt;
     // Everything below one top-level folder shares one allowance.
     const QStringList pieces = Args(job).string(QStringLiteral("path")).value_or(QString()).split(u'/', Qt::SkipEmptyParts);

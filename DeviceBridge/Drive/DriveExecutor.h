@@ -15,13 +15,6 @@ namespace tandrel {
 // DriveOps. Arguments are read in run, after the approval step; precheck only asks for the folder.
 class DriveExecutor : public JobExecutor {
 public:
-    static const JobKind listKind;
-    static const JobKind readKind;
-    static const JobKind writeKind;
-    static const JobKind mkdirKind;
-    static const JobKind moveKind;
-    static const JobKind trashKind;
-
     // The iCloud Drive folder, or none while there is none; asked again for every job.
     using RootFunction = std::function<std::optional<QString>()>;
     using Operation = std::function<QCoro::Task<JSONValue>()>;

@@ -43,8 +43,8 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
 
     const QString home = parts.home;
     add(std::make_shared<DriveExecutor>([home] { return iCloudDriveRoot(home); }), AppleService::drive);
-    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), DriveExecutor::listKind);
-    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), DriveExecutor::readKind);
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
 }
 
 } // namespace tandrel
