@@ -1,6 +1,6 @@
 #include "Platform/LocalAuthentication.h"
 
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <QCoroTimer>
 
@@ -11,7 +11,6 @@
 #include <stdexcept>
 
 using namespace tandrel;
-using tandrel::test::wait;
 
 namespace {
 
@@ -19,13 +18,13 @@ TEST(LocalAuthentication, ThisMachineCannotAskAndAnswersNo)
 {
     const LocalAuthentication platform;
     EXPECT_FALSE(platform.canEvaluate());
-    EXPECT_FALSE(wait(platform.authenticate("let your AI agent use passwords saved in your Keychain")));
+    EXPECT_FALSE(awaitTask(platform.authenticate("let your AI agent use passwords saved in your Keychain")));
 }
 
 TEST(LocalAuthentication, AnInjectedAnswerIsGivenWithTheReasonAsked)
 {
-    EXPECT_TRUE(wait(LocalAuthentication::answering(true).authenticate("r")));
-    EXPECT_FALSE(wait(LocalAuthentication::answering(false).authenticate("r")));
+    EXPECT_TRUE(awaitTask(LocalAuthentication::answering(true).authenticate("r")));
+    EXPECT_FALSE(awaitTask(LocalAuthentication::answering(false).authenticate("r")));
 
     QStringList reasons;
     const LocalAuthentication recording([&](const QString& reason) -> QCoro::Task<bool> {
@@ -33,7 +32,7 @@ TEST(LocalAuthentication, AnInjectedAnswerIsGivenWithTheReasonAsked)
         co_return true;
     });
     EXPECT_TRUE(recording.canEvaluate());
-    EXPECT_TRUE(wait(recording.authenticate("let this Mac approve actions")));
+    EXPECT_TRUE(awaitTask(recording.authenticate("let this Mac approve actions")));
     EXPECT_EQ(reasons, QStringList { "let this Mac approve actions" });
 }
 
@@ -43,7 +42,7 @@ TEST(LocalAuthentication, AFailingPromptCountsAsNo)
         throw std::runtime_error("the prompt broke");
         co_return true;
     });
-    EXPECT_FALSE(wait(failing.authenticate("r")));
+    EXPECT_FALSE(awaitTask(failing.authenticate("r")));
 }
 
 TEST(LocalAuthentication, AnAnswerThatComesLaterOutlivesTheObjectThatAsked)
@@ -55,7 +54,7 @@ TEST(LocalAuthentication, AnAnswerThatComesLaterOutlivesTheObjectThatAsked)
     });
     auto answer = authentication->authenticate("yes");
     authentication.reset();
-    EXPECT_TRUE(wait(std::move(answer)));
+    EXPECT_TRUE(awaitTask(std::move(answer)));
 }
 
 } // namespace

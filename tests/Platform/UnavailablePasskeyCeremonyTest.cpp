@@ -1,6 +1,6 @@
 #include "Platform/UnavailablePasskeyCeremony.h"
 
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ TEST(UnavailablePasskeyCeremony, FailsAsASignInNoAuthenticatorCouldServe)
     UnavailablePasskeyCeremony ceremony;
     for (const auto mode : { PasskeyCeremony::Mode::get, PasskeyCeremony::Mode::create }) {
         try {
-            test::wait(ceremony.perform({ .mode = mode, .relyingParty = QStringLiteral("example.test"), .challenge = "c" }));
+            awaitTask(ceremony.perform({ .mode = mode, .relyingParty = QStringLiteral("example.test"), .challenge = "c" }));
             ADD_FAILURE() << "answered";
         } catch (const PasskeyCeremonyError& error) {
             EXPECT_EQ(error.code(), 1004);

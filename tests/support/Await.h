@@ -8,7 +8,7 @@
 
 namespace tandrel {
 
-namespace detail {
+namespace awaiting {
 
 template <typename T>
 QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, std::exception_ptr& error)
@@ -31,7 +31,7 @@ inline QCoro::Task<bool> caught(QCoro::Task<void> task, std::exception_ptr& erro
     co_return true;
 }
 
-} // namespace detail
+} // namespace awaiting
 
 // Runs the event loop until the task ends and gives its value or rethrows its error.
 // (QCoro::waitFor never returns when the task throws.)
@@ -39,7 +39,7 @@ template <typename T>
 T awaitTask(QCoro::Task<T> task)
 {
     std::exception_ptr error;
-    auto outcome = QCoro::waitFor(detail::caught(std::move(task), error));
+    auto outcome = QCoro::waitFor(awaiting::caught(std::move(task), error));
     if (error)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)

@@ -6,7 +6,7 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,7 +46,7 @@ template <typename T>
 std::optional<BridgeError> bridgeError(QCoro::Task<T>&& task)
 {
     try {
-        wait(std::move(task));
+        awaitTask(std::move(task));
     } catch (const BridgeError& error) {
         return error;
     }
@@ -136,7 +136,7 @@ protected:
     {
         const auto options = PasskeyOptions::make(PasskeyOptions::Mode::get,
             JSONValue::object({ { "challenge", "Y2hhbGxlbmdl" }, { "rpId", "127.0.0.1" } }));
-        const auto answer = wait(authenticator.perform(options.ceremonyRequest()));
+        const auto answer = awaitTask(authenticator.perform(options.ceremonyRequest()));
         return { options, PasskeyAssertion::from(std::get<PasskeyCeremony::Assertion>(answer)) };
     }
 
@@ -155,7 +155,7 @@ protected:
 TEST_F(AppConnectAPITest, PairsThisDeviceThroughAPasskeySignInTheServiceVerifies)
 {
     const AppConnectAPI::Device mac { QStringLiteral("Ada’s Mac"), DevicePlatform::macos };
-    const auto outcome = wait(api.pairWithExistingAccount(mac, ceremony()));
+    const auto outcome = awaitTask(api.pairWithExistingAccount(mac, ceremony()));
 
     EXPECT_EQ(relyingParty.verdict(), QString());
     ASSERT_FALSE(outcome.isNoPasskey());
@@ -192,10 +192,10 @@ TEST_F(AppConnectAPITest, PairsThisDeviceThroughAPasskeySignInTheServiceVerifies
 
     // Both tokens now serve: the account calls carry the session, the device calls the device token.
     service.on("POST", "/app/v1/requests/" + requestID.toLatin1() + "/decline", Reply::json(200, "{}"));
-    wait(api.decline(requestID));
+    awaitTask(api.decline(requestID));
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer session-1");
     const DeviceAPI device { service.url(), std::make_shared<NetworkTransport>(), deviceTokens };
-    wait(device.agentControl());
+    awaitTask(device.agentControl());
     EXPECT_EQ(service.requests().back().path(), "/device/agent-control");
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer device-1");
 }
@@ -224,7 +224,7 @@ TEST_F(AppConnectAPITest, TheAuthenticatorRefusesAnyRelyingPartyButTheService)
     service.on("POST", "/app/v1/session/options",
         Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"evil.test"}})"));
     try {
-        wait(api.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony()));
+        awaitTask(api.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony()));
         ADD_FAILURE() << "signed for another relying party";
     } catch (const PasskeyCeremonyError& error) {
         EXPECT_EQ(error.code(), PasskeyCeremonyError::Failed);
@@ -241,7 +241,7 @@ TEST_F(AppConnectAPITest, PairingStopsAfterTheOptionsWhenThereIsNothingToSign)
     EXPECT_EQ(service.requests().size(), 1u);
 
     relyingParty.setMode("get");
-    const auto outcome = wait(api.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, noPasskey()));
+    const auto outcome = awaitTask(api.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, noPasskey()));
     EXPECT_EQ(outcome, ExistingAccountPairing::noPasskey());
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(service.requests().size(), 2u);
@@ -250,13 +250,13 @@ TEST_F(AppConnectAPITest, PairingStopsAfterTheOptionsWhenThereIsNothingToSign)
 
 TEST_F(AppConnectAPITest, OptionsRequestsAndTheAnswersTheyAccept)
 {
-    wait(api.sessionOptions(false));
-    wait(api.sessionOptions(true));
+    awaitTask(api.sessionOptions(false));
+    awaitTask(api.sessionOptions(true));
     EXPECT_EQ(service.requests()[0].body, "{}");
     EXPECT_EQ(service.requests()[1].body, R"({"create":true})");
     service.on("POST", "/app/v1/account/delete/options",
         Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"127.0.0.1"}})"));
-    EXPECT_EQ(wait(api.deleteAccountOptions()).challengeText, QStringLiteral("Y2hhbGxlbmdl"));
+    EXPECT_EQ(awaitTask(api.deleteAccountOptions()).challengeText, QStringLiteral("Y2hhbGxlbmdl"));
     EXPECT_EQ(service.requests().back().body, "{}");
     EXPECT_FALSE(service.requests().back().header("Authorization"));
 
@@ -293,20 +293,20 @@ TEST_F(AppConnectAPITest, SignInAndRegistrationSaveTheSessionTokenOnly)
 {
     const auto [options, assertion] = signedAnswer();
     service.on("POST", "/app/v1/session", Reply::json(200, R"({"token":"s-2","account":)" + accountRecord + R"(,"canReuseICloud":true})"));
-    const auto signedIn = wait(api.signIn(options, assertion));
+    const auto signedIn = awaitTask(api.signIn(options, assertion));
     EXPECT_TRUE(signedIn.canReuseICloud);
     EXPECT_EQ(session->load(), QStringLiteral("s-2"));
     EXPECT_TRUE(api.isSignedIn());
     EXPECT_FALSE(deviceTokens->load());
     EXPECT_EQ(jsonBody(service.requests().back()).keys(), (QStringList { "challenge", "credential" }));
 
-    const auto created = std::get<PasskeyCeremony::Registration>(wait(authenticator.perform(
+    const auto created = std::get<PasskeyCeremony::Registration>(awaitTask(authenticator.perform(
         PasskeyOptions::make(PasskeyOptions::Mode::create,
             JSONValue::object({ { "challenge", "Y2hhbGxlbmdl" }, { "rpId", "127.0.0.1" }, { "prfSalt", "c2FsdA" },
                 { "user", JSONValue::object({ { "id", "dQ" }, { "name", "ada" } }) } }))
             .ceremonyRequest())));
     service.on("POST", "/app/v1/session", Reply::json(200, R"({"token":"s-3","account":)" + accountRecord + "}"));
-    EXPECT_FALSE(wait(api.registerPasskey(options, PasskeyRegistration::from(created))).canReuseICloud);
+    EXPECT_FALSE(awaitTask(api.registerPasskey(options, PasskeyRegistration::from(created))).canReuseICloud);
     EXPECT_EQ(session->load(), QStringLiteral("s-3"));
     const QJsonObject credential = jsonBody(service.requests().back()).value("credential").toObject();
     EXPECT_TRUE(credential.value("response").toObject().contains("attestationObject"));
@@ -316,7 +316,7 @@ TEST_F(AppConnectAPITest, SignInAndRegistrationSaveTheSessionTokenOnly)
     EXPECT_EQ(bridgeError(api.signIn(options, assertion)), BridgeError::malformed(QStringLiteral("empty session")));
     EXPECT_EQ(session->load(), QStringLiteral("s-3"));
     service.on("POST", "/app/v1/session", Reply::json(200, R"({"token":"s-4"})"));
-    EXPECT_THROW(wait(api.signIn(options, assertion)), DecodingError);
+    EXPECT_THROW(awaitTask(api.signIn(options, assertion)), DecodingError);
     EXPECT_EQ(session->load(), QStringLiteral("s-3"));
 }
 
@@ -341,7 +341,7 @@ TEST_F(AppConnectAPITest, SignInAndPairSavesTheDeviceTokenOnlyWithADevice)
         SCOPED_TRACE(c.name);
         deviceTokens->remove();
         service.on("POST", "/app/v1/session", Reply::json(200, c.reply));
-        const auto pairing = wait(api.signInAndPair(options, assertion, std::nullopt, { "Mac", DevicePlatform::macos }));
+        const auto pairing = awaitTask(api.signInAndPair(options, assertion, std::nullopt, { "Mac", DevicePlatform::macos }));
         EXPECT_EQ(pairing.device.has_value(), c.paired);
         EXPECT_EQ(pairing.pairError, c.pairError);
         EXPECT_EQ(deviceTokens->load(), c.paired ? std::optional(QStringLiteral("t")) : std::nullopt);
@@ -349,7 +349,7 @@ TEST_F(AppConnectAPITest, SignInAndPairSavesTheDeviceTokenOnlyWithADevice)
     }
 
     const auto registration = PasskeyRegistration { "r", "c", "a", std::nullopt, std::nullopt };
-    wait(api.signInAndPair(options, assertion, registration, { "iPad", DevicePlatform::ipados }));
+    awaitTask(api.signInAndPair(options, assertion, registration, { "iPad", DevicePlatform::ipados }));
     const QJsonObject body = jsonBody(service.requests().back());
     EXPECT_EQ(body.value("credential").toObject().value("id").toString(), b64(assertion.credentialID));
     EXPECT_EQ(body.value("device").toObject(), (QJsonObject { { "name", "iPad" }, { "platform", "ipados" } }));
@@ -403,12 +403,12 @@ TEST_F(AppConnectAPITest, RefusalsCarryTheServiceWordsOrTheClientFallback)
 TEST_F(AppConnectAPITest, SignOutForgetsTheSessionWhateverTheServiceSays)
 {
     deviceTokens->save(QStringLiteral("device-1"));
-    wait(api.signOut());
+    awaitTask(api.signOut());
     EXPECT_TRUE(service.requests().empty());
 
     session->save(QStringLiteral("s"));
     service.on("DELETE", "/app/v1/session", Reply::json(500, "{}"));
-    wait(api.signOut());
+    awaitTask(api.signOut());
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].line, "DELETE /app/v1/session HTTP/1.1");
     EXPECT_EQ(service.requests()[0].header("Authorization"), "Bearer s");
@@ -425,7 +425,7 @@ TEST_F(AppConnectAPITest, AccountDeletionEndsBothTokensOrAsksToCancelFirst)
 
     service.on("POST", "/app/v1/account/delete",
         Reply::json(409, R"({"error":"Cancel your subscription first.","code":"cancel_first"})"));
-    const auto refused = wait(api.deleteAccount(options, assertion));
+    const auto refused = awaitTask(api.deleteAccount(options, assertion));
     EXPECT_EQ(refused, (AccountDeletion { AccountDeletion::CancelSubscriptionFirst { "Cancel your subscription first.", service.url("/account") } }));
     EXPECT_FALSE(service.requests().back().header("Authorization"));
     EXPECT_EQ(jsonBody(service.requests().back()).value("challenge").toString(), options.challengeText);
@@ -438,7 +438,7 @@ TEST_F(AppConnectAPITest, AccountDeletionEndsBothTokensOrAsksToCancelFirst)
     EXPECT_EQ(deviceTokens->load(), QStringLiteral("d"));
 
     service.on("POST", "/app/v1/account/delete", Reply::json(200, R"({"ok":true,"cancelledSubscriptions":2})"));
-    EXPECT_EQ(wait(api.deleteAccount(options, assertion)), (AccountDeletion { AccountDeletion::Deleted { 2, 0 } }));
+    EXPECT_EQ(awaitTask(api.deleteAccount(options, assertion)), (AccountDeletion { AccountDeletion::Deleted { 2, 0 } }));
     EXPECT_FALSE(session->load());
     EXPECT_FALSE(deviceTokens->load());
 }
@@ -463,20 +463,20 @@ TEST_F(AppConnectAPITest, FetchesARequestAndItsApprovalOptions)
     session->save(QStringLiteral("s"));
     const QByteArray path = "/app/v1/requests/" + requestID.toLatin1();
     service.on("GET", path, Reply::json(200, R"({"clientName":"Notes Agent","match":7,"scopes":["notes"]})"));
-    const auto found = wait(api.request(requestID));
+    const auto found = awaitTask(api.request(requestID));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->match, QStringLiteral("07"));
     EXPECT_EQ(service.requests().back().line, "GET " + path + " HTTP/1.1");
     EXPECT_TRUE(service.requests().back().body.isEmpty());
 
     service.on("GET", path, Reply::json(404, R"({"error":"No such request."})"));
-    EXPECT_EQ(wait(api.request(requestID)), std::nullopt);
+    EXPECT_EQ(awaitTask(api.request(requestID)), std::nullopt);
     service.on("GET", path, Reply::json(410, R"({"error":"Expired."})"));
     EXPECT_EQ(bridgeError(api.request(requestID)), BridgeError::http(410, "Expired."));
 
     service.on("POST", path + "/options",
         Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rp":{"id":"127.0.0.1"}}})"));
-    EXPECT_EQ(wait(api.approvalOptions(requestID)).rpId, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(awaitTask(api.approvalOptions(requestID)).rpId, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(service.requests().back().body, "{}");
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer s");
 }
@@ -504,7 +504,7 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        wait(api.approve(requestID, options, assertion, c.pairAs, c.deviceName));
+        awaitTask(api.approve(requestID, options, assertion, c.pairAs, c.deviceName));
         const QJsonObject body = jsonBody(service.requests().back());
         EXPECT_EQ(body.value("challenge").toString(), options.challengeText);
         EXPECT_EQ(body.value("device").toObject(), c.device);
@@ -512,12 +512,12 @@ TEST_F(AppConnectAPITest, ApprovalSendsThePairingRequestAndSavesOnlyAUsableDevic
     }
 
     service.on("POST", path, Reply::json(200, R"({"ok":true,"device":)" + deviceRecord + R"(,"token":"","pairError":"x"})"));
-    const auto emptyToken = wait(api.approve(requestID, options, assertion, std::nullopt, std::nullopt));
+    const auto emptyToken = awaitTask(api.approve(requestID, options, assertion, std::nullopt, std::nullopt));
     EXPECT_EQ(emptyToken, (ConnectApproval { false, std::nullopt, QStringLiteral("x") }));
     EXPECT_FALSE(deviceTokens->load());
 
     service.on("POST", path, Reply::json(200, R"({"ok":true,"deviceOnly":true,"device":)" + deviceRecord + R"(,"token":"t"})"));
-    const auto paired = wait(api.approve(requestID, options, assertion, AppConnectAPI::Device { "Mac", DevicePlatform::macos }, std::nullopt));
+    const auto paired = awaitTask(api.approve(requestID, options, assertion, AppConnectAPI::Device { "Mac", DevicePlatform::macos }, std::nullopt));
     EXPECT_TRUE(paired.deviceOnly);
     EXPECT_TRUE(paired.device);
     EXPECT_FALSE(paired.pairError);
@@ -535,7 +535,7 @@ TEST_F(AppConnectAPITest, TokenStoreFailuresArePassedOnAndUndoNothing)
     const auto [options, assertion] = signedAnswer();
     const AppConnectAPI refusing { service.url(), std::make_shared<NetworkTransport>(), session, std::make_shared<RefusingTokenStore>() };
     try {
-        wait(refusing.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony()));
+        awaitTask(refusing.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony()));
         ADD_FAILURE() << "paired without keeping the device token";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "the store refused");
@@ -547,7 +547,7 @@ TEST_F(AppConnectAPITest, TokenStoreFailuresArePassedOnAndUndoNothing)
     EXPECT_FALSE(locked.isSignedIn());
     const auto count = service.requests().size();
     try {
-        wait(locked.decline(requestID));
+        awaitTask(locked.decline(requestID));
         ADD_FAILURE() << "sent without a readable session";
     } catch (const BridgeError&) {
         ADD_FAILURE() << "the store's error was replaced";
@@ -562,10 +562,10 @@ TEST_F(AppConnectAPITest, KeepsThePathOfTheBaseAddress)
     const AppConnectAPI underPath { service.url("/svc"), std::make_shared<NetworkTransport>(), session, deviceTokens };
     service.on("POST", "/svc/app/v1/session/options",
         Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"127.0.0.1"}})"));
-    wait(underPath.sessionOptions(false));
+    awaitTask(underPath.sessionOptions(false));
     service.on("POST", "/svc/app/v1/account/delete", Reply::json(409, R"({"code":"cancel_first"})"));
     const auto [options, assertion] = signedAnswer();
-    EXPECT_EQ(wait(underPath.deleteAccount(options, assertion)),
+    EXPECT_EQ(awaitTask(underPath.deleteAccount(options, assertion)),
         (AccountDeletion { AccountDeletion::CancelSubscriptionFirst { "The server answered 409.", service.url("/svc/account") } }));
 }
 
@@ -575,6 +575,6 @@ TEST_F(AppConnectAPITest, ACallOutlivesTheCopyOfTheClientItWasMadeOn)
         const AppConnectAPI copy = api;
         return copy.pairWithExistingAccount({ "Mac", DevicePlatform::macos }, ceremony());
     };
-    EXPECT_FALSE(wait(call()).isNoPasskey());
+    EXPECT_FALSE(awaitTask(call()).isNoPasskey());
     EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1"));
 }

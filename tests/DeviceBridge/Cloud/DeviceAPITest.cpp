@@ -4,7 +4,7 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ protected:
     BridgeError bridgeError(QCoro::Task<T> task)
     {
         try {
-            wait(std::move(task));
+            awaitTask(std::move(task));
         } catch (const BridgeError& error) {
             return error;
         }
@@ -69,7 +69,7 @@ TEST_F(DeviceAPITest, AuthorisedCallsCarryTheTokenAndTheAppVersion)
     service.on("POST", "/device/settings", Reply { 200, "not even JSON", {} });
     service.on("GET", "/device/agent-control", Reply::json(200, "{}"));
 
-    wait(client().setCanApprove(true));
+    awaitTask(client().setCanApprove(true));
     const RecordedRequest& post = only();
     EXPECT_EQ(post.line, "POST /device/settings HTTP/1.1");
     EXPECT_EQ(post.header("Accept"), "application/json");
@@ -79,7 +79,7 @@ TEST_F(DeviceAPITest, AuthorisedCallsCarryTheTokenAndTheAppVersion)
     EXPECT_EQ(post.body, R"({"canApprove":true})");
 
     writeInfo(R"({"CFBundleVersion":"1"})");
-    wait(client().agentControl());
+    awaitTask(client().agentControl());
     const RecordedRequest& get = service.requests().back();
     EXPECT_EQ(get.header("Accept"), "application/json");
     EXPECT_FALSE(get.header("Content-Type"));
@@ -90,14 +90,14 @@ TEST_F(DeviceAPITest, AuthorisedCallsCarryTheTokenAndTheAppVersion)
 TEST_F(DeviceAPITest, PathsFollowTheBaseURLsPathAfterOneSlash)
 {
     service.on("POST", "/api/device/settings", Reply { 204, {}, {} });
-    wait(client(QStringLiteral("/api")).setCanApprove(false));
-    wait(client(QStringLiteral("/api/")).setCanApprove(false));
+    awaitTask(client(QStringLiteral("/api")).setCanApprove(false));
+    awaitTask(client(QStringLiteral("/api/")).setCanApprove(false));
     ASSERT_EQ(service.requests().size(), 2u);
     EXPECT_EQ(service.requests()[0].target, "/api/device/settings");
     EXPECT_EQ(service.requests()[1].target, "/api/device/settings");
 
     service.on("GET", "/device/agent-control", Reply::json(200, "{}"));
-    wait(client().send("GET", QStringLiteral("/device/agent-control?"), std::nullopt, true));
+    awaitTask(client().send("GET", QStringLiteral("/device/agent-control?"), std::nullopt, true));
     EXPECT_EQ(service.requests().back().target, "/device/agent-control") << "an empty query is no query";
 }
 
@@ -149,22 +149,22 @@ TEST_F(DeviceAPITest, IdentifiersAreEscapedInPathsAndQueries)
     service.on("GET", "/device/request", Reply::json(200, R"({"job":{"id":"x","kind":"k","status":"done"}})"));
     service.on("GET", "/device/jobs", Reply::json(200, R"({"jobs":[]})"));
 
-    EXPECT_EQ(wait(client().claim(id, WakePath::intent)), DeviceAPI::ClaimOutcome::refused());
+    EXPECT_EQ(awaitTask(client().claim(id, WakePath::intent)), DeviceAPI::ClaimOutcome::refused());
     EXPECT_EQ(service.requests().back().line,
               "POST /device/jobs/a%20b%2Fc%3Fd%26e%25f-g_h.%C3%A9/claim?via=intent HTTP/1.1");
-    wait(client().relayStep(id));
+    awaitTask(client().relayStep(id));
     EXPECT_EQ(service.requests().back().target, "/device/relay-step?job=a%20b%2Fc%3Fd%26e%25f-g_h.%C3%A9");
-    wait(client().requestResult(id));
+    awaitTask(client().requestResult(id));
     EXPECT_EQ(service.requests().back().target, "/device/request?job=a%20b%2Fc%3Fd%26e%25f-g_h.%C3%A9");
     // Letters-and-digits encoding escapes "-" and "_" too; Qt writes the unreserved ones back plain.
-    wait(client().jobs(std::nullopt, std::nullopt, false, id));
+    awaitTask(client().jobs(std::nullopt, std::nullopt, false, id));
     EXPECT_EQ(service.requests().back().target, "/device/jobs?job=a%20b%2Fc%3Fd%26e%25f-g_h.%C3%A9");
 }
 
 TEST_F(DeviceAPITest, DotIdentifiersNeverBecomeDotSegments)
 {
     for (const QString& id : { QStringLiteral("."), QStringLiteral("..") })
-        EXPECT_EQ(wait(client().claim(id)), DeviceAPI::ClaimOutcome::refused()) << id.toStdString();
+        EXPECT_EQ(awaitTask(client().claim(id)), DeviceAPI::ClaimOutcome::refused()) << id.toStdString();
     EXPECT_TRUE(service.requests().empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(DeviceAPITest, JobQueriesListTheirPartsInOrder)
     };
     for (const Case& c : cases) {
         const DeviceAPI api = client();
-        wait(c.call(api));
+        awaitTask(c.call(api));
         EXPECT_EQ(service.requests().back().target, c.target) << c.name;
     }
 }
@@ -207,19 +207,19 @@ TEST_F(DeviceAPITest, JobListsDecodeStrictly)
 {
     const QByteArray job = R"({"id":"j1","kind":"shortcut.run","args":{},"needsConfirm":false,"expiresAt":1})";
     service.on("GET", "/device/jobs", Reply::json(200, R"({"jobs":[)" + job + R"(],"claim":"deferred"})"));
-    const auto jobs = wait(client().jobs());
+    const auto jobs = awaitTask(client().jobs());
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].id, "j1");
-    const DeviceAPI::JobList deferred = wait(client().jobsToClaim());
+    const DeviceAPI::JobList deferred = awaitTask(client().jobsToClaim());
     EXPECT_TRUE(deferred.deferred);
     EXPECT_EQ(deferred.jobs, jobs);
 
     service.on("GET", "/device/jobs", Reply::json(200, R"({"jobs":[],"claim":"later"})"));
-    EXPECT_EQ(wait(client().jobsToClaim()), DeviceAPI::JobList {});
+    EXPECT_EQ(awaitTask(client().jobsToClaim()), DeviceAPI::JobList {});
     service.on("GET", "/device/jobs", Reply::json(200, R"({"jobs":null})"));
-    EXPECT_THROW(wait(client().jobs()), DecodingError);
+    EXPECT_THROW(awaitTask(client().jobs()), DecodingError);
     service.on("GET", "/device/jobs", Reply::json(200, {}));
-    EXPECT_THROW(wait(client().jobs()), DecodingError) << "an empty 2xx body is the decoder's failure";
+    EXPECT_THROW(awaitTask(client().jobs()), DecodingError) << "an empty 2xx body is the decoder's failure";
 }
 
 TEST_F(DeviceAPITest, ClaimTurnsEveryAnswerIntoAnOutcome)
@@ -245,7 +245,7 @@ TEST_F(DeviceAPITest, ClaimTurnsEveryAnswerIntoAnOutcome)
     for (const Case& c : cases) {
         tokens->save(QStringLiteral("device-token"));
         service.on("POST", "/device/jobs/j1/claim", c.reply);
-        const DeviceAPI::ClaimOutcome outcome = wait(client().claim(QStringLiteral("j1")));
+        const DeviceAPI::ClaimOutcome outcome = awaitTask(client().claim(QStringLiteral("j1")));
         EXPECT_EQ(outcome.outcome, c.outcome) << c.name;
         EXPECT_EQ(outcome.job.has_value(), c.outcome == Outcome::claimed) << c.name;
     }
@@ -303,7 +303,7 @@ TEST_F(DeviceAPITest, BodiesLeaveAbsentValuesOut)
     };
     for (const Case& c : cases) {
         const DeviceAPI api = client();
-        wait(c.call(api));
+        awaitTask(c.call(api));
         EXPECT_EQ(service.requests().back().body, c.body) << c.name;
     }
 }
@@ -311,18 +311,18 @@ TEST_F(DeviceAPITest, BodiesLeaveAbsentValuesOut)
 TEST_F(DeviceAPITest, SettingsCallsGiveTheirOutcomes)
 {
     service.on("GET", "/device/agent-control", Reply::json(404, R"({"error":"none"})"));
-    EXPECT_EQ(wait(client().agentControl()), std::nullopt);
+    EXPECT_EQ(awaitTask(client().agentControl()), std::nullopt);
     service.on("GET", "/device/agent-control", Reply::json(403, {}));
     EXPECT_EQ(bridgeError(client().agentControl()).status(), 403);
     service.on("GET", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":500})"));
-    EXPECT_EQ(wait(client().agentControl()), (AgentControlStatus { true, 500, 0 }));
+    EXPECT_EQ(awaitTask(client().agentControl()), (AgentControlStatus { true, 500, 0 }));
     service.on("POST", "/device/agent-control", Reply::json(404, {}));
     EXPECT_EQ(bridgeError(client().setAgentControl(false, std::nullopt)).status(), 404);
 
     service.on("POST", "/device/hub", Reply::json(200, R"({"hub":true})"));
-    EXPECT_TRUE(wait(client().setHubMode(true)));
+    EXPECT_TRUE(awaitTask(client().setHubMode(true)));
     service.on("POST", "/device/hub", Reply::json(200, R"({"on":true})"));
-    EXPECT_THROW(wait(client().setHubMode(true)), DecodingError);
+    EXPECT_THROW(awaitTask(client().setHubMode(true)), DecodingError);
 
     service.on("POST", "/device/approve", Reply::json(409, R"({"error":"Already decided.","code":"already_decided"})"));
     const BridgeError refused = bridgeError(client().decide("j1", "ab", ApprovalChoice::approve));
@@ -332,12 +332,12 @@ TEST_F(DeviceAPITest, SettingsCallsGiveTheirOutcomes)
 TEST_F(DeviceAPITest, RelayStepsAndRemoteJobsComeBackDecoded)
 {
     service.on("GET", "/device/relay-step", Reply::json(200, R"({"step":null})"));
-    EXPECT_EQ(wait(client().relayStep("j1")), RelayStep {});
+    EXPECT_EQ(awaitTask(client().relayStep("j1")), RelayStep {});
     service.on("GET", "/device/relay-step", Reply::json(200, R"({"step":{"speaker":"Kitchen","shortcut":"Play"}})"));
-    EXPECT_EQ(wait(client().relayStep("j1")), (RelayStep { "Kitchen", "Play", std::nullopt }));
+    EXPECT_EQ(awaitTask(client().relayStep("j1")), (RelayStep { "Kitchen", "Play", std::nullopt }));
 
     service.on("POST", "/device/request", Reply::json(200, R"({"job":{"id":"r1","kind":"k","status":"delivered","approve_on":"phone"}})"));
-    const RemoteJob job = wait(client().request("home.set", {}, std::nullopt, false, 0, false));
+    const RemoteJob job = awaitTask(client().request("home.set", {}, std::nullopt, false, 0, false));
     EXPECT_EQ(job, (RemoteJob { "r1", "k", "delivered", {}, {}, {}, {}, QStringLiteral("phone") }));
 }
 
@@ -357,20 +357,20 @@ TEST_F(DeviceAPITest, CallsThatNeverFailSwallowEveryFailure)
     };
     for (const Case& c : cases) {
         service.on("POST", "/device/push-token", c.reply);
-        EXPECT_EQ(wait(client().registerPush(QStringLiteral("t"), true)), c.registered) << c.name;
+        EXPECT_EQ(awaitTask(client().registerPush(QStringLiteral("t"), true)), c.registered) << c.name;
     }
     EXPECT_EQ(service.requests().back().body, R"({"environment":"sandbox","token":"t"})");
 
     service.on("POST", "/device/activity-token", Reply::json(500, {}));
-    wait(client().registerActivity(std::nullopt, false));
+    awaitTask(client().registerActivity(std::nullopt, false));
     EXPECT_EQ(service.requests().back().body, R"({"environment":"production","token":""})");
     service.on("POST", "/device/push-ack", Reply::json(500, {}));
-    wait(client().pushAck("j1"));
+    awaitTask(client().pushAck("j1"));
     EXPECT_EQ(service.requests().back().body, R"({"job":"j1"})");
 
     tokens->remove();
     const size_t sent = service.requests().size();
-    EXPECT_FALSE(wait(client().registerPush(QStringLiteral("t"), false)));
+    EXPECT_FALSE(awaitTask(client().registerPush(QStringLiteral("t"), false)));
     EXPECT_EQ(service.requests().size(), sent);
 }
 
@@ -402,7 +402,7 @@ TEST_F(DeviceAPITest, PairingSendsTheNormalisedCodeWithoutATokenAndStoresTheNewO
     service.on("POST", "/device/pair", Reply::json(200, R"({"device":)" + device("d1", "Studio") + R"(,"token":"fresh"})"));
     service.on("POST", "/device/settings", Reply { 200, {}, {} });
 
-    const PairedDevice paired = wait(client().pair(QStringLiteral(" 7kq4 mz2p "), QStringLiteral("Studio Mac"),
+    const PairedDevice paired = awaitTask(client().pair(QStringLiteral(" 7kq4 mz2p "), QStringLiteral("Studio Mac"),
                                                    DevicePlatform::macos));
     EXPECT_EQ(paired.id, "d1");
     const RecordedRequest& pairing = only();
@@ -411,11 +411,11 @@ TEST_F(DeviceAPITest, PairingSendsTheNormalisedCodeWithoutATokenAndStoresTheNewO
     EXPECT_EQ(pairing.header("X-Tandrel-App"), "1.0 (1)");
     EXPECT_EQ(tokens->load(), QStringLiteral("fresh"));
 
-    wait(client().setCanApprove(true));
+    awaitTask(client().setCanApprove(true));
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer fresh");
     EXPECT_EQ(service.requests().back().header("X-Tandrel-App"), "1.0 (1)");
 
-    wait(client().pair(QStringLiteral("7KQ4-MZ2P"), QStringLiteral("Studio Mac"), DevicePlatform::macos,
+    awaitTask(client().pair(QStringLiteral("7KQ4-MZ2P"), QStringLiteral("Studio Mac"), DevicePlatform::macos,
                        QStringLiteral("n0")));
     EXPECT_EQ(service.requests().back().body, R"({"code":"7KQ4-MZ2P","name":"Studio Mac","nonce":"n0","platform":"macos"})");
 }
@@ -433,7 +433,7 @@ TEST_F(DeviceAPITest, PairingFailuresLeaveTheStoredTokenAlone)
     EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
 
     service.on("POST", "/device/pair", Reply::json(200, R"({"device":)" + device("d1", "Mac") + "}"));
-    EXPECT_THROW(wait(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)),
+    EXPECT_THROW(awaitTask(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)),
                  DecodingError);
     EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
 }
@@ -442,14 +442,14 @@ TEST_F(DeviceAPITest, ApprovalsAndDevicesDecodeTheirLists)
 {
     const QByteArray job = R"({"id":"j1","kind":"shortcut.run","args":{},"needsConfirm":true,"expiresAt":1})";
     service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[{"job":)" + job + R"(,"digest":"ab"}]})"));
-    const auto approvals = wait(client().approvals());
+    const auto approvals = awaitTask(client().approvals());
     ASSERT_EQ(approvals.size(), 1u);
     EXPECT_EQ(approvals[0].digest, "ab");
     service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[{"job":)" + job + "}]}"));
-    EXPECT_THROW(wait(client().approvals()), DecodingError) << "one bad element fails the list";
+    EXPECT_THROW(awaitTask(client().approvals()), DecodingError) << "one bad element fails the list";
 
     service.on("GET", "/device/devices", Reply::json(200, R"({"self":"d1","devices":[)" + device("d1", "Mac") + "]}"));
-    const DeviceList list = wait(client().devices());
+    const DeviceList list = awaitTask(client().devices());
     EXPECT_EQ(list.thisDevice()->name, "Mac");
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer device-token");
 }
@@ -474,7 +474,7 @@ TEST_F(DeviceAPITest, SetApproverRefusalsBecomeNotAnApprover)
         if (c.expected) {
             EXPECT_EQ(bridgeError(client().setApprover(QStringLiteral(" d2 "), false)), *c.expected) << c.name;
         } else {
-            wait(client().setApprover(QStringLiteral(" d2 "), false));
+            awaitTask(client().setApprover(QStringLiteral(" d2 "), false));
         }
         EXPECT_EQ(service.requests().back().body, R"({"canApprove":false,"deviceId":" d2 "})") << c.name;
     }

@@ -5,7 +5,7 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 #include "support/WebSocketPeer.h"
 
 #include <QFile>
@@ -268,12 +268,12 @@ TEST_F(DeviceConnectionTest, ResultsGoOverTheLinkWhileOnlineAndOverHTTPOtherwise
 {
     const auto connection = connect();
     ASSERT_TRUE(online(*connection));
-    wait(connection->sendResult(JobResult::success(QStringLiteral("j1"), 1)));
+    awaitTask(connection->sendResult(JobResult::success(QStringLiteral("j1"), 1)));
     ASSERT_TRUE(received(R"({"jobId":"j1","ok":true,"result":1,"type":"result"})"));
     EXPECT_TRUE(service.requests("/device/result").empty());
 
     connection->stop();
-    wait(connection->sendResult(JobResult::success(QStringLiteral("j2"), 2)));
+    awaitTask(connection->sendResult(JobResult::success(QStringLiteral("j2"), 2)));
     ASSERT_EQ(service.requests("/device/result").size(), 1u);
     EXPECT_EQ(service.requests("/device/result")[0].body, R"({"jobId":"j2","ok":true,"result":2})");
 }
@@ -287,11 +287,11 @@ TEST_F(DeviceConnectionTest, TheSocketFirstSinkUsesTheLinkInTheBoxOnlyWhileItIsO
 
     const auto elsewhere = connect();
     ASSERT_TRUE(online(*elsewhere));
-    wait(runnerSink.send(JobResult::success(QStringLiteral("j1"), 1)));
+    awaitTask(runnerSink.send(JobResult::success(QStringLiteral("j1"), 1)));
     EXPECT_EQ(service.requests("/device/result").size(), 1u) << "an empty box posts, whatever link exists";
 
     box->connection = elsewhere.get();
-    wait(runnerSink.send(JobResult::success(QStringLiteral("j2"), 2)));
+    awaitTask(runnerSink.send(JobResult::success(QStringLiteral("j2"), 2)));
     ASSERT_TRUE(received(R"({"jobId":"j2","ok":true,"result":2,"type":"result"})"));
     EXPECT_EQ(service.requests("/device/result").size(), 1u);
 
@@ -300,13 +300,13 @@ TEST_F(DeviceConnectionTest, TheSocketFirstSinkUsesTheLinkInTheBoxOnlyWhileItIsO
     elsewhere->stop();
     elsewhere->start();
     ASSERT_EQ(elsewhere->state(), DeviceConnection::State::connecting);
-    wait(runnerSink.send(JobResult::failure(QStringLiteral("j3"), QStringLiteral("No."), ErrorCode::denied)));
+    awaitTask(runnerSink.send(JobResult::failure(QStringLiteral("j3"), QStringLiteral("No."), ErrorCode::denied)));
     ASSERT_EQ(service.requests("/device/result").size(), 2u);
     EXPECT_EQ(service.requests("/device/result")[1].body, R"({"code":"denied","error":"No.","jobId":"j3","ok":false})");
 
     service.on("POST", "/device/result", Reply::json(503, R"({"error":"Later."})"));
     try {
-        wait(runnerSink.send(JobResult::success(QStringLiteral("j4"), 4)));
+        awaitTask(runnerSink.send(JobResult::success(QStringLiteral("j4"), 4)));
         ADD_FAILURE() << "the HTTP failure reaches the caller";
     } catch (const BridgeError& error) {
         EXPECT_EQ(error, BridgeError::http(503, QStringLiteral("Later.")));
@@ -318,7 +318,7 @@ TEST_F(DeviceConnectionTest, TheClientIsTheRunnersDecisionPoster)
     service.on("POST", "/device/approve", Reply::json(409, R"({"error":"Gone.","code":"job_closed"})"));
     DeviceAPI api(service.url(), std::make_shared<NetworkTransport>(), tokens);
     DecisionPoster& poster = api;
-    EXPECT_THROW(wait(poster.decide(QStringLiteral("j1"), QStringLiteral("ab"), ApprovalChoice::approve)), BridgeError);
+    EXPECT_THROW(awaitTask(poster.decide(QStringLiteral("j1"), QStringLiteral("ab"), ApprovalChoice::approve)), BridgeError);
     EXPECT_EQ(service.requests("/device/approve").at(0).body, R"({"decision":"approve","digest":"ab","jobId":"j1"})");
 }
 
@@ -329,14 +329,14 @@ TEST_F(DeviceConnectionTest, TheCatchUpRunsMissedJobsInOrderThenRefreshesTheOffe
     ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
     const QByteArray job = R"({"id":"%1","kind":"shortcut.run","args":{},"needsConfirm":false,"expiresAt":1})";
     service.on("GET", "/device/jobs", Reply::json(200, "{\"jobs\":[" + QByteArray(job).replace("%1", "m1") + "," + QByteArray(job).replace("%1", "m2") + "]}"));
-    wait(connection->pollOnce());
+    awaitTask(connection->pollOnce());
     ASSERT_EQ(handler->ran.size(), 2u);
     EXPECT_EQ(handler->ran[0].id, "m1");
     EXPECT_EQ(handler->ran[1].id, "m2");
     EXPECT_EQ(handler->offers.size(), 2u);
     EXPECT_EQ(service.requests("/device/jobs").at(0).target, "/device/jobs");
 
-    wait(connection->sendState(true));
+    awaitTask(connection->sendState(true));
     EXPECT_TRUE(received(R"({"active":true,"type":"state"})"));
 }
 

@@ -1,7 +1,7 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 
 #include "support/TestCertificates.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 #include "support/TestService.h"
 
 #include <QTcpServer>
@@ -34,7 +34,7 @@ TEST(NetworkTransport, SendsTheRequestAsGivenAndReturnsAnyStatusWithItsBody)
     post.method = "POST";
     post.headers = { { "Accept", "application/json" }, { "X-Extra", "1" } };
     post.body = "{\"a\":1}";
-    const HTTPResponse created = wait(transport.send(post));
+    const HTTPResponse created = awaitTask(transport.send(post));
     EXPECT_EQ(created.status, 201);
     EXPECT_EQ(created.body, "got {\"a\":1}");
     ASSERT_EQ(service.requests().size(), 1u);
@@ -43,7 +43,7 @@ TEST(NetworkTransport, SendsTheRequestAsGivenAndReturnsAnyStatusWithItsBody)
     EXPECT_EQ(seen.header("accept"), "application/json");
     EXPECT_EQ(seen.header("X-Extra"), "1");
 
-    const HTTPResponse missing = wait(transport.send(get(service.url("/missing"))));
+    const HTTPResponse missing = awaitTask(transport.send(get(service.url("/missing"))));
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, R"({"error":"gone"})");
 }
@@ -56,14 +56,14 @@ TEST(NetworkTransport, TrustsTheSystemAndSslCertFileAndNothingElse)
     stranger.on("GET", "/", Reply { 200, "ok", {} });
     NetworkTransport transport;
 
-    EXPECT_EQ(wait(transport.send(get(trusted.url()))).status, 200);
-    EXPECT_THROW(wait(transport.send(get(stranger.url()))), TransportError);
+    EXPECT_EQ(awaitTask(transport.send(get(trusted.url()))).status, 200);
+    EXPECT_THROW(awaitTask(transport.send(get(stranger.url()))), TransportError);
 
     qunsetenv("SSL_CERT_FILE");
-    EXPECT_THROW(wait(NetworkTransport().send(get(trusted.url()))), TransportError)
+    EXPECT_THROW(awaitTask(NetworkTransport().send(get(trusted.url()))), TransportError)
         << "the test authority is trusted only through SSL_CERT_FILE";
     TestCertificates::trust();
-    EXPECT_EQ(wait(NetworkTransport().send(get(trusted.url()))).status, 200);
+    EXPECT_EQ(awaitTask(NetworkTransport().send(get(trusted.url()))).status, 200);
 }
 
 TEST(NetworkTransport, FollowsRedirectsOnlyWithinTheOrigin)
@@ -78,13 +78,13 @@ TEST(NetworkTransport, FollowsRedirectsOnlyWithinTheOrigin)
 
     HTTPRequest withToken = get(service.url("/old"));
     withToken.headers = { { "Authorization", "Bearer secret" } };
-    const HTTPResponse moved = wait(transport.send(withToken));
+    const HTTPResponse moved = awaitTask(transport.send(withToken));
     EXPECT_EQ(moved.status, 200);
     EXPECT_EQ(moved.body, "moved");
     EXPECT_EQ(service.requests("/new").at(0).header("Authorization"), "Bearer secret");
 
     withToken.url = service.url("/away");
-    const HTTPResponse away = wait(transport.send(withToken));
+    const HTTPResponse away = awaitTask(transport.send(withToken));
     EXPECT_EQ(away.status, 302);
     EXPECT_TRUE(elsewhere.requests().empty()) << "the token must not go to another origin";
 }
@@ -96,6 +96,6 @@ TEST(NetworkTransport, NoConnectionIsATransportError)
     const quint16 port = closed.serverPort();
     closed.close();
     NetworkTransport transport;
-    EXPECT_THROW(wait(transport.send(get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))))),
+    EXPECT_THROW(awaitTask(transport.send(get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))))),
                  TransportError);
 }

@@ -4,7 +4,7 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     std::optional<BridgeError> bridgeError(QCoro::Task<T> task)
     {
         try {
-            wait(std::move(task));
+            awaitTask(std::move(task));
         } catch (const BridgeError& error) {
             return error;
         }
@@ -45,7 +45,7 @@ protected:
 TEST_F(AutonomyAPITest, ReadsTheCatalogAndSavesTheOrders)
 {
     service.on("GET", "/device/autonomy", Reply::json(200, catalogJSON));
-    const AutonomyCatalog catalog = wait(AutonomyAPI::autonomy(api()));
+    const AutonomyCatalog catalog = awaitTask(AutonomyAPI::autonomy(api()));
     EXPECT_EQ(catalog.policy.alwaysAllow, QStringList { "A" });
     EXPECT_EQ(catalog.allowable.size(), 2);
     const auto& get = service.requests().back();
@@ -53,7 +53,7 @@ TEST_F(AutonomyAPITest, ReadsTheCatalogAndSavesTheOrders)
     EXPECT_EQ(get.header("Authorization"), "Bearer device-token");
 
     service.on("POST", "/device/autonomy", Reply::json(200, R"({"policy":{"alwaysAllow":["A","B"],"updatedAt":9}})"));
-    const AutonomyPolicy stored = wait(AutonomyAPI::setAutonomy(api(), *orders().creating("B")));
+    const AutonomyPolicy stored = awaitTask(AutonomyAPI::setAutonomy(api(), *orders().creating("B")));
     EXPECT_EQ(stored, (AutonomyPolicy { 1, {}, { "A", "B" }, 9 }));
     const auto& post = service.requests().back();
     EXPECT_EQ(post.line, "POST /device/autonomy HTTP/1.1");
@@ -64,9 +64,9 @@ TEST_F(AutonomyAPITest, ReadsTheCatalogAndSavesTheOrders)
 TEST_F(AutonomyAPITest, AnswersThatAreNotWholeFailToDecode)
 {
     service.on("GET", "/device/autonomy", Reply::json(200, R"({"policy":{}})"));
-    EXPECT_THROW(wait(AutonomyAPI::autonomy(api())), DecodingError);
+    EXPECT_THROW(awaitTask(AutonomyAPI::autonomy(api())), DecodingError);
     service.on("POST", "/device/autonomy", Reply::json(200, R"({"alwaysAllow":[]})"));
-    EXPECT_THROW(wait(AutonomyAPI::setAutonomy(api(), orders())), DecodingError);
+    EXPECT_THROW(awaitTask(AutonomyAPI::setAutonomy(api(), orders())), DecodingError);
 }
 
 TEST_F(AutonomyAPITest, ARefusedSaveMeansNotAnApprover)

@@ -5,7 +5,7 @@
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +85,12 @@ TEST_F(QuietRunnerTest, AsksOnlyForTheReadKindsItsExecutorsHandle)
 {
     const auto other = std::make_shared<ReadingExecutor>(QStringLiteral("other"), std::vector<JobKind> { "music.play" });
     EXPECT_TRUE(runner({ other }).kinds().empty());
-    EXPECT_EQ(wait(runner({ other }).run()), 0);
+    EXPECT_EQ(awaitTask(runner({ other }).run()), 0);
     EXPECT_TRUE(service.requests().empty()) << "no suitable executor, no request";
 
     EXPECT_EQ(runner({ reminders }).kinds(), (std::vector<JobKind> { "reminders.lists", "reminders.list" }));
     offerJobs({});
-    EXPECT_EQ(wait(runner({ reminders }).run()), 0);
+    EXPECT_EQ(awaitTask(runner({ reminders }).run()), 0);
     ASSERT_EQ(service.requests().size(), 1u);
     EXPECT_EQ(service.requests()[0].line,
         "GET /device/jobs?via=passive_push&kinds=reminders.lists,reminders.list&untapped=1 HTTP/1.1");
@@ -111,7 +111,7 @@ TEST_F(QuietRunnerTest, RunsEachQuietJobAndPostsItsAnswer)
     });
     service.on("POST", "/device/result", Reply { 204, {}, {} });
 
-    EXPECT_EQ(wait(runner({ reminders, calendar, second }).run()), 4);
+    EXPECT_EQ(awaitTask(runner({ reminders, calendar, second }).run()), 4);
     EXPECT_EQ(reminders->ran, (QStringList { "j1" })) << "a write kind is skipped; a refused job is not run";
     EXPECT_EQ(reminders->prechecked, (QStringList { "j1", "j3" }));
     EXPECT_EQ(calendar->ran, (QStringList { "j4", "j5" })) << "the first executor of a kind runs it";
@@ -131,13 +131,13 @@ TEST_F(QuietRunnerTest, CountsOnlyThePostsThatWentThrough)
     service.on("POST", "/device/result", [](const RecordedRequest& request) {
         return request.body.contains("\"j2\"") ? Reply::json(500, R"({"error":"Down."})") : Reply { 204, {}, {} };
     });
-    EXPECT_EQ(wait(runner({ reminders }).run()), 2);
+    EXPECT_EQ(awaitTask(runner({ reminders }).run()), 2);
     EXPECT_EQ(service.requests("/device/result").size(), 3u) << "a failed post is not retried";
 
     service.on("GET", "/device/jobs", Reply::json(503, R"({"error":"Later."})"));
-    EXPECT_EQ(wait(runner({ reminders }).run()), 0);
+    EXPECT_EQ(awaitTask(runner({ reminders }).run()), 0);
     service.on("GET", "/device/jobs", Reply::json(200, R"({"jobs":"none"})"));
-    EXPECT_EQ(wait(runner({ reminders }).run()), 0);
+    EXPECT_EQ(awaitTask(runner({ reminders }).run()), 0);
 }
 
 } // namespace
