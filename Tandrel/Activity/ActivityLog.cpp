@@ -121,6 +121,12 @@ void ActivityLog::add(Kind kind, const QString& text)
     emit entriesChanged();
 }
 
+QCoro::Task<void> ActivityLog::log(QString line)
+{
+    add(Kind::action, line);
+    co_return;
+}
+
 void ActivityLog::clear()
 {
     m_entries.clear();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DeviceBridge/Pipeline/ActivitySink.h"
+#include "MacBridge/Framework/ActionLogger.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -12,11 +15,12 @@
 namespace tandrel {
 
 // The person-facing record of what happened on this Mac, kept in "activity.json" in the support
-// folder: newest first, each text cut to 500 user-perceived characters, at most 1000 entries.
-class ActivityLog : public QObject {
+// folder: newest first, each text cut to 500 user-perceived characters, at most 1000 entries. The
+// pipeline writes to it as its activity sink, the Mac executors as their action logger.
+class ActivityLog : public QObject, public ActivitySink, public ActionLogger {
     Q_OBJECT
 public:
-    enum class Kind { action, approved, declined, failed, setting, pairing };
+    using Kind = ActivitySink::Kind;
     static QString toWire(Kind kind);
     static std::optional<Kind> fromWire(const QString& text);
 
@@ -41,7 +45,9 @@ public:
     QString filePath() const { return m_path; }
 
     // Never fails: a write error leaves the entry in memory only.
-    void add(Kind kind, const QString& text);
+    void add(Kind kind, const QString& text) override;
+    // An entry of the kind action.
+    QCoro::Task<void> log(QString line) override;
     void clear();
 
 signals:

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DeviceBridge/Pipeline/AppleService.h"
+#include "Platform/LocalAuthentication.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tandrel {
+
+class ActivityLog;
+class SwitchStore;
+
+// The person's switches over the signed switch store. A change that lets the AI agent reach more
+// (approving, passwords, Terminal) needs the person's confirmation first; every stored change is
+// logged as a setting line.
+class MacSettings : public QObject {
+    Q_OBJECT
+public:
+    enum class Switch { canApprove, agentScripts, appControl, keychain, terminal };
+    static QString key(Switch which);
+    static QString title(Switch which);
+    // The switch by its short name as the command line gives it ("appControl").
+    static std::optional<Switch> fromName(QStringView name);
+
+    // The switch store in use at the moment of each call.
+    using StoreSource = std::function<std::shared_ptr<SwitchStore>()>;
+    // Asks the platform for access to a service's data; true when given.
+    using AccessRequest = std::function<QCoro::Task<bool>(AppleService)>;
+
+    MacSettings(StoreSource store, LocalAuthentication authentication, AccessRequest access,
+        QObject* parent = nullptr);
+
+    bool isOn(Switch which) const;
+    bool canApprove() const { return isOn(Switch::canApprove); }
+    bool agentScripts() const { return isOn(Switch::agentScripts); }
+    bool appControl() const { return isOn(Switch::appControl); }
+    bool keychain() const { return isOn(Switch::keychain); }
+    bool terminal() const { return isOn(Switch::terminal); }
+    const QSet<AppleService>& services() const { return m_services; }
+
+    void reload();
+    // True when the new value was stored.
+    QCoro::Task<bool> set(Switch which, bool on, ActivityLog& log);
+    // As above, with the confirmation given by `confirm` in place of the person's.
+    QCoro::Task<bool> set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm);
+    QCoro::Task<bool> setService(AppleService service, bool on, ActivityLog& log);
+
+signals:
+    void changed();
+
+private:
+    bool store(const QString& key, bool on, const QString& title, const QString& line, ActivityLog& log);
+
+    StoreSource m_store;
+    LocalAuthentication m_authentication;
+    AccessRequest m_access;
+    QSet<Switch> m_on;
+    QSet<AppleService> m_services;
+};
+
+} // namespace tandrel
