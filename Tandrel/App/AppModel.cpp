@@ -2,26 +2,55 @@
 
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
+#include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
+#include "MacBridge/Assembly/MacExecutors.h"
+#include "MacBridge/Assembly/ServiceExecutors.h"
+#include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Switches/KeychainSwitchStore.h"
+#include "MacBridge/Switches/ScriptSwitches.h"
+#include "MacKit/Actions/MacActions.h"
 #include "MacKit/Process/ProcessRunner.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/Lifecycle.h"
 #include "Tandrel/Texts/AppInfo.h"
+#include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
 
 namespace tandrel {
+
+namespace {
+
+// Until a service's own executor asks the platform, access is what the platform gives here: granted.
+QCoro::Task<bool> platformGrants(AppleService)
+{
+    co_return true;
+}
+
+} // namespace
 
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , m_appName(appDisplayName(m_environment.info))
 {
+    if (!m_environment.access)
+        m_environment.access = platformGrants;
+    if (!m_environment.actions)
+        m_environment.actions = std::make_shared<MacActions>();
+
+    m_switches = std::make_shared<KeychainSwitchStore>(m_environment.keychain, bundleIdentifier(m_environment.info));
+    ScriptSwitches::install(m_switches);
+    m_settings = std::make_unique<MacSettings>(&ScriptSwitches::store, m_environment.authentication, m_environment.access);
+
     QDir().mkpath(m_environment.supportFolder);
-    m_log = std::make_unique<ActivityLog>(m_environment.supportFolder);
+    m_log = std::make_shared<ActivityLog>(m_environment.supportFolder);
     m_library = std::make_unique<ScriptLibrary>(m_environment.supportFolder);
-    m_processes = std::make_unique<ProcessRunner>();
+    m_alwaysAllowed = std::make_shared<DefaultsAlwaysAllowStore>(m_environment.defaults);
+    m_running = std::make_shared<RunningJobs>();
 
     BridgeGlue::Parts parts;
     parts.config = BrandConfig::fromInfo(m_environment.info);
@@ -29,15 +58,33 @@ AppModel::AppModel(Environment environment, QObject* parent)
     parts.deviceTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::deviceToken(m_environment.keychain));
     parts.sessionTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::sessionToken(m_environment.keychain));
     parts.appName = m_appName;
-    m_bridge = std::make_unique<BridgeGlue>(std::move(parts), *m_log);
+    parts.mayApprove = [settings = m_settings.get()] { return settings->canApprove(); };
+    parts.supportFolder = m_environment.supportFolder;
+    parts.pingEvery = m_environment.pingEvery;
+    parts.pongWithin = m_environment.pongWithin;
+    m_bridge = std::make_unique<BridgeGlue>(std::move(parts), m_log);
 }
 
 AppModel::~AppModel() = default;
+
+AgentControlGate& AppModel::gate() const
+{
+    return m_environment.gate ? *m_environment.gate : AgentControlGate::shared();
+}
 
 void AppModel::start()
 {
     if (m_lifecycle)
         return;
+    MacExecutors::Parts mac { m_environment.actions, m_running, &gate() };
+    ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate() };
+    m_bridge->attach(
+        [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
+            MacExecutors::install(registry, policy, mac);
+            ServiceExecutors::install(registry, policy, services);
+        },
+        m_alwaysAllowed);
+
     BridgeGlue* bridge = m_bridge.get();
     m_lifecycle = std::make_unique<Lifecycle>(
         Lifecycle::Link {
@@ -46,6 +93,39 @@ void AppModel::start()
             [bridge] { bridge->stopLink(); },
         },
         m_environment.events, m_environment.recheckEvery);
+}
+
+void AppModel::switchesChanged()
+{
+    // Dropping the always-allowed app entries when app control goes off waits for the app-control
+    // store; the announcement does not.
+    m_bridge->announce();
+}
+
+void AppModel::setPaused(bool paused)
+{
+    try {
+        m_switches->set(ScriptSwitches::Key::agentControlPaused, paused);
+    } catch (...) {
+        m_log->add(ActivityLog::Kind::setting,
+            QStringLiteral("AI agent control pause could not be saved: ") + userMessage(std::current_exception(), m_appName));
+        return;
+    }
+    if (paused) {
+        stopEverything();
+        m_log->add(ActivityLog::Kind::setting, QStringLiteral("AI agent control paused"));
+    } else {
+        m_log->add(ActivityLog::Kind::setting, QStringLiteral("AI agent control resumed"));
+    }
+    ++m_pauseRevision;
+    emit pauseRevisionChanged();
+}
+
+void AppModel::stopEverything()
+{
+    m_environment.actions->runner().stopAll();
+    gate().cancelWaiting();
+    m_log->add(ActivityLog::Kind::action, QStringLiteral("Stopped everything"));
 }
 
 } // namespace tandrel

@@ -3,20 +3,27 @@
 #include "DeviceBridge/Model/JSONValue.h"
 #include "Platform/Defaults.h"
 #include "Platform/Keychain.h"
+#include "Platform/LocalAuthentication.h"
+#include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tandrel {
 
 class ActivityLog;
+class AgentControlGate;
+class AlwaysAllowStore;
 class BridgeGlue;
 class HTTPTransport;
 class Lifecycle;
-class ProcessRunner;
+class MacActions;
+class RunningJobs;
 class ScriptLibrary;
+class SwitchStore;
 class SystemEvents;
 
 // The one application model: builds every service of the app in order and owns them. It wires; the
@@ -28,35 +35,67 @@ public:
     // their own.
     struct Environment {
         QString supportFolder;
+        QString home;
         JSONObject info;
         std::shared_ptr<Keychain> keychain;
         std::shared_ptr<Defaults> defaults;
         std::shared_ptr<HTTPTransport> transport;
         SystemEvents* events = nullptr; // not owned
+        // The person's confirmation; by default nobody can give it here.
+        LocalAuthentication authentication;
+        // Access to a service's data; by default the platform grants it.
+        MacSettings::AccessRequest access;
+        // The outside programs and their runner; by default from the environment.
+        std::shared_ptr<MacActions> actions;
+        // By default the process's gate.
+        AgentControlGate* gate = nullptr;
         std::chrono::milliseconds recheckEvery { 30'000 };
+        std::chrono::milliseconds pingEvery { 25'000 };
+        std::chrono::milliseconds pongWithin { 10'000 };
     };
 
     explicit AppModel(Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // Attaches the bridge (which connects when this Mac is paired) and starts watching the machine.
+    // Attaches the bridge (which builds the executors and the job runner and connects when this Mac
+    // is paired) and starts watching the machine.
     void start();
 
+    const QString& appName() const { return m_appName; }
     Defaults& defaults() { return *m_environment.defaults; }
+    MacSettings& settings() { return *m_settings; }
     ActivityLog& log() { return *m_log; }
     ScriptLibrary& library() { return *m_library; }
-    ProcessRunner& processes() { return *m_processes; }
+    MacActions& actions() { return *m_environment.actions; }
     BridgeGlue& bridge() { return *m_bridge; }
-    const QString& appName() const { return m_appName; }
+    RunningJobs& running() { return *m_running; }
+    int pauseRevision() const { return m_pauseRevision; }
+
+    // After a switch changed: the bridge announces the capabilities anew when they differ.
+    void switchesChanged();
+    // Keeps the pause flag; pausing also stops everything. A flag that cannot be stored changes
+    // nothing else.
+    void setPaused(bool paused);
+    // Ends every running outside program, releases every action waiting at the gate.
+    void stopEverything();
+
+signals:
+    void pauseRevisionChanged();
 
 private:
+    AgentControlGate& gate() const;
+
     Environment m_environment;
     QString m_appName;
-    std::unique_ptr<ActivityLog> m_log;
+    std::shared_ptr<SwitchStore> m_switches;
+    std::unique_ptr<MacSettings> m_settings;
+    std::shared_ptr<ActivityLog> m_log;
     std::unique_ptr<ScriptLibrary> m_library;
-    std::unique_ptr<ProcessRunner> m_processes;
+    std::shared_ptr<AlwaysAllowStore> m_alwaysAllowed;
+    std::shared_ptr<RunningJobs> m_running;
     std::unique_ptr<BridgeGlue> m_bridge;
     std::unique_ptr<Lifecycle> m_lifecycle;
+    int m_pauseRevision = 0;
 };
 
 } // namespace tandrel

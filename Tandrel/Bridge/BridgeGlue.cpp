@@ -1,10 +1,25 @@
 #include "Tandrel/Bridge/BridgeGlue.h"
 
+#include "DeviceBridge/Cloud/ConnectionBox.h"
+#include "DeviceBridge/Cloud/DeviceConnection.h"
+#include "DeviceBridge/Cloud/HTTPResultSink.h"
+#include "DeviceBridge/Cloud/JobRunnerLink.h"
+#include "DeviceBridge/Cloud/SocketFirstSink.h"
 #include "DeviceBridge/Model/BridgeError.h"
+#include "DeviceBridge/Pipeline/ApprovalPolicy.h"
+#include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "DeviceBridge/Pipeline/FailedJobActivity.h"
+#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Pipeline/JobLedger.h"
+#include "DeviceBridge/Pipeline/JobRunner.h"
+#include "DeviceBridge/Pipeline/MacApprover.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "Platform/UnavailablePasskeyCeremony.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Texts/UserMessage.h"
+
+#include <QDateTime>
+#include <QDir>
 
 #include <algorithm>
 
@@ -59,10 +74,10 @@ QString BridgeGlue::notConfiguredText(const QString& appName)
         + QStringLiteral(" can't connect. Download the latest version from the website.");
 }
 
-BridgeGlue::BridgeGlue(Parts parts, ActivityLog& log, QObject* parent)
+BridgeGlue::BridgeGlue(Parts parts, std::shared_ptr<ActivityLog> log, QObject* parent)
     : QObject(parent)
     , m_parts(std::move(parts))
-    , m_log(log)
+    , m_log(std::move(log))
 {
     if (!m_parts.config)
         return;
@@ -81,7 +96,41 @@ BridgeGlue::BridgeGlue(Parts parts, ActivityLog& log, QObject* parent)
     m_state = m_paired ? State::offline : State::unpaired;
 }
 
-BridgeGlue::~BridgeGlue() = default;
+BridgeGlue::~BridgeGlue()
+{
+    if (m_connection) {
+        m_connection->observe({});
+        m_connection->stop();
+    }
+}
+
+void BridgeGlue::attach(const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed)
+{
+    if (!m_api || m_runner)
+        return;
+    const auto seconds = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
+    auto policy = std::make_shared<ApprovalPolicy>(alwaysAllowed, ApprovalPolicy::defaultRules(), seconds);
+    m_registry = std::make_shared<ExecutorRegistry>();
+    install(*m_registry, *policy);
+    auto ledger = std::make_shared<JobLedger>(
+        std::make_shared<FileLedgerStorage>(QDir(m_parts.supportFolder).filePath(QStringLiteral("job-ledger.json"))));
+    m_box = std::make_shared<ConnectionBox>();
+    m_runner = std::make_shared<JobRunner>(m_registry, policy, alwaysAllowed, ledger, std::make_shared<MacApprover>(m_log),
+        std::make_shared<SocketFirstSink>(HTTPResultSink(*m_api), m_box), std::make_shared<DeviceAPI>(*m_api),
+        [] { return double(QDateTime::currentMSecsSinceEpoch()); });
+    m_runner->observe({}, FailedJobActivity::reporter(m_log));
+    m_link = std::make_shared<JobRunnerLink>(m_runner);
+    if (m_paired)
+        startLink();
+}
+
+void BridgeGlue::announce()
+{
+    if (!m_connection || !m_registry)
+        return;
+    if (m_registry->capabilities() != m_announced)
+        startLink();
+}
 
 const DeviceAPI& BridgeGlue::requireAPI() const
 {
@@ -128,7 +177,7 @@ QCoro::Task<SignInOutcome> BridgeGlue::signIn(QString name)
         co_return SignInOutcome::failed(userMessage(failure, m_parts.appName));
     if (result.isNoPasskey()) {
         if (sheetError)
-            m_log.add(ActivityLog::Kind::pairing, sheetErrorText.arg(*sheetError));
+            m_log->add(ActivityLog::Kind::pairing, sheetErrorText.arg(*sheetError));
         co_return SignInOutcome::noPasskey();
     }
     if (!result.pairing->device)
@@ -140,7 +189,7 @@ QCoro::Task<SignInOutcome> BridgeGlue::signIn(QString name)
 QCoro::Task<void> BridgeGlue::finishPairing(DeviceAPI api, QString name)
 {
     setPaired(true);
-    m_log.add(ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “") + name + QStringLiteral("”"));
+    m_log->add(ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “") + name + QStringLiteral("”"));
     if (m_parts.mayApprove && m_parts.mayApprove()) {
         try {
             co_await api.setCanApprove(true);
@@ -153,14 +202,14 @@ QCoro::Task<void> BridgeGlue::finishPairing(DeviceAPI api, QString name)
 
 QCoro::Task<void> BridgeGlue::disconnect()
 {
-    stopLink();
+    dropLink();
     if (m_api) {
         try {
             m_parts.deviceTokens->remove();
         } catch (...) {
             // The token is still stored, so the Mac would reconnect at its next start: say so.
             const QString text = QStringLiteral("Couldn't disconnect this Mac: ") + userMessage(std::current_exception(), m_parts.appName);
-            m_log.add(ActivityLog::Kind::pairing, text);
+            m_log->add(ActivityLog::Kind::pairing, text);
             setLastError(text);
             setState(State::offline);
             co_return;
@@ -168,7 +217,7 @@ QCoro::Task<void> BridgeGlue::disconnect()
     }
     setPaired(false);
     setState(m_api ? State::unpaired : State::notConfigured);
-    m_log.add(ActivityLog::Kind::pairing, QStringLiteral("Disconnected this Mac"));
+    m_log->add(ActivityLog::Kind::pairing, QStringLiteral("Disconnected this Mac"));
 }
 
 QCoro::Task<AgentControlStatus> BridgeGlue::loadAgentControl()
@@ -193,7 +242,7 @@ QCoro::Task<AgentControlStatus> BridgeGlue::setAgentControl(std::optional<bool> 
             throw BridgeError::notAnApprover();
         throw;
     }
-    m_log.add(ActivityLog::Kind::setting,
+    m_log->add(ActivityLog::Kind::setting,
         status->enabled ? QStringLiteral("AI agent control on for this account, up to %1 actions an hour").arg(status->hourlyLimit)
                         : QStringLiteral("AI agent control off for this account"));
     co_return *status;
@@ -201,14 +250,61 @@ QCoro::Task<AgentControlStatus> BridgeGlue::setAgentControl(std::optional<bool> 
 
 void BridgeGlue::startLink()
 {
+    if (!m_link)
+        return;
+    dropLink();
+    m_announced = m_registry->capabilities();
+    DeviceConnection::Timing timing;
+    timing.pingEvery = m_parts.pingEvery;
+    timing.pongWithin = m_parts.pongWithin;
+    // The Mac announces no needs, so "hello" carries no "needs".
+    m_connection = std::make_unique<DeviceConnection>(*m_api, m_link, *m_announced, QStringList(), timing);
+    m_box->connection = m_connection.get();
+    m_connection->observe([this](DeviceConnection::State state) { connectionState(state); });
+    m_connection->start();
+}
+
+void BridgeGlue::dropLink()
+{
+    if (!m_connection)
+        return;
+    m_connection->observe({});
+    m_connection->stop();
+    m_box->connection = nullptr;
+    // Deleted from the event loop: the connection may be what called in here.
+    m_connection.release()->deleteLater();
 }
 
 void BridgeGlue::stopLink()
 {
+    if (m_connection)
+        m_connection->stop();
 }
 
 void BridgeGlue::nudge()
 {
+    if (m_connection)
+        m_connection->nudge();
+}
+
+void BridgeGlue::connectionState(DeviceConnection::State state)
+{
+    switch (state) {
+    case DeviceConnection::State::offline:
+        setState(State::offline);
+        break;
+    case DeviceConnection::State::connecting:
+        setState(State::connecting);
+        break;
+    case DeviceConnection::State::online:
+        setState(State::online);
+        break;
+    case DeviceConnection::State::unpaired:
+        // The service refused the device token and the connection deleted it.
+        setPaired(false);
+        setState(State::unpaired);
+        break;
+    }
 }
 
 void BridgeGlue::setState(State state)

@@ -4,13 +4,16 @@
 #include "DeviceBridge/Cloud/AppConnectAPI.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/DeviceAPI.h"
+#include "DeviceBridge/Cloud/DeviceConnection.h"
 #include "Platform/PasskeyCeremony.h"
 #include "Tandrel/Bridge/SignInOutcome.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,9 +21,15 @@
 namespace tandrel {
 
 class ActivityLog;
+class AlwaysAllowStore;
+class ApprovalPolicy;
+class ConnectionBox;
+class ExecutorRegistry;
+class JobRunner;
 
-// The app's link to the cloud service: pairs and disconnects this Mac and reads and changes the
-// account's AI agent control. Without a service address it builds nothing and says so.
+// The app's link to the cloud service: builds the job pipeline once, pairs and disconnects this Mac,
+// keeps one live connection that announces what the Mac can do, and reads and changes the account's
+// AI agent control. Without a service address it builds nothing and says so.
 class BridgeGlue : public QObject {
     Q_OBJECT
 public:
@@ -38,15 +47,29 @@ public:
         QString appName;
         // Whether this Mac may approve actions, read when pairing ends.
         std::function<bool()> mayApprove;
+        // "job-ledger.json" is kept here.
+        QString supportFolder;
+        std::chrono::milliseconds pingEvery { 25'000 };
+        std::chrono::milliseconds pongWithin { 10'000 };
     };
+    // Fills the registry with this Mac's executors and sets their approval rules.
+    using Installer = std::function<void(ExecutorRegistry&, ApprovalPolicy&)>;
 
-    BridgeGlue(Parts parts, ActivityLog& log, QObject* parent = nullptr);
+    BridgeGlue(Parts parts, std::shared_ptr<ActivityLog> log, QObject* parent = nullptr);
     ~BridgeGlue() override;
 
     State state() const { return m_state; }
     bool isPaired() const { return m_paired; }
     const std::optional<QString>& lastError() const { return m_lastError; }
     const std::optional<DeviceAPI>& api() const { return m_api; }
+    // The capabilities the live link announced last; none before the first connection.
+    const std::optional<QStringList>& announced() const { return m_announced; }
+
+    // Builds the pipeline once (with a service address) and connects when this Mac is paired.
+    void attach(const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed);
+    // Replaces the live link with one that announces the executors' capabilities, when they differ
+    // from the ones it announced.
+    void announce();
 
     // Pairs with a code from the AI agent; the service's refusal is thrown unchanged.
     QCoro::Task<void> pair(QString code, QString name);
@@ -71,6 +94,8 @@ signals:
 
 private:
     void startLink();
+    void dropLink();
+    void connectionState(DeviceConnection::State state);
     void setState(State state);
     void setPaired(bool paired);
     void setLastError(std::optional<QString> text);
@@ -78,9 +103,15 @@ private:
     QCoro::Task<void> finishPairing(DeviceAPI api, QString name);
 
     Parts m_parts;
-    ActivityLog& m_log;
+    std::shared_ptr<ActivityLog> m_log;
     std::optional<DeviceAPI> m_api;
     std::optional<AppConnectAPI> m_account;
+    std::shared_ptr<ExecutorRegistry> m_registry;
+    std::shared_ptr<JobRunner> m_runner;
+    std::shared_ptr<LinkHandler> m_link;
+    std::shared_ptr<ConnectionBox> m_box;
+    std::unique_ptr<DeviceConnection> m_connection;
+    std::optional<QStringList> m_announced;
     State m_state = State::notConfigured;
     bool m_paired = false;
     std::optional<QString> m_lastError;

@@ -7,6 +7,7 @@
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/HostSystemEvents.h"
+#include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Texts/UserMessage.h"
 
@@ -28,6 +29,26 @@ void say(const QString& line)
 
 const QString pairFirst = QStringLiteral("Pair it with a code from your AI agent: tandrel-headless --pair CODE.");
 
+// The Apple services the command line may name: those with a switch of their own on the Mac.
+std::optional<AppleService> serviceNamed(const QString& name)
+{
+    for (AppleService service : AppleServices::macSwitchCases()) {
+        if (toWire(service) == name)
+            return service;
+    }
+    return std::nullopt;
+}
+
+QStringList switchNames()
+{
+    QStringList names;
+    for (AppleService service : AppleServices::macSwitchCases())
+        names << toWire(service);
+    names << QStringLiteral("appControl") << QStringLiteral("agentScripts") << QStringLiteral("keychain")
+          << QStringLiteral("terminal") << QStringLiteral("canApprove");
+    return names;
+}
+
 } // namespace
 
 HeadlessDevice::HeadlessDevice(HeadlessOptions options, QObject* parent)
@@ -40,7 +61,15 @@ HeadlessDevice::~HeadlessDevice() = default;
 
 void HeadlessDevice::start()
 {
-    run();
+    [](HeadlessDevice* device) -> QCoro::Task<void> {
+        try {
+            co_await device->run();
+        } catch (const std::exception& error) {
+            // A start-up step that cannot go on (an unreadable program table, say) ends the program.
+            say(QStringLiteral("The device could not start: ") + QString::fromUtf8(error.what()));
+            device->finish(failed);
+        }
+    }(this);
 }
 
 void HeadlessDevice::stop()
@@ -70,6 +99,13 @@ QCoro::Task<void> HeadlessDevice::run()
         finish(notConfigured);
         co_return;
     }
+    for (const QString& name : m_options.on) {
+        if (!serviceNamed(name) && !MacSettings::fromName(name)) {
+            say(QStringLiteral("There is no switch “%1”. The switches are: %2.").arg(name, switchNames().join(QStringLiteral(", "))));
+            finish(badCommandLine);
+            co_return;
+        }
+    }
     m_events = std::make_unique<HostSystemEvents>();
     environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     environment.keychain = Keychain::platform();
@@ -80,6 +116,23 @@ QCoro::Task<void> HeadlessDevice::run()
     environment.events = m_events.get();
     m_model = std::make_unique<AppModel>(std::move(environment));
     BridgeGlue& bridge = m_model->bridge();
+
+    // The person typed the command, which stands for their confirmation of each switch it names.
+    for (const QString& name : m_options.on) {
+        bool stored = false;
+        if (const auto service = serviceNamed(name))
+            stored = co_await m_model->settings().setService(*service, true, m_model->log());
+        else
+            stored = co_await m_model->settings().set(*MacSettings::fromName(name), true, m_model->log(), LocalAuthentication::answering(true));
+        if (!stored) {
+            say(QStringLiteral("Couldn't turn “%1” on: %2").arg(name, m_model->log().entries().empty() ? QString() : m_model->log().entries().front().text));
+            finish(failed);
+            co_return;
+        }
+        say(QStringLiteral("Turned “%1” on.").arg(name));
+    }
+    watch();
+    m_model->start();
 
     if (m_options.pairCode) {
         const QString name = CaptureName::resolve(
@@ -97,8 +150,6 @@ QCoro::Task<void> HeadlessDevice::run()
         finish(notPaired);
         co_return;
     }
-    watch();
-    m_model->start();
 }
 
 void HeadlessDevice::watch()

@@ -23,6 +23,12 @@ QString appDisplayName(const JSONObject& info)
     return QStringLiteral("App");
 }
 
+QString bundleIdentifier(const JSONObject& info)
+{
+    const auto identifier = text(info, "CFBundleIdentifier");
+    return identifier && !identifier->isEmpty() ? *identifier : QStringLiteral("mac");
+}
+
 std::optional<QUrl> supportBaseURL(const JSONObject& info)
 {
     const auto address = text(info, "BridgeSupportURL");

@@ -66,13 +66,13 @@ protected:
     QStringList lines() const
     {
         QStringList texts;
-        for (const auto& entry : log.entries())
+        for (const auto& entry : log->entries())
             texts << ActivityLog::toWire(entry.kind) + ": " + entry.text;
         return texts;
     }
 
     QTemporaryDir folder;
-    ActivityLog log { folder.path() };
+    std::shared_ptr<ActivityLog> log = std::make_shared<ActivityLog>(folder.path());
     TestService service;
     std::shared_ptr<MemoryTokenStore> sessionTokens = std::make_shared<MemoryTokenStore>();
     std::shared_ptr<PasskeyCeremony> passkeys; // none: the sheet cannot open here
@@ -103,7 +103,7 @@ TEST_F(BridgeGlueTest, ARefusedCodeIsThrownUnchangedAndChangesNothing)
     auto glue = bridge(std::make_shared<MemoryTokenStore>());
     EXPECT_THROW(wait(glue->pair("ABCD2345", "Studio")), BridgeError);
     EXPECT_FALSE(glue->isPaired());
-    EXPECT_TRUE(log.entries().empty());
+    EXPECT_TRUE(log->entries().empty());
 }
 
 TEST_F(BridgeGlueTest, WithoutAServiceAddressNothingConnects)
@@ -228,7 +228,7 @@ TEST_F(BridgeGlueTest, EveryOtherEndOfTheSheetHasItsOutcome)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        log.clear();
+        log->clear();
         passkeys = std::make_shared<ScriptedCeremony>(c.error);
         auto glue = bridge(deviceTokens);
         EXPECT_EQ(wait(glue->signIn("Studio")), c.outcome);

@@ -1,0 +1,133 @@
+#include "Tandrel/App/AppModel.h"
+
+#include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Switches/ScriptSwitches.h"
+#include "MacKit/Actions/MacActions.h"
+#include "MacKit/Process/ProcessRunner.h"
+#include "Platform/MemoryDefaults.h"
+#include "Platform/MemoryKeychain.h"
+#include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/Bridge/SystemEvents.h"
+#include "support/Wait.h"
+
+#include <QCoreApplication>
+#include <qcoro/qcorotimer.h>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The model over the platform's doubles, a gate of its own and a runner whose kill follows terminate
+// after 50 ms, so a program that ignores terminate ends quickly.
+class AppModelTest : public testing::Test {
+protected:
+    AppModelTest()
+    {
+        AppModel::Environment environment;
+        environment.supportFolder = folder.filePath("support");
+        environment.home = folder.path();
+        environment.info = JSONObject { { "CFBundleIdentifier", "app.tandrel.test" }, { "CFBundleName", "Tandrel" } };
+        environment.keychain = std::make_shared<MemoryKeychain>();
+        environment.defaults = std::make_shared<MemoryDefaults>();
+        environment.transport = std::make_shared<NetworkTransport>();
+        environment.events = &events;
+        environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(ProcessRunner::Options { 50ms, {} }));
+        environment.gate = &gate;
+        model = std::make_unique<AppModel>(std::move(environment));
+    }
+
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (const auto& entry : model->log().entries())
+            texts.prepend(ActivityLog::toWire(entry.kind) + ": " + entry.text);
+        return texts;
+    }
+
+    // A shell that ignores terminate, running once its trap is in place.
+    QCoro::Task<ProcessRunner::Output> stubbornProgram()
+    {
+        const QString ready = folder.filePath("ready");
+        auto run = model->actions().runner().run("/bin/sh",
+            { "-c", "trap '' TERM; touch \"$0\"; while :; do sleep 1; done", ready }, std::nullopt, 600);
+        QDeadlineTimer guard(30'000);
+        while (!QFile::exists(ready) && !guard.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        return run;
+    }
+
+    // One action holding the gate's turn until released, and one waiting behind it.
+    struct GateQueue {
+        bool release = false;
+        QCoro::Task<JSONValue> holding;
+        QCoro::Task<JSONValue> waiting;
+    };
+    void queueAtGate(GateQueue& queue)
+    {
+        queue.holding = gate.run([&queue]() -> QCoro::Task<JSONValue> {
+            while (!queue.release)
+                co_await QCoro::sleepFor(1ms);
+            co_return JSONValue(true);
+        });
+        queue.waiting = gate.run([]() -> QCoro::Task<JSONValue> { co_return JSONValue(true); });
+    }
+
+    void expectStopped(QCoro::Task<ProcessRunner::Output> program, GateQueue& queue)
+    {
+        EXPECT_TRUE(wait(std::move(program)).stopped);
+        try {
+            wait(std::move(queue.waiting));
+            ADD_FAILURE() << "the waiting action ran";
+        } catch (const ExecutorError& error) {
+            EXPECT_EQ(error.code(), ErrorCode::cancelled);
+        }
+        queue.release = true;
+        EXPECT_EQ(wait(std::move(queue.holding)), JSONValue(true));
+    }
+
+    QTemporaryDir folder;
+    SystemEvents events;
+    AgentControlGate gate { AgentControlGate::Options { &ScriptSwitches::store, [] { return 0.0; } } };
+    std::unique_ptr<AppModel> model;
+};
+
+} // namespace
+
+TEST_F(AppModelTest, PausingStopsEverythingAndKeepsTheFlag)
+{
+    GateQueue queue;
+    queueAtGate(queue);
+    auto program = stubbornProgram();
+    model->setPaused(true);
+    expectStopped(std::move(program), queue);
+    EXPECT_TRUE(ScriptSwitches::store()->isOn("settings.agentControlPaused"));
+    EXPECT_TRUE(gate.isPaused());
+    EXPECT_EQ(model->pauseRevision(), 1);
+
+    model->setPaused(false);
+    EXPECT_FALSE(gate.isPaused());
+    EXPECT_EQ(model->pauseRevision(), 2);
+    EXPECT_EQ(lines(), (QStringList { "action: Stopped everything", "setting: AI agent control paused",
+                           "setting: AI agent control resumed" }));
+}
+
+TEST_F(AppModelTest, StopEndsEverythingWithoutPausing)
+{
+    GateQueue queue;
+    queueAtGate(queue);
+    auto program = stubbornProgram();
+    model->stopEverything();
+    expectStopped(std::move(program), queue);
+    EXPECT_FALSE(gate.isPaused());
+    EXPECT_EQ(model->pauseRevision(), 0);
+    EXPECT_EQ(lines(), QStringList { "action: Stopped everything" });
+}
