@@ -26,17 +26,28 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A keychain that refuses every write, as a locked one does.
+class LockedKeychain : public MemoryKeychain {
+public:
+    std::int32_t add(const KeychainItem&, const QByteArray&, const std::optional<QString>&) override { return KeychainStatus::interactionNotAllowed; }
+    std::int32_t update(const KeychainItem&, const QByteArray&) override { return KeychainStatus::interactionNotAllowed; }
+    std::int32_t replace(const KeychainItem&, const QByteArray&) override { return KeychainStatus::interactionNotAllowed; }
+};
+
 // The model over the platform's doubles, a gate of its own and a runner whose kill follows terminate
 // after 50 ms, so a program that ignores terminate ends quickly.
 class AppModelTest : public testing::Test {
 protected:
-    AppModelTest()
+    AppModelTest() { build(std::make_shared<MemoryKeychain>()); }
+
+    void build(std::shared_ptr<Keychain> keychain)
     {
+        model.reset();
         AppModel::Environment environment;
         environment.supportFolder = folder.filePath("support");
         environment.home = folder.path();
         environment.info = JSONObject { { "CFBundleIdentifier", "app.tandrel.test" }, { "CFBundleName", "Tandrel" } };
-        environment.keychain = std::make_shared<MemoryKeychain>();
+        environment.keychain = std::move(keychain);
         environment.defaults = std::make_shared<MemoryDefaults>();
         environment.transport = std::make_shared<NetworkTransport>();
         environment.events = &events;
@@ -130,4 +141,19 @@ TEST_F(AppModelTest, StopEndsEverythingWithoutPausing)
     EXPECT_FALSE(gate.isPaused());
     EXPECT_EQ(model->pauseRevision(), 0);
     EXPECT_EQ(lines(), QStringList { "action: Stopped everything" });
+}
+
+TEST_F(AppModelTest, APauseThatCannotBeStoredChangesNothingElse)
+{
+    build(std::make_shared<LockedKeychain>());
+    GateQueue queue;
+    queueAtGate(queue);
+    model->setPaused(true);
+    EXPECT_FALSE(gate.isPaused());
+    EXPECT_EQ(model->pauseRevision(), 0);
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines().front().startsWith("setting: AI agent control pause could not be saved: ")) << lines().front().toStdString();
+    queue.release = true;
+    EXPECT_EQ(wait(std::move(queue.holding)), JSONValue(true));
+    EXPECT_EQ(wait(std::move(queue.waiting)), JSONValue(true));
 }

@@ -4,11 +4,15 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Texts/UserMessage.h"
+#include "support/FakeExecutor.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
 #include "support/Wait.h"
+#include "support/WebSocketPeer.h"
 
 #include <QTemporaryDir>
 
@@ -60,6 +64,7 @@ protected:
         parts.passkeys = passkeys;
         parts.appName = "Tandrel";
         parts.mayApprove = [mayApprove] { return mayApprove; };
+        parts.supportFolder = folder.path();
         return std::make_unique<BridgeGlue>(std::move(parts), log);
     }
 
@@ -253,4 +258,31 @@ TEST_F(BridgeGlueTest, TheServiceNotPairingOrNoServiceAddressFailsWithText)
 
     auto unconfigured = bridge(deviceTokens, false);
     EXPECT_EQ(wait(unconfigured->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
+}
+
+TEST_F(BridgeGlueTest, AChangedSetOfCapabilitiesReplacesTheLink)
+{
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
+    WebSocketPeer peer(service);
+    auto executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { "mac.test" }, QStringList { "first" });
+    auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
+    glue->attach([&](ExecutorRegistry& registry, ApprovalPolicy&) { registry.registerExecutor(executor); },
+        std::make_shared<MemoryAlwaysAllowStore>());
+    const auto hello = [&](size_t link) { return JSONValue::parse(QByteArrayView(peer.links().at(link)->texts.front())); };
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return glue->state() == BridgeGlue::State::online && !peer.last().texts.empty(); }));
+    EXPECT_EQ(hello(0)["capabilities"], JSONValue(JSONArray { "first", "runs-unasked" }));
+    EXPECT_FALSE(hello(0)["needs"]);
+
+    int changes = 0;
+    QObject::connect(glue.get(), &BridgeGlue::stateChanged, [&] { ++changes; });
+    glue->announce();
+    EXPECT_EQ(changes, 0) << "the same capabilities replaced the link";
+    executor->capabilityList = { "first", "second" };
+    glue->announce();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.links().size() == 2 && !peer.last().texts.empty(); }));
+    EXPECT_EQ(hello(1)["capabilities"], JSONValue(JSONArray { "first", "second", "runs-unasked" }));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !peer.links().front()->closeCodes.empty(); }));
+    EXPECT_EQ(peer.links().front()->closeCodes.front(), 1001);
+    EXPECT_EQ(glue->announced(), (QStringList { "first", "second" }));
+    EXPECT_EQ(glue->state(), BridgeGlue::State::online);
 }
