@@ -10,7 +10,7 @@
 #include "Platform/MemoryKeychain.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Bridge/SystemEvents.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
 #include <qcoro/qcorotimer.h>
@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace tandrel;
-using namespace tandrel::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -94,15 +93,15 @@ protected:
 
     void expectStopped(QCoro::Task<ProcessRunner::Output> program, GateQueue& queue)
     {
-        EXPECT_TRUE(wait(std::move(program)).stopped);
+        EXPECT_TRUE(awaitTask(std::move(program)).stopped);
         try {
-            wait(std::move(queue.waiting));
+            awaitTask(std::move(queue.waiting));
             ADD_FAILURE() << "the waiting action ran";
         } catch (const ExecutorError& error) {
             EXPECT_EQ(error.code(), ErrorCode::cancelled);
         }
         queue.release = true;
-        EXPECT_EQ(wait(std::move(queue.holding)), JSONValue(true));
+        EXPECT_EQ(awaitTask(std::move(queue.holding)), JSONValue(true));
     }
 
     QTemporaryDir folder;
@@ -154,6 +153,6 @@ TEST_F(AppModelTest, APauseThatCannotBeStoredChangesNothingElse)
     ASSERT_EQ(lines().size(), 1);
     EXPECT_TRUE(lines().front().startsWith("setting: AI agent control pause could not be saved: ")) << lines().front().toStdString();
     queue.release = true;
-    EXPECT_EQ(wait(std::move(queue.holding)), JSONValue(true));
-    EXPECT_EQ(wait(std::move(queue.waiting)), JSONValue(true));
+    EXPECT_EQ(awaitTask(std::move(queue.holding)), JSONValue(true));
+    EXPECT_EQ(awaitTask(std::move(queue.waiting)), JSONValue(true));
 }

@@ -11,7 +11,7 @@
 #include "support/FakeExecutor.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 #include "support/WebSocketPeer.h"
 
 #include <QTemporaryDir>
@@ -94,7 +94,7 @@ TEST_F(BridgeGlueTest, PairingStoresTheTokenLogsAndSendsTheApproverRole)
     EXPECT_EQ(glue->state(), BridgeGlue::State::unpaired);
     EXPECT_FALSE(glue->isPaired());
 
-    wait(glue->pair("abcd 2345", "Studio"));
+    awaitTask(glue->pair("abcd 2345", "Studio"));
     EXPECT_TRUE(glue->isPaired());
     EXPECT_EQ(tokens->load(), QStringLiteral("secret-device-token"));
     EXPECT_EQ(lines(), QStringList { "pairing: Connected this Mac as “Studio”" });
@@ -106,7 +106,7 @@ TEST_F(BridgeGlueTest, ARefusedCodeIsThrownUnchangedAndChangesNothing)
 {
     service.on("POST", "/device/pair", Reply::json(404, R"({"error":"No such code."})"));
     auto glue = bridge(std::make_shared<MemoryTokenStore>());
-    EXPECT_THROW(wait(glue->pair("ABCD2345", "Studio")), BridgeError);
+    EXPECT_THROW(awaitTask(glue->pair("ABCD2345", "Studio")), BridgeError);
     EXPECT_FALSE(glue->isPaired());
     EXPECT_TRUE(log->entries().empty());
 }
@@ -116,14 +116,14 @@ TEST_F(BridgeGlueTest, WithoutAServiceAddressNothingConnects)
     auto glue = bridge(std::make_shared<MemoryTokenStore>(), false);
     EXPECT_EQ(glue->state(), BridgeGlue::State::notConfigured);
     try {
-        wait(glue->pair("ABCD2345", "Studio"));
+        awaitTask(glue->pair("ABCD2345", "Studio"));
         ADD_FAILURE() << "pairing without a service address went through";
     } catch (const ExecutorError& error) {
         EXPECT_EQ(error.message(), "This version of Tandrel can't connect. Download the latest version from the website.");
         EXPECT_EQ(error.code(), ErrorCode::failed);
     }
-    EXPECT_THROW(wait(glue->loadAgentControl()), ExecutorError);
-    wait(glue->disconnect());
+    EXPECT_THROW(awaitTask(glue->loadAgentControl()), ExecutorError);
+    awaitTask(glue->disconnect());
     EXPECT_EQ(glue->state(), BridgeGlue::State::notConfigured);
     EXPECT_TRUE(service.requests().empty());
 }
@@ -133,7 +133,7 @@ TEST_F(BridgeGlueTest, DisconnectingForgetsTheToken)
     auto tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("stored"));
     auto glue = bridge(tokens);
     EXPECT_TRUE(glue->isPaired());
-    wait(glue->disconnect());
+    awaitTask(glue->disconnect());
     EXPECT_FALSE(glue->isPaired());
     EXPECT_EQ(glue->state(), BridgeGlue::State::unpaired);
     EXPECT_FALSE(tokens->load());
@@ -144,7 +144,7 @@ TEST_F(BridgeGlueTest, DisconnectingForgetsTheToken)
 TEST_F(BridgeGlueTest, ATokenThatCannotBeDeletedKeepsTheMacPairedAndSaysSo)
 {
     auto glue = bridge(std::make_shared<StuckTokenStore>(QStringLiteral("stored")));
-    wait(glue->disconnect());
+    awaitTask(glue->disconnect());
     const QString text = "Couldn't disconnect this Mac: The keychain refused to delete the item.";
     EXPECT_TRUE(glue->isPaired());
     EXPECT_EQ(glue->lastError(), text);
@@ -156,18 +156,18 @@ TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
     auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
     service.on("GET", "/device/agent-control", Reply::json(404, R"({"error":"none"})"));
     try {
-        wait(glue->loadAgentControl());
+        awaitTask(glue->loadAgentControl());
         ADD_FAILURE() << "a missing status went through";
     } catch (const ExecutorError& error) {
         EXPECT_EQ(error.message(), "AI agent control isn't available on your account yet.");
     }
 
     service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":300,"used_this_hour":2})"));
-    const AgentControlStatus on = wait(glue->setAgentControl(true, 5000));
+    const AgentControlStatus on = awaitTask(glue->setAgentControl(true, 5000));
     EXPECT_EQ(on.hourlyLimit, 300);
     EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":true,"hourly_limit":300})");
     service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":false,"hourly_limit":60,"used_this_hour":0})"));
-    wait(glue->setAgentControl(false, std::nullopt));
+    awaitTask(glue->setAgentControl(false, std::nullopt));
     EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":false})");
     EXPECT_EQ(lines(), (QStringList { "setting: AI agent control off for this account",
                            "setting: AI agent control on for this account, up to 300 actions an hour" }));
@@ -175,7 +175,7 @@ TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
     for (const QByteArray& refusal : { QByteArray(R"({"error":"Only approvers."})"), QByteArray(R"({"error":"x","code":"not_an_approver"})") }) {
         service.on("POST", "/device/agent-control", Reply::json(refusal.contains("code") ? 409 : 403, refusal));
         try {
-            wait(glue->setAgentControl(true, std::nullopt));
+            awaitTask(glue->setAgentControl(true, std::nullopt));
             ADD_FAILURE() << "a refusal went through";
         } catch (const BridgeError& error) {
             EXPECT_EQ(error.kind(), BridgeError::Kind::notAnApprover);
@@ -194,7 +194,7 @@ TEST_F(BridgeGlueTest, APasskeyThatSignsInPairsThisMac)
     passkeys = authenticator;
     auto glue = bridge(deviceTokens);
 
-    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::connected(true));
+    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::connected(true));
     EXPECT_TRUE(glue->isPaired());
     EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1"));
     EXPECT_EQ(sessionTokens->load(), QStringLiteral("s"));
@@ -208,7 +208,7 @@ TEST_F(BridgeGlueTest, HereThePasskeySheetCannotOpenAndThePairingCodeServes)
     auto deviceTokens = std::make_shared<MemoryTokenStore>();
     service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
     auto glue = bridge(deviceTokens);
-    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::noPasskey());
+    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::noPasskey());
     EXPECT_EQ(lines(), QStringList { "pairing: The passkey sheet did not open (Apple sign-in error 1004)" });
     EXPECT_EQ(service.requests().size(), 1u);
     EXPECT_FALSE(glue->isPaired());
@@ -236,7 +236,7 @@ TEST_F(BridgeGlueTest, EveryOtherEndOfTheSheetHasItsOutcome)
         log->clear();
         passkeys = std::make_shared<ScriptedCeremony>(c.error);
         auto glue = bridge(deviceTokens);
-        EXPECT_EQ(wait(glue->signIn("Studio")), c.outcome);
+        EXPECT_EQ(awaitTask(glue->signIn("Studio")), c.outcome);
         EXPECT_EQ(lines(), c.lines);
         EXPECT_FALSE(glue->isPaired());
     }
@@ -252,12 +252,12 @@ TEST_F(BridgeGlueTest, TheServiceNotPairingOrNoServiceAddressFailsWithText)
     service.on("POST", "/app/v1/session", Reply::json(200, "{\"token\":\"s\"," + account + R"(,"pairError":"This account has too many devices."})"));
     passkeys = authenticator;
     auto glue = bridge(deviceTokens);
-    EXPECT_EQ(wait(glue->signIn("Studio")), SignInOutcome::failed("This account has too many devices."));
+    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::failed("This account has too many devices."));
     EXPECT_FALSE(glue->isPaired());
     EXPECT_FALSE(deviceTokens->load());
 
     auto unconfigured = bridge(deviceTokens, false);
-    EXPECT_EQ(wait(unconfigured->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
+    EXPECT_EQ(awaitTask(unconfigured->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
 }
 
 TEST_F(BridgeGlueTest, AChangedSetOfCapabilitiesReplacesTheLink)

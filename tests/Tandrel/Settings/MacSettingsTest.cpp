@@ -2,14 +2,13 @@
 
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
-#include "support/Wait.h"
+#include "support/Await.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace tandrel;
-using namespace tandrel::test;
 
 namespace {
 
@@ -62,7 +61,7 @@ TEST_F(MacSettingsTest, ChangesNobodyCanConfirmAreRefusedUntouched)
         { "terminal on", S::terminal, true },
     };
     for (const auto& row : refused)
-        EXPECT_FALSE(wait(mac.set(row.which, row.on, log))) << row.name;
+        EXPECT_FALSE(awaitTask(mac.set(row.which, row.on, log))) << row.name;
     EXPECT_TRUE(store->isOn("settings.canApprove"));
     EXPECT_FALSE(store->isOn("settings.keychain"));
     EXPECT_TRUE(log.entries().empty());
@@ -70,11 +69,11 @@ TEST_F(MacSettingsTest, ChangesNobodyCanConfirmAreRefusedUntouched)
     store->set("settings.keychain", true);
     store->set("settings.terminal", true);
     mac.reload();
-    EXPECT_TRUE(wait(mac.set(S::keychain, false, log)));
-    EXPECT_TRUE(wait(mac.set(S::terminal, false, log)));
-    EXPECT_TRUE(wait(mac.set(S::appControl, true, log)));
-    EXPECT_TRUE(wait(mac.set(S::agentScripts, true, log)));
-    EXPECT_TRUE(wait(mac.set(S::agentScripts, false, log)));
+    EXPECT_TRUE(awaitTask(mac.set(S::keychain, false, log)));
+    EXPECT_TRUE(awaitTask(mac.set(S::terminal, false, log)));
+    EXPECT_TRUE(awaitTask(mac.set(S::appControl, true, log)));
+    EXPECT_TRUE(awaitTask(mac.set(S::agentScripts, true, log)));
+    EXPECT_TRUE(awaitTask(mac.set(S::agentScripts, false, log)));
     EXPECT_FALSE(mac.keychain());
     EXPECT_TRUE(mac.appControl());
     EXPECT_FALSE(store->isOn("settings.terminal"));
@@ -90,10 +89,10 @@ TEST_F(MacSettingsTest, AConfirmedChangeIsStoredWithItsReason)
         reasons << reason;
         co_return true;
     }));
-    EXPECT_TRUE(wait(mac.set(MacSettings::Switch::canApprove, true, log)));
-    EXPECT_TRUE(wait(mac.set(MacSettings::Switch::keychain, true, log)));
-    EXPECT_TRUE(wait(mac.set(MacSettings::Switch::terminal, true, log)));
-    EXPECT_TRUE(wait(mac.set(MacSettings::Switch::canApprove, false, log)));
+    EXPECT_TRUE(awaitTask(mac.set(MacSettings::Switch::canApprove, true, log)));
+    EXPECT_TRUE(awaitTask(mac.set(MacSettings::Switch::keychain, true, log)));
+    EXPECT_TRUE(awaitTask(mac.set(MacSettings::Switch::terminal, true, log)));
+    EXPECT_TRUE(awaitTask(mac.set(MacSettings::Switch::canApprove, false, log)));
     EXPECT_EQ(reasons, (QStringList { "let this Mac approve actions", "let your AI agent use passwords saved in your Keychain",
                            "let your AI agent run Terminal commands", "stop this Mac approving actions" }));
     EXPECT_TRUE(mac.keychain());
@@ -105,20 +104,20 @@ TEST_F(MacSettingsTest, AConfirmedChangeIsStoredWithItsReason)
 TEST_F(MacSettingsTest, ServicesAskForAccessAndMediaFollowAppControl)
 {
     MacSettings mac = settings(LocalAuthentication());
-    EXPECT_TRUE(wait(mac.setService(AppleService::calendar, true, log)));
-    EXPECT_TRUE(wait(mac.setService(AppleService::drive, true, log)));
-    EXPECT_FALSE(wait(mac.setService(AppleService::music, true, log)));
+    EXPECT_TRUE(awaitTask(mac.setService(AppleService::calendar, true, log)));
+    EXPECT_TRUE(awaitTask(mac.setService(AppleService::drive, true, log)));
+    EXPECT_FALSE(awaitTask(mac.setService(AppleService::music, true, log)));
     EXPECT_EQ(asked, QStringList { "calendar" });
     EXPECT_TRUE(store->isOn("settings.service.calendar"));
     EXPECT_EQ(mac.services(), (QSet<AppleService> { AppleService::calendar, AppleService::drive }));
 
-    wait(mac.set(MacSettings::Switch::appControl, true, log));
+    awaitTask(mac.set(MacSettings::Switch::appControl, true, log));
     EXPECT_TRUE(mac.services().contains(AppleService::music));
     EXPECT_TRUE(mac.services().contains(AppleService::appletv));
     EXPECT_EQ(lines().mid(0, 2), (QStringList { "Calendar for your AI agent: on", "iCloud Drive for your AI agent: on" }));
 
     MacSettings refused = settings(LocalAuthentication(), false);
-    EXPECT_FALSE(wait(refused.setService(AppleService::photos, true, log)));
+    EXPECT_FALSE(awaitTask(refused.setService(AppleService::photos, true, log)));
     EXPECT_FALSE(store->isOn("settings.service.photos"));
     EXPECT_EQ(lines().last(), "Photos: macOS access not given");
 }
@@ -127,8 +126,8 @@ TEST_F(MacSettingsTest, AStoreThatRefusesKeepsTheStoredValueAndSaysWhy)
 {
     store = std::make_shared<RefusingStore>();
     MacSettings mac = settings(LocalAuthentication::answering(true));
-    EXPECT_FALSE(wait(mac.set(MacSettings::Switch::appControl, true, log)));
-    EXPECT_FALSE(wait(mac.setService(AppleService::notes, true, log)));
+    EXPECT_FALSE(awaitTask(mac.set(MacSettings::Switch::appControl, true, log)));
+    EXPECT_FALSE(awaitTask(mac.setService(AppleService::notes, true, log)));
     EXPECT_FALSE(mac.appControl());
     EXPECT_EQ(lines(), (QStringList { "Let your AI agent use apps: could not be saved (The keychain is locked.)",
                            "Notes: could not be saved (The keychain is locked.)" }));
