@@ -4,7 +4,7 @@
 
 namespace tandrel {
 
-// The desktop's Trash as the freedesktop.org trash specification lays it out: the item goes into
+// The desktop's Trash as the freedesktop.org Trash standard lays it out: the item goes into
 // "files", and "info" records its old path and the time, so a file manager can put it back.
 class DesktopTrash {
 public:
