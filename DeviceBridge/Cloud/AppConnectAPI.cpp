@@ -1,5 +1,7 @@
 #include "DeviceBridge/Cloud/AppConnectAPI.h"
 
+#include "DeviceBridge/Cloud/ServiceCall.h"
+
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
@@ -43,41 +45,12 @@ JSONValue parsed(const QByteArray& body)
     return JSONValue::parse(QByteArrayView(body));
 }
 
-// The base address with one more path, joined by exactly one "/".
-QUrl appended(const QUrl& base, const QString& path)
-{
-    QUrl url = base;
-    QString joined = base.path(QUrl::FullyEncoded);
-    if (!joined.endsWith(u'/'))
-        joined.append(u'/');
-    url.setPath(joined + path, QUrl::TolerantMode);
-    return url;
-}
-
 JSONValue deviceJSON(const AppConnectAPI::Device& device)
 {
     return JSONValue::object({
         { QStringLiteral("name"), device.name },
         { QStringLiteral("platform"), toWire(device.platform) },
     });
-}
-
-// A refusal as the service words it in its error body {"error", "code"}, or in the client's words
-// when the body says nothing readable.
-BridgeError httpError(int status, const QByteArray& body)
-{
-    std::optional<QString> message;
-    std::optional<QString> code;
-    try {
-        const JSONValue json = parsed(body);
-        const JSONRecord record(json);
-        message = record.optional<QString>(QStringLiteral("error"));
-        code = record.optional<QString>(QStringLiteral("code"));
-    } catch (const DecodingError&) {
-        message.reset();
-        code.reset();
-    }
-    return BridgeError::http(status, message.value_or(QStringLiteral("The server answered %1.").arg(status)), code);
 }
 
 void forget(TokenStore& store)
@@ -104,14 +77,7 @@ QCoro::Task<QByteArray> AppConnectAPI::send(QByteArray method, QString path, std
 {
     // Copied, so that the call does not depend on this copy of the client living on.
     const AppConnectAPI self = *this;
-    HTTPRequest request;
-    request.url = appended(self.m_baseURL, path.mid(1));
-    request.method = method;
-    request.headers.push_back({ "Accept", "application/json" });
-    if (body) {
-        request.body = JSCompatibleJSON::utf8(*body);
-        request.headers.push_back({ "Content-Type", "application/json" });
-    }
+    HTTPRequest request = ServiceCall::request(method, ServiceCall::url(self.m_baseURL, path), body);
     if (authorised) {
         const std::optional<QString> token = self.m_session->load();
         if (!token || token->isEmpty())
@@ -127,7 +93,7 @@ QCoro::Task<QByteArray> AppConnectAPI::send(QByteArray method, QString path, std
         forget(*self.m_session);
         throw BridgeError::notSignedIn();
     }
-    throw httpError(response.status, response.body);
+    throw ServiceCall::refusal(response);
 }
 
 PasskeyOptions AppConnectAPI::decodeOptions(const QByteArray& body)
@@ -265,7 +231,7 @@ QCoro::Task<AccountDeletion> AppConnectAPI::deleteAccount(PasskeyOptions options
         // A subscription still running is the one refusal the person can act on: where to cancel it.
         if (error.kind() != BridgeError::Kind::http || error.status() != 409 || error.code() != QStringLiteral("cancel_first"))
             throw;
-        const QUrl manageURL = appended(self.m_baseURL, QStringLiteral("account"));
+        const QUrl manageURL = ServiceCall::url(self.m_baseURL, QStringLiteral("account"));
         co_return AccountDeletion { AccountDeletion::CancelSubscriptionFirst { error.detail(), manageURL } };
     }
     const JSONValue json = parsed(body);

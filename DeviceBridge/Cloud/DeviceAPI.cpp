@@ -1,6 +1,7 @@
 #include "DeviceBridge/Cloud/DeviceAPI.h"
 
 #include "DeviceBridge/Cloud/AppVersion.h"
+#include "DeviceBridge/Cloud/ServiceCall.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
@@ -36,23 +37,6 @@ JSONValue parsed(const QByteArray& body)
 {
     return JSONValue::parse(QByteArrayView(body));
 }
-
-// The message and code of an error answer, when it is an object with texts (or nulls) there.
-struct ErrorBody {
-    std::optional<QString> error;
-    std::optional<QString> code;
-
-    static std::optional<ErrorBody> read(const QByteArray& body)
-    {
-        try {
-            const JSONValue value = parsed(body);
-            const JSONRecord record(value);
-            return ErrorBody { record.optional<QString>(u"error"_s), record.optional<QString>(u"code"_s) };
-        } catch (const DecodingError&) {
-            return std::nullopt;
-        }
-    }
-};
 
 QString jobQuery(bool deferClaim, const std::optional<WakePath>& via, const std::optional<std::vector<JobKind>>& kinds,
                  bool untapped, const std::optional<QString>& only)
@@ -99,12 +83,7 @@ QString DeviceAPI::requireToken() const
 
 QUrl DeviceAPI::url(const QString& encodedPath) const
 {
-    QUrl url = m_baseURL;
-    QString path = url.path(QUrl::FullyEncoded);
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    url.setPath(path + (encodedPath.startsWith(u'/') ? encodedPath.mid(1) : encodedPath), QUrl::TolerantMode);
-    return url;
+    return ServiceCall::url(m_baseURL, encodedPath);
 }
 
 QCoro::Task<QByteArray> DeviceAPI::send(QByteArray method, QString path, std::optional<JSONValue> body,
@@ -116,16 +95,9 @@ QCoro::Task<QByteArray> DeviceAPI::send(QByteArray method, QString path, std::op
 
     const qsizetype question = path.indexOf(u'?');
     const QString query = question < 0 ? QString() : path.mid(question + 1);
-    HTTPRequest request;
-    request.url = url(question < 0 ? path : path.left(question));
+    HTTPRequest request = ServiceCall::request(method, url(question < 0 ? path : path.left(question)), body);
     if (!query.isEmpty())
         request.url.setQuery(query, QUrl::TolerantMode);
-    request.method = method;
-    request.headers.push_back({ "Accept", "application/json" });
-    if (body) {
-        request.body = JSCompatibleJSON::utf8(*body);
-        request.headers.push_back({ "Content-Type", "application/json" });
-    }
     if (authorised)
         request.headers.push_back({ "Authorization", "Bearer " + requireToken().toUtf8() });
     if (const std::optional<QString> version = AppVersion::current())
@@ -142,10 +114,7 @@ QCoro::Task<QByteArray> DeviceAPI::send(QByteArray method, QString path, std::op
         }
         throw BridgeError::notPaired();
     }
-    const std::optional<ErrorBody> error = ErrorBody::read(response.body);
-    const QString message = error && error->error ? *error->error
-                                                  : u"The server answered %1."_s.arg(response.status);
-    throw BridgeError::http(response.status, message, error ? error->code : std::nullopt);
+    throw ServiceCall::refusal(response);
 }
 
 QCoro::Task<PairedDevice> DeviceAPI::pair(QString code, QString name, DevicePlatform platform,
