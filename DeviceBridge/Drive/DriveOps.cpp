@@ -4,6 +4,7 @@
 #include "DeviceBridge/Drive/FileSystemError.h"
 #include "DeviceBridge/Drive/LocalItemStatus.h"
 #include "DeviceBridge/Drive/NoReplaceMove.h"
+#include "DeviceBridge/Files/CanonicalPath.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 
 #include <QCollator>
@@ -76,54 +77,6 @@ QString parentOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// Follows every symbolic link of an absolute path as far as its items exist; the pieces past the
-// first missing item are kept as they are. A chain of links that never ends is left where it stops.
-QString resolveExisting(const QString& path, int& hops)
-{
-    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
-    QString current = QStringLiteral("/");
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString& piece = pieces[i];
-        if (piece == u".")
-            continue;
-        if (piece == u"..") {
-            current = parentOf(current);
-            continue;
-        }
-        const QString candidate = joined(current, piece);
-        struct stat item {};
-        if (::lstat(encoded(candidate).constData(), &item) != 0)
-            return QDir::cleanPath(joined(candidate, pieces.mid(i + 1).join(u'/')));
-        if (!S_ISLNK(item.st_mode) || ++hops > 40) {
-            current = candidate;
-            continue;
-        }
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(encoded(candidate).constData(), target.data(), size_t(target.size()));
-        if (length <= 0) {
-            current = candidate;
-            continue;
-        }
-        target.truncate(length);
-        const QString link = QFile::decodeName(target);
-        current = resolveExisting(link.startsWith(u'/') ? link : joined(current, link), hops);
-    }
-    return current;
-}
-
-// The real path with every link, "." and ".." resolved; for an item that doesn't exist, the
-// links resolved as far as its folders exist.
-QString canonical(const QString& path)
-{
-    if (char* real = ::realpath(encoded(path).constData(), nullptr)) {
-        const QString result = QFile::decodeName(real);
-        std::free(real);
-        return result;
-    }
-    int hops = 0;
-    return resolveExisting(QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path)), hops);
 }
 
 QString placeholderSuffix()
@@ -273,7 +226,7 @@ std::optional<DriveOps::WriteMode> DriveOps::writeModeFromWire(const QString& te
 }
 
 DriveOps::DriveOps(const QString& root, TrashFunction trash, std::shared_ptr<const CloudItemStatus> cloud, Pause pause)
-    : m_root(canonical(root))
+    : m_root(canonicalPath(root))
     , m_trash(trash ? std::move(trash) : TrashFunction([](const QString& location) { DesktopTrash().moveToTrash(location); }))
     , m_cloud(cloud ? std::move(cloud) : std::make_shared<LocalItemStatus>())
     , m_pause(pause ? std::move(pause) : Pause(halfSecond))
@@ -338,11 +291,11 @@ QString DriveOps::resolve(const QString& path) const
             break;
         walked = candidate;
     }
-    QString location = canonical(walked);
+    QString location = canonicalPath(walked);
     for (qsizetype i = next; i < pieces.size(); ++i)
         location = joined(location, pieces[i]);
 
-    const QString root = canonical(m_root);
+    const QString root = canonicalPath(m_root);
     const QString prefix = joined(root, QString());
     if (location != root && !location.startsWith(prefix))
         refuse(QStringLiteral("That path leads outside iCloud Drive."));
@@ -358,7 +311,7 @@ QString DriveOps::resolve(const QString& path) const
 QString DriveOps::relative(const QString& location) const
 {
     const QString path = QDir::cleanPath(location);
-    const QString prefix = joined(canonical(m_root), QString());
+    const QString prefix = joined(canonicalPath(m_root), QString());
     if (!path.startsWith(prefix))
         return QString();
     qsizetype start = prefix.size();
@@ -488,7 +441,7 @@ JSONValue DriveOps::write(const QString& path, const QByteArray& data, WriteMode
     if (data.size() > maxWriteBytes)
         refuse(QStringLiteral("That file is larger than 400 KB."));
     const QString location = resolve(path);
-    if (location == canonical(m_root))
+    if (location == canonicalPath(m_root))
         refuse(QStringLiteral("Give a file name."));
     const auto item = statOf(location);
     if (item && S_ISDIR(item->st_mode))
@@ -514,7 +467,7 @@ JSONValue DriveOps::write(const QString& path, const QByteArray& data, WriteMode
 JSONValue DriveOps::mkdir(const QString& path) const
 {
     const QString location = resolve(path);
-    if (location == canonical(m_root))
+    if (location == canonicalPath(m_root))
         refuse(QStringLiteral("Give a folder name."));
     if (isThere(location))
         refuse(quoted(path) + QStringLiteral(" already exists."));
@@ -530,7 +483,7 @@ JSONValue DriveOps::move(const QString& from, const QString& to) const
 {
     const QString source = resolve(from);
     const QString destination = resolve(to);
-    const QString root = canonical(m_root);
+    const QString root = canonicalPath(m_root);
     if (source == root || destination == root)
         refuse(QStringLiteral("The top of iCloud Drive can't be moved."));
     const auto item = statOf(source);
@@ -554,7 +507,7 @@ JSONValue DriveOps::move(const QString& from, const QString& to) const
 JSONValue DriveOps::trashItem(const QString& path) const
 {
     const QString location = resolve(path);
-    if (location == canonical(m_root))
+    if (location == canonicalPath(m_root))
         refuse(QStringLiteral("The top of iCloud Drive can't be deleted."));
     if (!statOf(location))
         refuse(QStringLiteral("No such item in iCloud Drive: %1.").arg(quoted(path)));

@@ -1,6 +1,7 @@
 #include "MacKit/Files/FileAccess.h"
 
 #include "DeviceBridge/Drive/DriveOps.h"
+#include "DeviceBridge/Files/CanonicalPath.h"
 #include "MacKit/Actions/ActionError.h"
 
 #include <QDir>
@@ -36,35 +37,6 @@ QString joined(const QString& folder, const QString& piece)
     return folder.endsWith(u'/') ? folder + piece : folder + u'/' + piece;
 }
 
-// Symbolic links are followed piece by piece, so ".." after a link climbs from where the link
-// leads, as the file system does. A dangling link leads to its target, which may be created later.
-QString canonicalIn(const QString& path, int linksLeft)
-{
-    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
-    QString current = QStringLiteral("/");
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString& piece = pieces[i];
-        if (piece == u".")
-            continue;
-        if (piece == u"..") {
-            current = QFileInfo(current).path();
-            continue;
-        }
-        const QString next = joined(current, piece);
-        const QFileInfo info(next);
-        const QString rest = pieces.mid(i + 1).join(u'/');
-        if (info.isSymLink() && info.canonicalFilePath().isEmpty()) {
-            if (linksLeft == 0)
-                return QDir::cleanPath(joined(next, rest));
-            return canonicalIn(joined(info.symLinkTarget(), rest), linksLeft - 1);
-        }
-        if (!info.exists())
-            return QDir::cleanPath(joined(next, rest));
-        current = info.canonicalFilePath();
-    }
-    return current;
-}
-
 bool isInLibrary(const QString& path, const QString& home)
 {
     const QString library = joined(home, QStringLiteral("Library"));
@@ -90,8 +62,7 @@ FileAccess::FileAccess(Folders folders, const QString& home)
 
 QString FileAccess::canonical(const QString& path)
 {
-    const QString absolute = QDir::isAbsolutePath(path) ? path : joined(QDir::currentPath(), path);
-    return canonicalIn(absolute, 40);
+    return canonicalPath(path);
 }
 
 std::optional<QString> FileAccess::grantRefusal(const QString& folder, const QString& home)
