@@ -108,6 +108,8 @@ QCoro::Task<void> HeadlessDevice::run()
     }
     m_events = std::make_unique<HostSystemEvents>();
     environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Where iCloud Drive is looked for; left empty it would be looked for in the working folder.
+    environment.home = QDir::homePath();
     environment.keychain = Keychain::platform();
     // Named outright: QSettings without an organisation name would use "Unknown Organization".
     environment.defaults = std::make_shared<SettingsDefaults>(

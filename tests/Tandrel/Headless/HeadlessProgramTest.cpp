@@ -1,20 +1,10 @@
-#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "HeadlessHarness.h"
+
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Pipeline/JobRunner.h"
 #include "DeviceBridge/Pipeline/MacApprover.h"
 #include "DeviceBridge/Wording/JobWords.h"
-#include "support/TestCertificates.h"
-#include "support/TestService.h"
-#include "support/WebSocketPeer.h"
-
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,116 +15,7 @@ using namespace tandrel::test;
 
 namespace {
 
-const QByteArray deviceToken = "secret-device-token-5f2a";
-const QByteArray pairAnswer = R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":")"
-    + deviceToken + R"("})";
-
-// The built device program as a child process, with a fresh home folder, the test service's authority
-// and an information file of the test's own. Ended (and reaped) when the test ends, pass or fail.
-class HeadlessProgramTest : public testing::Test {
-protected:
-    HeadlessProgramTest()
-    {
-        writeInfo(QStringLiteral(R"({"CFBundleIdentifier":"app.tandrel.test","CFBundleDisplayName":"Tandrel",)"
-                                 R"("CFBundleShortVersionString":"1.0","CFBundleVersion":"7","BridgeConnectorURL":"%1"})")
-                      .arg(service.url().toString()));
-    }
-
-    ~HeadlessProgramTest() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10'000);
-        }
-    }
-
-    void writeInfo(const QString& json)
-    {
-        QFile file(home.filePath("Info.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json.toUtf8());
-    }
-
-    void start(const QStringList& arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                 "XDG_CACHE_HOME" })
-            environment.remove(QString::fromLatin1(name));
-        environment.insert("HOME", home.path());
-        environment.insert("TANDREL_INFO", home.filePath("Info.json"));
-        if (QFile::exists(home.filePath("programs.json")))
-            environment.insert("TANDREL_PROGRAMS", home.filePath("programs.json"));
-        else
-            environment.remove("TANDREL_PROGRAMS");
-        environment.insert("SSL_CERT_FILE", TestCertificates::trusted().caFile);
-        environment.insert("TZ", "UTC");
-        environment.insert("LANG", "C.UTF-8");
-        // The child's leak report reads the project's suppressions, however the test was started.
-        const QString source = qEnvironmentVariable("TANDREL_SOURCE_DIR", QStringLiteral(TANDREL_SOURCE_DIR));
-        environment.insert("LSAN_OPTIONS", "suppressions=" + source + "/tests/lsan.supp:print_suppressions=0");
-        program.setProcessEnvironment(environment);
-        program.setProgram(QCoreApplication::applicationDirPath() + "/tandrel-headless");
-        program.setArguments(arguments);
-        QObject::connect(&program, &QProcess::readyReadStandardError, [this] { errors += program.readAllStandardError(); });
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(10'000));
-    }
-
-    // Serves the test service while waiting; the guard only keeps a broken run from hanging the suite.
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer guard(60'000);
-        while (!done() && !guard.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return done();
-    }
-
-    int exitStatus()
-    {
-        EXPECT_TRUE(waitUntil([this] { return program.state() == QProcess::NotRunning; })) << errors.constData();
-        errors += program.readAllStandardError();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
-        return program.exitCode();
-    }
-
-    // The stand-in shortcuts tool, copied into a folder of the test's own with the shortcuts it lists.
-    void provideShortcuts(const QByteArray& listed)
-    {
-        const QString bin = home.filePath("bin");
-        ASSERT_TRUE(QDir().mkpath(bin));
-        const QString tool = bin + "/shortcuts";
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TANDREL_SOURCE_DIR "/tests/standins/shortcuts"), tool));
-        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        writeFile(bin + "/shortcuts.txt", listed);
-        writeFile(home.filePath("programs.json"), QStringLiteral(R"({"shortcuts":"%1"})").arg(tool).toUtf8());
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
-    // The activity lines the program wrote, oldest first.
-    QStringList activity() const
-    {
-        QFile file(home.filePath(".local/share/Tandrel/activity.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        const JSONValue entries = JSONValue::parse(QByteArrayView(file.readAll()));
-        for (const JSONValue& entry : *entries.array())
-            lines.prepend(*entry["kind"]->string() + ": " + *entry["text"]->string());
-        return lines;
-    }
-
-    QTemporaryDir home;
-    TestService service;
-    QProcess program;
-    QByteArray errors;
-};
+class HeadlessProgramTest : public HeadlessHarness {};
 
 } // namespace
 
@@ -176,42 +57,18 @@ TEST_F(HeadlessProgramTest, EndsWithAStatusThatSaysWhy)
         start(row.arguments);
         EXPECT_EQ(exitStatus(), row.status) << row.name << ": " << errors.constData();
         EXPECT_TRUE(errors.contains(row.says)) << row.name << ": " << errors.constData();
-        QObject::disconnect(&program, nullptr, nullptr, nullptr);
         if (!row.info.isEmpty())
             writeInfo(QStringLiteral(R"({"CFBundleName":"Tandrel","BridgeConnectorURL":"%1"})").arg(service.url().toString()));
     }
 }
 
-namespace {
-
-QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
-{
-    JSONObject job { { "id", id }, { "kind", kind }, { "args", std::move(args) }, { "needsConfirm", false },
-        { "expiresAt", expiresAt } };
-    if (autonomous)
-        job.emplace("autonomous", true);
-    return JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "job" }, { "job", std::move(job) } }));
-}
-
-} // namespace
-
 TEST_F(HeadlessProgramTest, RunsJobsFromTheLinkUntilTheServiceForgetsIt)
 {
     provideShortcuts("Morning\nEvening\n");
-    service.on("POST", "/device/pair", Reply::json(200, pairAnswer));
-    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
-    service.on("POST", "/device/result", Reply::json(200, "{}"));
-    service.on("POST", "/device/settings", Reply::json(200, "{}"));
-    WebSocketPeer peer(service);
-    std::map<QString, JSONValue> results;
-    peer.onText([&](WebSocketPeer::Link&, const QByteArray& text) {
-        const JSONValue message = JSONValue::parse(QByteArrayView(text));
-        const QString type = *message["type"]->string();
-        if (type == "got")
-            peer.sendText(JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "claimed" }, { "jobId", *message["jobId"] } })));
-        else if (type == "result")
-            results.emplace(*message["jobId"]->string(), message);
-    });
+    serveDevice();
+    JobLink link(service);
+    WebSocketPeer& peer = link.peer;
+    std::map<QString, JSONValue>& results = link.firstResults;
     start({ "--pair", "ABCD-2345", "--name", "Studio", "--on", "canApprove,drive" });
 
     ASSERT_TRUE(waitUntil([&] { return !peer.links().empty() && !peer.last().texts.empty(); })) << errors.constData();
@@ -224,7 +81,7 @@ TEST_F(HeadlessProgramTest, RunsJobsFromTheLinkUntilTheServiceForgetsIt)
     EXPECT_EQ(hello["app"], JSONValue("1.0 (7)"));
     EXPECT_FALSE(hello["needs"]);
 
-    const double later = double(QDateTime::currentMSecsSinceEpoch()) + 600'000;
+    const double later = liveUntil();
     peer.sendText(jobFrame("j-list", "shortcut.list", {}, true, later));
     peer.sendText(jobFrame("j-run", "shortcut.run", { { "name", "Morning" } }, false, later));
     peer.sendText(jobFrame("j-odd", "mac.teleport", {}, true, later));

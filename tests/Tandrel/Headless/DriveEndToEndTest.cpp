@@ -1,0 +1,249 @@
+#include "HeadlessHarness.h"
+
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "DeviceBridge/Model/JSONValue.h"
+#include "DeviceBridge/Model/JobResult.h"
+#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+// The device program with an iCloud Drive folder under its home, paired and linked to the service.
+class DriveEndToEndTest : public HeadlessHarness {
+protected:
+    DriveEndToEndTest()
+        : drive(home.filePath("Library/Mobile Documents/com~apple~CloudDocs"))
+    {
+        QDir().mkpath(drive + "/Notes");
+        writeFile(drive + "/Notes/plan.txt", "first plan");
+        serveDevice();
+    }
+
+    void startLinked(QStringList arguments)
+    {
+        start(QStringList { "--pair", "ABCD-2345", "--name", "Studio" } + arguments);
+    }
+
+    // Every drive kind, with arguments that would succeed on the folder as the fixture made it.
+    static std::vector<std::pair<QString, JSONObject>> everyKind()
+    {
+        return {
+            { "drive.list", { { "path", "Notes" } } },
+            { "drive.read", { { "path", "Notes/plan.txt" } } },
+            { "drive.write", { { "path", "Notes/new.txt" }, { "text", "new" }, { "mode", "create" } } },
+            { "drive.mkdir", { { "path", "Notes/Old" } } },
+            { "drive.move", { { "from", "Notes/plan.txt" }, { "to", "plan.txt" } } },
+            { "drive.trash", { { "path", "Notes/plan.txt" } } },
+        };
+    }
+
+    QStringList driveItems() const
+    {
+        QStringList items;
+        for (const QString& folder : { QString(), QStringLiteral("Notes") })
+            for (const QString& name : QDir(drive + '/' + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                items << (folder.isEmpty() ? name : folder + '/' + name);
+        items.sort();
+        return items;
+    }
+
+    QString trash() const { return home.filePath(".local/share/Trash"); }
+
+    // Answers are compared as JSON text, which a failure shows.
+    static std::string failure(const QString& error, const char* code)
+    {
+        return text(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
+    }
+
+    static std::string success(JSONObject result)
+    {
+        return text(JSONObject { { "ok", true }, { "result", std::move(result) } });
+    }
+
+    // The parts of an answer a test compares: "ok" with "result", or "ok", "error" and "code".
+    static std::string outcome(const std::optional<JSONValue>& message)
+    {
+        if (!message)
+            return "no answer";
+        JSONObject kept;
+        for (const char* key : { "ok", "result", "error", "code" }) {
+            if (const auto value = (*message)[key])
+                kept.emplace(key, *value);
+        }
+        return text(std::move(kept));
+    }
+
+    static std::string text(JSONObject object) { return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString(); }
+
+    QString drive;
+};
+
+} // namespace
+
+TEST_F(DriveEndToEndTest, WithDriveOffEveryDriveJobIsRefusedBeforeItRuns)
+{
+    JobLink link(service);
+    startLinked({});
+    ASSERT_TRUE(link.hello()) << errors.constData();
+    EXPECT_FALSE(link.capabilities().contains("drive")) << link.capabilities().join(' ').toStdString();
+
+    const QStringList before = driveItems();
+    const std::string off = failure(
+        "iCloud Drive is turned off in the Tandrel app on this device. Only the user can turn it on there.", "blocked");
+    for (const auto& [kind, args] : everyKind()) {
+        for (const bool autonomous : { true, false }) {
+            const QString id = kind + (autonomous ? "-unasked" : "-plain");
+            EXPECT_EQ(outcome(link.ask(id, kind, args, autonomous)), off) << id.toStdString() << "\n" << errors.constData();
+        }
+    }
+    EXPECT_EQ(driveItems(), before);
+    EXPECT_FALSE(QFile::exists(trash()));
+}
+
+TEST_F(DriveEndToEndTest, RunsFileJobsTheServiceSendsToRunUnasked)
+{
+    JobLink link(service);
+    startLinked({ "--on", "drive" });
+    ASSERT_TRUE(link.hello()) << errors.constData();
+    EXPECT_TRUE(link.capabilities().contains("drive")) << link.capabilities().join(' ').toStdString();
+
+    // Sent plainly, each job needs the person's approval, and this device has no screen to ask on.
+    const QStringList before = driveItems();
+    const std::string unasked = failure(JobResult::noApprovalScreenText, "unsupported");
+    for (const auto& [kind, args] : everyKind())
+        EXPECT_EQ(outcome(link.ask(kind + "-plain", kind, args, false)), unasked) << kind.toStdString() << "\n" << errors.constData();
+    EXPECT_EQ(driveItems(), before);
+
+    EXPECT_EQ(outcome(link.ask("write", "drive.write", { { "path", "Notes/todo.txt" }, { "text", "buy milk" }, { "mode", "create" } }, true)),
+        success({ { "path", "Notes/todo.txt" }, { "bytes", 8.0 }, { "saved", true } }));
+    EXPECT_EQ(readFile(drive + "/Notes/todo.txt"), "buy milk");
+    const auto again = link.ask("again", "drive.write", { { "path", "Notes/todo.txt" }, { "text", "sell milk" }, { "mode", "create" } }, true);
+    EXPECT_EQ(again ? (*again)["ok"] : std::nullopt, JSONValue(false)) << "a create never overwrites";
+    EXPECT_EQ(readFile(drive + "/Notes/todo.txt"), "buy milk");
+
+    const auto read = link.ask("read", "drive.read", { { "path", "Notes/todo.txt" } }, true);
+    ASSERT_TRUE(read) << errors.constData();
+    EXPECT_EQ((*read)["ok"], JSONValue(true)) << errors.constData();
+    EXPECT_EQ((*(*read)["result"])["text"], JSONValue("buy milk"));
+    EXPECT_EQ((*(*read)["result"])["more"], JSONValue(false));
+
+    const auto list = link.ask("list", "drive.list", { { "path", "Notes" } }, true);
+    ASSERT_TRUE(list && (*list)["result"]) << errors.constData();
+    QStringList listed;
+    const JSONValue entries = *(*(*list)["result"])["entries"];
+    ASSERT_TRUE(entries.array());
+    for (const JSONValue& entry : *entries.array())
+        listed << *entry["path"]->string() + " " + *entry["kind"]->string();
+    EXPECT_EQ(listed, (QStringList { "Notes/plan.txt file", "Notes/todo.txt file" }));
+
+    EXPECT_EQ(outcome(link.ask("move", "drive.move", { { "from", "Notes/todo.txt" }, { "to", "todo.txt" } }, true)),
+        success({ { "from", "Notes/todo.txt" }, { "to", "todo.txt" }, { "moved", true } }));
+    EXPECT_EQ(readFile(drive + "/todo.txt"), "buy milk");
+    EXPECT_FALSE(QFile::exists(drive + "/Notes/todo.txt"));
+
+    // The Trash is the desktop's, outside iCloud Drive.
+    EXPECT_EQ(outcome(link.ask("trash", "drive.trash", { { "path", "todo.txt" } }, true)),
+        success({ { "path", "todo.txt" }, { "movedToRecentlyDeleted", true } }));
+    EXPECT_FALSE(QFile::exists(drive + "/todo.txt"));
+    EXPECT_EQ(readFile(trash() + "/files/todo.txt"), "buy milk");
+    EXPECT_TRUE(readFile(trash() + "/info/todo.txt.trashinfo").contains("Path=")) << errors.constData();
+
+    EXPECT_EQ(driveItems(), (QStringList { "Notes", "Notes/plan.txt" }));
+    EXPECT_TRUE(service.requests("/device/result").empty());
+}
+
+namespace {
+
+std::vector<JSONValue> resultsOn(const WebSocketPeer::Link& link)
+{
+    std::vector<JSONValue> results;
+    for (const QByteArray& text : link.texts) {
+        const JSONValue message = JSONValue::parse(QByteArrayView(text));
+        if (message["type"] == JSONValue("result"))
+            results.push_back(message);
+    }
+    return results;
+}
+
+} // namespace
+
+// Killed in the middle of a burst of writes and started again, the device never runs a job twice: a job
+// answered before the kill gets the same answer again, one that had started is not run again.
+TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
+{
+    QDir().mkpath(drive + "/Burst");
+    const int count = 60;
+    const auto id = [](int n) { return QStringLiteral("w-%1").arg(n, 2, 10, QChar('0')); };
+    const auto path = [&](int n) { return "Burst/" + id(n) + ".txt"; };
+    const auto text = [&](int n) { return "note " + id(n); };
+
+    JobLink link(service);
+    startLinked({ "--on", "drive" });
+    ASSERT_TRUE(link.hello()) << errors.constData();
+    const double expiresAt = liveUntil();
+    const auto sendBurst = [&] {
+        for (int n = 0; n < count; ++n)
+            link.send(id(n), "drive.write", { { "path", path(n) }, { "text", text(n) }, { "mode", "create" } }, true, expiresAt);
+    };
+    sendBurst();
+    ASSERT_TRUE(waitUntil([&] { return link.results.size() >= 3; })) << errors.constData();
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(30'000));
+    ASSERT_TRUE(waitUntil([&] { return link.peer.last().closed; }));
+
+    std::map<QString, JSONValue> before;
+    for (const JSONValue& message : resultsOn(*link.peer.links().front()))
+        EXPECT_TRUE(before.emplace(*message["jobId"]->string(), message).second) << "answered once on a link";
+    // The jobs the killed program had taken on and not answered.
+    FileLedgerStorage ledger(home.filePath(".local/share/Tandrel/job-ledger.json"));
+    const auto answered = ledger.load();
+    QSet<QString> caught;
+    for (const QString& job : ledger.loadMarks().keys()) {
+        if (!answered.contains(job))
+            caught.insert(job);
+    }
+    for (const auto& [job, message] : before)
+        EXPECT_TRUE(answered.contains(job)) << job.toStdString() << ": sent before it was stored";
+
+    startLinked({ "--on", "drive" });
+    ASSERT_TRUE(waitUntil([&] { return link.peer.links().size() == 2 && !link.peer.last().texts.empty(); })) << errors.constData();
+    sendBurst();
+    // A job caught at "running" is ignored until it is a minute old; then it gets the stalled answer.
+    ASSERT_TRUE(waitUntil([&] { return resultsOn(link.peer.last()).size() >= size_t(count - caught.size()); })) << errors.constData();
+
+    std::map<QString, JSONValue> after;
+    for (const JSONValue& message : resultsOn(link.peer.last()))
+        EXPECT_TRUE(after.emplace(*message["jobId"]->string(), message).second) << "answered once on a link";
+    int succeeded = 0;
+    for (int n = 0; n < count; ++n) {
+        const QString job = id(n);
+        const std::string name = job.toStdString();
+        const QByteArray onDisk = readFile(drive + '/' + path(n));
+        if (caught.contains(job)) {
+            if (after.contains(job)) {
+                EXPECT_EQ(outcome(after.at(job)), outcome(JobResult::stalled(job, JobStage::running).toJSON())) << name;
+            }
+            EXPECT_TRUE(onDisk.isEmpty() || onDisk == text(n).toUtf8()) << name;
+            continue;
+        }
+        ASSERT_TRUE(after.contains(job)) << name;
+        if (before.contains(job)) {
+            EXPECT_EQ(JSCompatibleJSON::utf8(after.at(job)).toStdString(), JSCompatibleJSON::utf8(before.at(job)).toStdString()) << name << ": the first answer again";
+        }
+        // A second run of a create would have found the file there and failed.
+        EXPECT_EQ(outcome(after.at(job)), success({ { "path", path(n) }, { "bytes", double(text(n).size()) }, { "saved", true } })) << name;
+        EXPECT_EQ(onDisk, text(n).toUtf8()) << name;
+        ++succeeded;
+    }
+    const int files = int(QDir(drive + "/Burst").entryList(QDir::Files | QDir::Hidden).size());
+    EXPECT_GE(files, succeeded);
+    EXPECT_LE(files, succeeded + int(caught.size()));
+}

@@ -1,0 +1,184 @@
+#include "HeadlessHarness.h"
+
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "support/TestCertificates.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+namespace tandrel::test {
+
+const QByteArray HeadlessHarness::deviceToken = "secret-device-token-5f2a";
+const QByteArray HeadlessHarness::pairAnswer
+    = R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":")" + deviceToken + R"("})";
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer guard(60'000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+HeadlessHarness::HeadlessHarness()
+{
+    writeInfo(QStringLiteral(R"({"CFBundleIdentifier":"app.tandrel.test","CFBundleDisplayName":"Tandrel",)"
+                             R"("CFBundleShortVersionString":"1.0","CFBundleVersion":"7","BridgeConnectorURL":"%1"})")
+                  .arg(service.url().toString()));
+}
+
+HeadlessHarness::~HeadlessHarness()
+{
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(10'000);
+    }
+}
+
+void HeadlessHarness::writeInfo(const QString& json)
+{
+    writeFile(home.filePath("Info.json"), json.toUtf8());
+}
+
+void HeadlessHarness::start(const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+        environment.remove(QString::fromLatin1(name));
+    environment.insert("HOME", home.path());
+    environment.insert("TANDREL_INFO", home.filePath("Info.json"));
+    if (QFile::exists(home.filePath("programs.json")))
+        environment.insert("TANDREL_PROGRAMS", home.filePath("programs.json"));
+    else
+        environment.remove("TANDREL_PROGRAMS");
+    environment.insert("SSL_CERT_FILE", TestCertificates::trusted().caFile);
+    environment.insert("TZ", "UTC");
+    environment.insert("LANG", "C.UTF-8");
+    // The child's leak report reads the project's suppressions, however the test was started.
+    const QString source = qEnvironmentVariable("TANDREL_SOURCE_DIR", QStringLiteral(TANDREL_SOURCE_DIR));
+    environment.insert("LSAN_OPTIONS", "suppressions=" + source + "/tests/lsan.supp:print_suppressions=0");
+    program.setProcessEnvironment(environment);
+    program.setProgram(QCoreApplication::applicationDirPath() + "/tandrel-headless");
+    program.setArguments(arguments);
+    QObject::disconnect(&program, &QProcess::readyReadStandardError, nullptr, nullptr);
+    QObject::connect(&program, &QProcess::readyReadStandardError, [this] { errors += program.readAllStandardError(); });
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10'000));
+}
+
+int HeadlessHarness::exitStatus()
+{
+    EXPECT_TRUE(waitUntil([this] { return program.state() == QProcess::NotRunning; })) << errors.constData();
+    errors += program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.constData();
+    return program.exitCode();
+}
+
+void HeadlessHarness::serveDevice()
+{
+    service.on("POST", "/device/pair", Reply::json(200, pairAnswer));
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
+    service.on("POST", "/device/result", Reply::json(200, "{}"));
+    service.on("POST", "/device/settings", Reply::json(200, "{}"));
+}
+
+void HeadlessHarness::provideShortcuts(const QByteArray& listed)
+{
+    const QString bin = home.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString tool = bin + "/shortcuts";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TANDREL_SOURCE_DIR "/tests/standins/shortcuts"), tool));
+    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeFile(bin + "/shortcuts.txt", listed);
+    writeFile(home.filePath("programs.json"), QStringLiteral(R"({"shortcuts":"%1"})").arg(tool).toUtf8());
+}
+
+void HeadlessHarness::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray HeadlessHarness::readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList HeadlessHarness::activity() const
+{
+    QFile file(home.filePath(".local/share/Tandrel/activity.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    const JSONValue entries = JSONValue::parse(QByteArrayView(file.readAll()));
+    for (const JSONValue& entry : *entries.array())
+        lines.prepend(*entry["kind"]->string() + ": " + *entry["text"]->string());
+    return lines;
+}
+
+JobLink::JobLink(TestService& service)
+    : peer(service)
+{
+    peer.onText([this](WebSocketPeer::Link&, const QByteArray& text) {
+        const JSONValue message = JSONValue::parse(QByteArrayView(text));
+        const QString type = *message["type"]->string();
+        if (type == "got")
+            peer.sendText(JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "claimed" }, { "jobId", *message["jobId"] } })));
+        else if (type == "result") {
+            results.push_back(message);
+            firstResults.emplace(*message["jobId"]->string(), message);
+        }
+    });
+}
+
+void JobLink::send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
+{
+    peer.sendText(jobFrame(id, kind, std::move(args), autonomous, expiresAt));
+}
+
+std::optional<JSONValue> JobLink::ask(const QString& id, const QString& kind, JSONObject args, bool autonomous)
+{
+    send(id, kind, std::move(args), autonomous, liveUntil());
+    if (!waitUntil([&] { return firstResults.contains(id); }))
+        return std::nullopt;
+    return firstResults.at(id);
+}
+
+std::optional<JSONValue> JobLink::hello()
+{
+    if (!waitUntil([this] { return !peer.links().empty() && !peer.last().texts.empty(); }))
+        return std::nullopt;
+    return JSONValue::parse(QByteArrayView(peer.last().texts.front()));
+}
+
+QStringList JobLink::capabilities()
+{
+    QStringList names;
+    const auto message = hello();
+    const auto list = message ? (*message)["capabilities"] : std::nullopt;
+    if (list && list->array()) {
+        for (const JSONValue& name : *list->array())
+            names << *name.string();
+    }
+    return names;
+}
+
+QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
+{
+    JSONObject job { { "id", id }, { "kind", kind }, { "args", std::move(args) }, { "needsConfirm", false }, { "expiresAt", expiresAt } };
+    if (autonomous)
+        job.emplace("autonomous", true);
+    return JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "job" }, { "job", std::move(job) } }));
+}
+
+double liveUntil()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) + 600'000;
+}
+
+} // namespace tandrel::test

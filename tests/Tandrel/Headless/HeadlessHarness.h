@@ -1,0 +1,86 @@
+#pragma once
+
+#include "DeviceBridge/Model/JSONValue.h"
+#include "support/TestService.h"
+#include "support/WebSocketPeer.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace tandrel::test {
+
+// Serves the test service while waiting; the guard only keeps a broken run from hanging the suite.
+bool waitUntil(const std::function<bool()>& done);
+
+// The built device program as a child process, with a fresh home folder, the test service's authority
+// and an information file of the test's own. Ended (and reaped) when the test ends, pass or fail.
+class HeadlessHarness : public testing::Test {
+protected:
+    static const QByteArray deviceToken;
+    // The service's answer to any pairing code.
+    static const QByteArray pairAnswer;
+
+    HeadlessHarness();
+    ~HeadlessHarness() override;
+
+    void writeInfo(const QString& json);
+    void start(const QStringList& arguments);
+    // Waits for the program to end by itself and gives its exit status.
+    int exitStatus();
+
+    // Routes a paired device calls: pairing, approvals, results and settings.
+    void serveDevice();
+
+    // The stand-in shortcuts tool, copied into a folder of the test's own with the shortcuts it lists.
+    void provideShortcuts(const QByteArray& listed);
+    static void writeFile(const QString& path, const QByteArray& bytes);
+    static QByteArray readFile(const QString& path);
+
+    // The activity lines the program wrote, oldest first.
+    QStringList activity() const;
+
+    QTemporaryDir home;
+    TestService service;
+    QProcess program;
+    QByteArray errors;
+};
+
+// The service's end of the live link as the service runs it: every job the device reports as got is
+// claimed, and every result is kept.
+class JobLink {
+public:
+    explicit JobLink(TestService& service);
+
+    void send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt);
+    // Sends one job and gives its first answer, or none if the guard ran out first.
+    std::optional<JSONValue> ask(const QString& id, const QString& kind, JSONObject args, bool autonomous);
+
+    // The "hello" on the newest link, once the device sent it.
+    std::optional<JSONValue> hello();
+    // The hello's capabilities as text.
+    QStringList capabilities();
+
+    WebSocketPeer peer;
+    // Every "result" message, in the order they came, over every link.
+    std::vector<JSONValue> results;
+    // The first result for each job.
+    std::map<QString, JSONValue> firstResults;
+};
+
+// A "job" message as the service writes it.
+QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt);
+
+// Ten minutes from now: jobs that are still live.
+double liveUntil();
+
+} // namespace tandrel::test
