@@ -180,23 +180,30 @@ std::vector<JSONValue> resultsOn(const WebSocketPeer::Link& link)
 TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
 {
     QDir().mkpath(drive + "/Burst");
-    const int count = 60;
+    const int count = 100;
     const auto id = [](int n) { return QStringLiteral("w-%1").arg(n, 2, 10, QChar('0')); };
     const auto path = [&](int n) { return "Burst/" + id(n) + ".txt"; };
-    const auto text = [&](int n) { return "note " + id(n); };
+    // Large enough that a write takes a while, so the kill may catch one running.
+    const auto text = [&](int n) { return QString("note " + id(n) + '\n').repeated(8'000); };
 
     JobLink link(service);
     startLinked({ "--on", "drive" });
     ASSERT_TRUE(link.hello()) << errors.constData();
     const double expiresAt = liveUntil();
-    const auto sendBurst = [&] {
-        for (int n = 0; n < count; ++n)
+    const auto sendBurst = [&](int from, int to) {
+        for (int n = from; n < to; ++n)
             link.send(id(n), "drive.write", { { "path", path(n) }, { "text", text(n) }, { "mode", "create" } }, true, expiresAt);
     };
-    sendBurst();
-    ASSERT_TRUE(waitUntil([&] { return link.results.size() >= 3; })) << errors.constData();
+    // The first few are answered before the kill. The rest is killed once a fifth of its files are
+    // there: answers come later than the writes, so waiting for one would let the whole burst run.
+    const int early = 10;
+    sendBurst(0, early);
+    ASSERT_TRUE(waitUntil([&] { return link.results.size() == size_t(early); })) << errors.constData();
+    sendBurst(early, count);
+    const auto written = [&] { return QDir(drive + "/Burst").entryList(QDir::Files).size(); };
+    ASSERT_TRUE(waitUntil([&] { return written() >= early + (count - early) / 5; })) << errors.constData();
     program.kill();
-    ASSERT_TRUE(program.waitForFinished(30'000));
+    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << errors.constData();
     ASSERT_TRUE(waitUntil([&] { return link.peer.last().closed; }));
 
     std::map<QString, JSONValue> before;
@@ -205,8 +212,9 @@ TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
     // The jobs the killed program had taken on and not answered.
     FileLedgerStorage ledger(home.filePath(".local/share/Tandrel/job-ledger.json"));
     const auto answered = ledger.load();
+    const auto marks = ledger.loadMarks();
     QSet<QString> caught;
-    for (const QString& job : ledger.loadMarks().keys()) {
+    for (const QString& job : marks.keys()) {
         if (!answered.contains(job))
             caught.insert(job);
     }
@@ -215,8 +223,8 @@ TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
 
     startLinked({ "--on", "drive" });
     ASSERT_TRUE(waitUntil([&] { return link.peer.links().size() == 2 && !link.peer.last().texts.empty(); })) << errors.constData();
-    sendBurst();
-    // A job caught at "running" is ignored until it is a minute old; then it gets the stalled answer.
+    sendBurst(0, count);
+    // A job caught on its way is ignored until it is a minute old; then it gets the stalled answer.
     ASSERT_TRUE(waitUntil([&] { return resultsOn(link.peer.last()).size() >= size_t(count - caught.size()); })) << errors.constData();
 
     std::map<QString, JSONValue> after;
@@ -229,14 +237,19 @@ TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
         const QByteArray onDisk = readFile(drive + '/' + path(n));
         if (caught.contains(job)) {
             if (after.contains(job)) {
-                EXPECT_EQ(outcome(after.at(job)), outcome(JobResult::stalled(job, JobStage::running).toJSON())) << name;
+                const auto stage = marks.value(job).stage;
+                EXPECT_EQ(outcome(after.at(job)), outcome(JobResult::stalled(job, stage ? fromWire<JobStage>(*stage) : std::nullopt).toJSON())) << name;
             }
-            EXPECT_TRUE(onDisk.isEmpty() || onDisk == text(n).toUtf8()) << name;
+            // Killed while writing, it may have left part of its file; it was not written again.
+            EXPECT_TRUE(text(n).toUtf8().startsWith(onDisk)) << name;
             continue;
         }
         ASSERT_TRUE(after.contains(job)) << name;
         if (before.contains(job)) {
             EXPECT_EQ(JSCompatibleJSON::utf8(after.at(job)).toStdString(), JSCompatibleJSON::utf8(before.at(job)).toStdString()) << name << ": the first answer again";
+        }
+        if (answered.contains(job)) {
+            EXPECT_EQ(outcome(after.at(job)), outcome(answered.value(job).result.toJSON())) << name << ": the stored answer";
         }
         // A second run of a create would have found the file there and failed.
         EXPECT_EQ(outcome(after.at(job)), success({ { "path", path(n) }, { "bytes", double(text(n).size()) }, { "saved", true } })) << name;
