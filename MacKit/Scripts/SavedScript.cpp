@@ -1,7 +1,7 @@
 #include "MacKit/Scripts/SavedScript.h"
 
 #include "DeviceBridge/Model/JSONRecord.h"
-#include "MacKit/Crypto/Digests.h"
+#include "DeviceBridge/Model/SHA256Hex.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,7 +26,7 @@ QString textOf(const QDateTime& date)
 
 QString SavedScript::hash() const
 {
-    return sha256Hex(source.toUtf8());
+    return SHA256Hex::hash(QByteArrayView(source.toUtf8()));
 }
 
 SavedScript SavedScript::fromJSON(const JSONValue& value)

@@ -1,3 +1,4 @@
+#include "Platform/OpenSSLCleanup.h"
 #include "Tandrel/Headless/HeadlessDevice.h"
 #include "Tandrel/Headless/HeadlessOptions.h"
 #include "Tandrel/Headless/StopSignals.h"
@@ -10,6 +11,7 @@ using namespace tandrel;
 
 int main(int argc, char** argv)
 {
+    skipOpenSSLCleanupAtExit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandrel"));
     HeadlessOptions options;

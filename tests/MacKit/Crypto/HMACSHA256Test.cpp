@@ -1,7 +1,5 @@
 #include "MacKit/Crypto/HMACSHA256.h"
 
-#include "MacKit/Crypto/Digests.h"
-
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -43,12 +41,4 @@ TEST(HMACSHA256, matchesTheRFC4231Vectors)
 TEST(HMACSHA256, takesAnEmptyKeyAndMessage)
 {
     EXPECT_EQ(HMACSHA256::hex({}, {}), QStringLiteral("b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"));
-}
-
-TEST(Digests, sha256HexIsLowerCaseWithLeadingZeros)
-{
-    EXPECT_EQ(sha256Hex({}), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
-    // The digest of "abc" holds the byte 0x01, which keeps its leading zero.
-    EXPECT_EQ(sha256Hex("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    EXPECT_EQ(sha256Hex("a"), QStringLiteral("ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb"));
 }
