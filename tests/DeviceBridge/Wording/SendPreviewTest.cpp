@@ -1,6 +1,7 @@
 #include "DeviceBridge/Wording/SendPreview.h"
 
 #include "DeviceBridge/Model/Job.h"
+#include "support/FakeExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@ namespace {
 
 Job jobOf(const char* kind, JSONObject args)
 {
-    Job job;
-    job.id = QStringLiteral("j");
-    job.kind = JobKind(kind);
-    job.args = std::move(args);
-    return job;
+    return makeJob(QStringLiteral("j"), JobKind(kind), std::move(args));
 }
 
 Job cloudEmail(const QString& summary)

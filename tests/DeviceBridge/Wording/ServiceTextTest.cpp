@@ -1,6 +1,7 @@
 #include "DeviceBridge/Wording/ServiceText.h"
 
 #include "DeviceBridge/Model/Job.h"
+#include "support/FakeExecutor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@ namespace {
 
 Job jobOf(const char* kind, const char* args)
 {
-    Job job;
-    job.id = QStringLiteral("j");
-    job.kind = JobKind(kind);
-    job.args = *JSONValue::parse(QByteArrayView(args)).object();
-    return job;
+    return makeJob(QStringLiteral("j"), JobKind(kind), *JSONValue::parse(QByteArrayView(args)).object());
 }
 
 QString described(const char* kind, const char* args)
