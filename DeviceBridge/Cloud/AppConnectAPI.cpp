@@ -5,7 +5,7 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <algorithm>
 

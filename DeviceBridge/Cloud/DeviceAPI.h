@@ -7,6 +7,7 @@
 #include "DeviceBridge/Cloud/TokenStore.h"
 #include "DeviceBridge/Cloud/WakePath.h"
 #include "DeviceBridge/Model/ApprovalChoice.h"
+#include "DeviceBridge/Model/ClaimOutcome.h"
 #include "DeviceBridge/Model/DevicePlatform.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/JobResult.h"
@@ -37,16 +38,7 @@ public:
         bool operator==(const JobList&) const = default;
     };
 
-    struct ClaimOutcome {
-        enum class Case { claimed, refused, unreachable };
-        Case outcome = Case::unreachable;
-        std::optional<Job> job; // only when claimed
-
-        static ClaimOutcome claimed(Job job) { return { Case::claimed, std::move(job) }; }
-        static ClaimOutcome refused() { return { Case::refused, std::nullopt }; }
-        static ClaimOutcome unreachable() { return { Case::unreachable, std::nullopt }; }
-        bool operator==(const ClaimOutcome&) const = default;
-    };
+    using ClaimOutcome = tandrel::ClaimOutcome;
 
     DeviceAPI(QUrl baseURL, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenStore> tokens);
 

@@ -1,6 +1,6 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 
-#include "DeviceBridge/HomeCharacteristics.h"
+#include "DeviceBridge/Home/HomeCharacteristics.h"
 
 namespace tandrel {
 

@@ -221,12 +221,12 @@ QCoro::Task<bool> JobRunner::run(Job job, bool deferred, ClaimFunction claim)
         } catch (...) {
         }
     }
-    DeviceAPI::ClaimOutcome outcome = DeviceAPI::ClaimOutcome::unreachable();
+    ClaimOutcome outcome = ClaimOutcome::unreachable();
     try {
         outcome = co_await claim(job.id);
     } catch (...) {
     }
-    const bool claimed = outcome.outcome == DeviceAPI::ClaimOutcome::Case::claimed && outcome.job;
+    const bool claimed = outcome.outcome == ClaimOutcome::Case::claimed && outcome.job;
     if (claimed)
         co_await run(*outcome.job); // the job as the service returned it
     if (release) {

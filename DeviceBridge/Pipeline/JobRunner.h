@@ -2,8 +2,8 @@
 
 #include "DeviceBridge/Async/CancellationToken.h"
 #include "DeviceBridge/Async/OneShot.h"
-#include "DeviceBridge/Cloud/DeviceAPI.h"
 #include "DeviceBridge/Model/ApprovalChoice.h"
+#include "DeviceBridge/Model/ClaimOutcome.h"
 #include "DeviceBridge/Model/InboundMessage.h"
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Model/PendingApproval.h"
@@ -42,7 +42,7 @@ public:
     using HoldAwake = std::function<QCoro::Task<Release>(QString jobId)>;
     using OffersCallback = std::function<void(const std::vector<PendingApproval>&)>;
     using ActivityCallback = std::function<void(const ActivityItem&)>;
-    using ClaimFunction = std::function<QCoro::Task<DeviceAPI::ClaimOutcome>(QString jobId)>;
+    using ClaimFunction = std::function<QCoro::Task<ClaimOutcome>(QString jobId)>;
 
     // Only read: run again instead of being answered as stalled, and run when their "running" stage
     // cannot be stored.

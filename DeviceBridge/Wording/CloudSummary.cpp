@@ -1,6 +1,6 @@
 #include "DeviceBridge/Wording/CloudSummary.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 namespace tandrel::CloudSummary {
 

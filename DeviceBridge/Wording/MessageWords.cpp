@@ -1,6 +1,6 @@
 #include "DeviceBridge/Wording/MessageWords.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Reminders/ReminderRepeat.h"
 #include "DeviceBridge/Wording/ActionText.h"
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 #include "DeviceBridge/Wording/MessageWords.h"
 
 #include <QHash>

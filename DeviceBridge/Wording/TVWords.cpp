@@ -1,6 +1,6 @@
 #include "DeviceBridge/Wording/TVWords.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QStringList>
 

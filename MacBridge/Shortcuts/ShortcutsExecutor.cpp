@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Wording/ActionText.h"
 #include "MacBridge/Framework/RequiredString.h"
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 #include "MacKit/Actions/MacActions.h"
 
 using namespace Qt::Literals::StringLiterals;

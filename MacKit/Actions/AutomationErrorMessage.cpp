@@ -1,6 +1,6 @@
 #include "MacKit/Actions/AutomationErrorMessage.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QRegularExpression>
 

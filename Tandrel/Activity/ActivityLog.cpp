@@ -1,6 +1,6 @@
 #include "Tandrel/Activity/ActivityLog.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Tandrel/Settings/CaptureName.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 namespace tandrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceBridge/Pipeline/AppleService.h"
+#include "DeviceBridge/Services/AppleService.h"
 #include "Platform/LocalAuthentication.h"
 
 #include <QObject>

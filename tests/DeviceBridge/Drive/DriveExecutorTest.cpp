@@ -1,7 +1,7 @@
 #include "DeviceBridge/Drive/DriveExecutor.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
-#include "DeviceBridge/Pipeline/ServiceGate.h"
+#include "DeviceBridge/Services/ServiceGate.h"
 #include "support/Await.h"
 #include "TestFiles.h"
 

@@ -371,13 +371,13 @@ TEST(JobRunnerTest, DeferredRunRunsTheJobTheServiceReturns)
     Job returned = act("j1");
     returned.args = { { "fresh", true } };
     int claims = 0;
-    const auto claimed = [&](QString) -> QCoro::Task<DeviceAPI::ClaimOutcome> {
+    const auto claimed = [&](QString) -> QCoro::Task<ClaimOutcome> {
         ++claims;
-        co_return DeviceAPI::ClaimOutcome::claimed(returned);
+        co_return ClaimOutcome::claimed(returned);
     };
-    const auto refused = [&](QString) -> QCoro::Task<DeviceAPI::ClaimOutcome> {
+    const auto refused = [&](QString) -> QCoro::Task<ClaimOutcome> {
         ++claims;
-        co_return DeviceAPI::ClaimOutcome::refused();
+        co_return ClaimOutcome::refused();
     };
     EXPECT_FALSE(awaitTask(device.runner->run(act("j2"), true, refused)));
     EXPECT_TRUE(awaitTask(device.runner->run(act("j1"), true, claimed)));

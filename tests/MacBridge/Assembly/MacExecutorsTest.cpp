@@ -10,7 +10,7 @@
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacKit/Actions/MacActions.h"
 #include "support/Await.h"
-#include "MacKit/Standins.h"
+#include "support/Standins.h"
 
 #include <QFile>
 #include <QTemporaryDir>

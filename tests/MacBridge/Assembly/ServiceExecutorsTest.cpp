@@ -4,7 +4,7 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
-#include "DeviceBridge/Pipeline/ServiceGate.h"
+#include "DeviceBridge/Services/ServiceGate.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"

@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/MacActions.h"
 #include "support/Await.h"
-#include "MacKit/Standins.h"
+#include "support/Standins.h"
 
 #include <QDir>
 #include <QFile>

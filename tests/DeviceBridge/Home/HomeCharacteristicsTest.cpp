@@ -1,4 +1,4 @@
-#include "DeviceBridge/HomeCharacteristics.h"
+#include "DeviceBridge/Home/HomeCharacteristics.h"
 
 #include <gtest/gtest.h>
 

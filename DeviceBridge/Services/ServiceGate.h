@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceBridge/Pipeline/AppleService.h"
+#include "DeviceBridge/Services/AppleService.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 
 #include <functional>

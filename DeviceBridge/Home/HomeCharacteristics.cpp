@@ -1,6 +1,6 @@
-#include "DeviceBridge/HomeCharacteristics.h"
+#include "DeviceBridge/Home/HomeCharacteristics.h"
 
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "DeviceBridge/Pipeline/AutonomyAPI.h"
+#include "DeviceBridge/Cloud/AutonomyAPI.h"
 
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSONRecord.h"

@@ -1,4 +1,4 @@
-#include "DeviceBridge/Pipeline/ServiceGate.h"
+#include "DeviceBridge/Services/ServiceGate.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
 

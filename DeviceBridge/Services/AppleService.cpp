@@ -1,4 +1,4 @@
-#include "DeviceBridge/Pipeline/AppleService.h"
+#include "DeviceBridge/Services/AppleService.h"
 
 namespace tandrel {
 

@@ -1,4 +1,4 @@
-#include "DeviceBridge/Pipeline/QuietRunner.h"
+#include "DeviceBridge/Cloud/QuietRunner.h"
 
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"

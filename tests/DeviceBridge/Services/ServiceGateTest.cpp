@@ -1,8 +1,8 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
-#include "DeviceBridge/Pipeline/ServiceGate.h"
-#include "DeviceBridge/Pipeline/ServiceRules.h"
+#include "DeviceBridge/Services/ServiceGate.h"
+#include "DeviceBridge/Services/ServiceRules.h"
 #include "support/Await.h"
 #include "support/FakeExecutor.h"
 

@@ -1,6 +1,6 @@
-#include "DeviceBridge/Pipeline/ServiceRules.h"
+#include "DeviceBridge/Services/ServiceRules.h"
 
-#include "DeviceBridge/Pipeline/AppleService.h"
+#include "DeviceBridge/Services/AppleService.h"
 
 namespace tandrel::ServiceRules {
 

@@ -1,4 +1,4 @@
-#include "DeviceBridge/Wording/PerceivedText.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QTextBoundaryFinder>
 
