@@ -1,6 +1,5 @@
 #include "DeviceBridge/Cloud/DeviceAPI.h"
 
-#include "DeviceBridge/Cloud/AppVersion.h"
 #include "DeviceBridge/Cloud/ServiceCall.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
@@ -66,10 +65,12 @@ QString environment(bool sandbox)
 
 } // namespace
 
-DeviceAPI::DeviceAPI(QUrl baseURL, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenStore> tokens)
+DeviceAPI::DeviceAPI(QUrl baseURL, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenStore> tokens,
+                     std::optional<QString> appVersion)
     : m_baseURL(std::move(baseURL))
     , m_transport(std::move(transport))
     , m_tokens(std::move(tokens))
+    , m_appVersion(std::move(appVersion))
 {
 }
 
@@ -100,8 +101,8 @@ QCoro::Task<QByteArray> DeviceAPI::send(QByteArray method, QString path, std::op
         request.url.setQuery(query, QUrl::TolerantMode);
     if (authorised)
         request.headers.push_back({ "Authorization", "Bearer " + requireToken().toUtf8() });
-    if (const std::optional<QString> version = AppVersion::current())
-        request.headers.push_back({ AppVersion::header, version->toUtf8() });
+    if (m_appVersion)
+        request.headers.push_back({ appVersionHeader, m_appVersion->toUtf8() });
 
     const HTTPResponse response = co_await transport->send(std::move(request));
     if (response.status >= 200 && response.status <= 299)
@@ -338,8 +339,8 @@ QNetworkRequest DeviceAPI::socketRequest() const
     QNetworkRequest request(address);
     request.setTransferTimeout(60000);
     request.setRawHeader("Authorization", "Bearer " + requireToken().toUtf8());
-    if (const std::optional<QString> version = AppVersion::current())
-        request.setRawHeader(AppVersion::header, version->toUtf8());
+    if (m_appVersion)
+        request.setRawHeader(appVersionHeader, m_appVersion->toUtf8());
     return request;
 }
 

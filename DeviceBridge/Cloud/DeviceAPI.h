@@ -40,9 +40,14 @@ public:
 
     using ClaimOutcome = tandrel::ClaimOutcome;
 
-    DeviceAPI(QUrl baseURL, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenStore> tokens);
+    // Every request and the live link carry the app's version under this header when there is one.
+    static constexpr auto appVersionHeader = "X-Tandrel-App";
+
+    DeviceAPI(QUrl baseURL, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenStore> tokens,
+              std::optional<QString> appVersion = std::nullopt);
 
     const QUrl& baseURL() const { return m_baseURL; }
+    const std::optional<QString>& appVersion() const { return m_appVersion; }
     const std::shared_ptr<TokenStore>& tokens() const { return m_tokens; }
 
     // The stored device token; not paired when there is none or it is empty.
@@ -98,6 +103,7 @@ private:
     QUrl m_baseURL;
     std::shared_ptr<HTTPTransport> m_transport;
     std::shared_ptr<TokenStore> m_tokens;
+    std::optional<QString> m_appVersion;
 };
 
 } // namespace tandrel

@@ -1,6 +1,5 @@
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 
-#include "DeviceBridge/Cloud/AppVersion.h"
 #include "DeviceBridge/Cloud/TLSConfiguration.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSONRecord.h"
@@ -183,7 +182,7 @@ void DeviceConnection::onConnected(QWebSocket* socket)
 {
     if (socket != m_socket)
         return;
-    if (!send(OutboundMessage::hello(m_capabilities, m_needs, true, AppVersion::current()))) {
+    if (!send(OutboundMessage::hello(m_capabilities, m_needs, true, m_api.appVersion()))) {
         socket->abort();
         return;
     }

@@ -39,6 +39,7 @@ public:
 
     static constexpr auto runsUnasked = "runs-unasked";
 
+    // "hello" carries the app version the client was built with.
     DeviceConnection(DeviceAPI api, std::shared_ptr<LinkHandler> runner, QStringList capabilities, QStringList needs,
                      Timing timing = {}, std::function<double()> jitter = &Backoff::systemJitter);
     ~DeviceConnection() override;

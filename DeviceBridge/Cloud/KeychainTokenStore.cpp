@@ -1,6 +1,5 @@
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
 
-#include "DeviceBridge/Cloud/AppInfo.h"
 #include "DeviceBridge/Cloud/KeychainError.h"
 
 #include <QStringDecoder>
@@ -17,23 +16,19 @@ KeychainTokenStore::KeychainTokenStore(std::shared_ptr<Keychain> keychain, QStri
 {
 }
 
-KeychainTokenStore KeychainTokenStore::appItem(std::shared_ptr<Keychain> keychain, const QString& suffix)
+KeychainTokenStore KeychainTokenStore::appItem(std::shared_ptr<Keychain> keychain, const QString& service)
 {
-    const JSONObject info = AppInfo::current();
-    const auto identifier = info.find(u"CFBundleIdentifier"_s);
-    const QString* text = identifier == info.end() ? nullptr : identifier->second.string();
-    const QString prefix = text && !text->isEmpty() ? *text : u"mac"_s;
-    return KeychainTokenStore(std::move(keychain), prefix + suffix, u"device-token"_s, std::nullopt, true);
+    return KeychainTokenStore(std::move(keychain), service, u"device-token"_s, std::nullopt, true);
 }
 
-KeychainTokenStore KeychainTokenStore::deviceToken(std::shared_ptr<Keychain> keychain)
+KeychainTokenStore KeychainTokenStore::deviceToken(std::shared_ptr<Keychain> keychain, const QString& identifier)
 {
-    return appItem(std::move(keychain), u".device"_s);
+    return appItem(std::move(keychain), identifier + u".device"_s);
 }
 
-KeychainTokenStore KeychainTokenStore::sessionToken(std::shared_ptr<Keychain> keychain)
+KeychainTokenStore KeychainTokenStore::sessionToken(std::shared_ptr<Keychain> keychain, const QString& identifier)
 {
-    return appItem(std::move(keychain), u".session"_s);
+    return appItem(std::move(keychain), identifier + u".session"_s);
 }
 
 std::optional<QString> KeychainTokenStore::load()

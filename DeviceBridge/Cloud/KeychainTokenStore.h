@@ -17,10 +17,10 @@ public:
     KeychainTokenStore(std::shared_ptr<Keychain> keychain, QString service, QString account,
                        std::optional<QString> accessGroup, bool useDataProtectionKeychain);
 
-    // The app's two items: service "<bundle identifier>.device" or ".session" (the identifier "mac"
-    // when the information dictionary has none), account "device-token" for both.
-    static KeychainTokenStore deviceToken(std::shared_ptr<Keychain> keychain);
-    static KeychainTokenStore sessionToken(std::shared_ptr<Keychain> keychain);
+    // The app's two items: service "<identifier>.device" or ".session", with the identifier of the
+    // information list (AppInfo::identifier), account "device-token" for both.
+    static KeychainTokenStore deviceToken(std::shared_ptr<Keychain> keychain, const QString& identifier);
+    static KeychainTokenStore sessionToken(std::shared_ptr<Keychain> keychain, const QString& identifier);
 
     const KeychainItem& item() const { return m_item; }
     bool useDataProtectionKeychain() const { return m_useDataProtectionKeychain; }
@@ -32,7 +32,7 @@ public:
     void remove() override;
 
 private:
-    static KeychainTokenStore appItem(std::shared_ptr<Keychain> keychain, const QString& suffix);
+    static KeychainTokenStore appItem(std::shared_ptr<Keychain> keychain, const QString& service);
 
     std::shared_ptr<Keychain> m_keychain;
     KeychainItem m_item;

@@ -1,25 +1,17 @@
 #include "DeviceBridge/Wording/ConnectorGuide.h"
 
-#include "DeviceBridge/Cloud/AppInfo.h"
-
 namespace tandrel {
 
-const QList<ConnectorGuide::App>& ConnectorGuide::all()
+QList<ConnectorGuide::App> ConnectorGuide::shown(const AppInfo& info)
 {
-    static const QList<App> built = guides(AppInfo::current());
-    return built;
+    return withSteps(guides(info));
 }
 
-QList<ConnectorGuide::App> ConnectorGuide::shown()
-{
-    return withSteps(all());
-}
-
-QList<ConnectorGuide::App> ConnectorGuide::guides(const JSONObject& info)
+QList<ConnectorGuide::App> ConnectorGuide::guides(const AppInfo& info)
 {
     std::optional<QUrl> help;
-    const auto found = info.find(helpKey);
-    if (found != info.end() && found->second.string()) {
+    const auto found = info.members().find(helpKey);
+    if (found != info.members().end() && found->second.string()) {
         const QUrl url(*found->second.string(), QUrl::StrictMode);
         if (url.isValid() && url.scheme() == u"https" && !url.host().isEmpty())
             help = url;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceBridge/Model/JSONValue.h"
+#include "DeviceBridge/Model/AppInfo.h"
 
 #include <QList>
 #include <QString>
@@ -29,13 +29,10 @@ struct ConnectorGuide {
     // The information-list key of the help page of the guides that have one.
     static const QString helpKey;
 
-    // Every guide, built once on first use from the app's information list.
-    static const QList<App>& all();
-    // The guides that have at least one step, in the order of all().
-    static QList<App> shown();
-
-    // The guides for the given information list: the help address is kept only when it is an https URL.
-    static QList<App> guides(const JSONObject& info);
+    // Every guide, for the app's information list: the help address is kept only when it is an https URL.
+    static QList<App> guides(const AppInfo& info);
+    // The guides that have at least one step, in the order of guides().
+    static QList<App> shown(const AppInfo& info);
     static QList<App> withSteps(const QList<App>& guides);
 };
 

@@ -15,7 +15,6 @@
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/Lifecycle.h"
-#include "Tandrel/Texts/AppInfo.h"
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
@@ -35,14 +34,15 @@ QCoro::Task<bool> platformGrants(AppleService)
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
-    , m_appName(appDisplayName(m_environment.info))
+    , m_appName(m_environment.info.displayName())
 {
     if (!m_environment.access)
         m_environment.access = platformGrants;
     if (!m_environment.actions)
         m_environment.actions = std::make_shared<MacActions>();
 
-    m_switches = std::make_shared<KeychainSwitchStore>(m_environment.keychain, bundleIdentifier(m_environment.info));
+    const QString identifier = m_environment.info.identifier();
+    m_switches = std::make_shared<KeychainSwitchStore>(m_environment.keychain, identifier);
     ScriptSwitches::install(m_switches);
     m_settings = std::make_unique<MacSettings>(&ScriptSwitches::store, m_environment.authentication, m_environment.access);
 
@@ -53,11 +53,13 @@ AppModel::AppModel(Environment environment, QObject* parent)
     m_running = std::make_shared<RunningJobs>();
 
     BridgeGlue::Parts parts;
-    parts.config = BrandConfig::fromInfo(m_environment.info);
+    parts.config = BrandConfig::fromInfo(m_environment.info.members());
     parts.transport = m_environment.transport;
-    parts.deviceTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::deviceToken(m_environment.keychain));
-    parts.sessionTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::sessionToken(m_environment.keychain));
+    parts.deviceTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::deviceToken(m_environment.keychain, identifier));
+    parts.sessionTokens = std::make_shared<KeychainTokenStore>(KeychainTokenStore::sessionToken(m_environment.keychain, identifier));
+    parts.passkeys = m_environment.passkeys;
     parts.appName = m_appName;
+    parts.appVersion = m_environment.info.version();
     parts.mayApprove = [settings = m_settings.get()] { return settings->canApprove(); };
     parts.supportFolder = m_environment.supportFolder;
     parts.pingEvery = m_environment.pingEvery;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "DeviceBridge/Model/JSONValue.h"
+#include "DeviceBridge/Model/AppInfo.h"
 #include "Platform/Defaults.h"
 #include "Platform/Keychain.h"
 #include "Platform/LocalAuthentication.h"
+#include "Platform/PasskeyCeremony.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
@@ -36,11 +37,14 @@ public:
     struct Environment {
         QString supportFolder;
         QString home;
-        JSONObject info;
+        // Read once by the program; every part takes its keys from here.
+        AppInfo info;
         std::shared_ptr<Keychain> keychain;
         std::shared_ptr<Defaults> defaults;
         std::shared_ptr<HTTPTransport> transport;
         SystemEvents* events = nullptr; // not owned
+        // The platform's passkey sheet; none means this machine has none.
+        std::shared_ptr<PasskeyCeremony> passkeys;
         // The person's confirmation; by default nobody can give it here.
         LocalAuthentication authentication;
         // Access to a service's data; by default the platform grants it.

@@ -81,7 +81,7 @@ BridgeGlue::BridgeGlue(Parts parts, std::shared_ptr<ActivityLog> log, QObject* p
 {
     if (!m_parts.config)
         return;
-    m_api.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.deviceTokens);
+    m_api.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.deviceTokens, m_parts.appVersion);
     if (m_parts.sessionTokens)
         m_account.emplace(m_parts.config->connectorURL, m_parts.transport, m_parts.sessionTokens, m_parts.deviceTokens);
     if (!m_parts.passkeys)

@@ -45,6 +45,8 @@ public:
         // The platform's passkey sheet; none means this machine has none.
         std::shared_ptr<PasskeyCeremony> passkeys;
         QString appName;
+        // Sent with every request and on the live link; none sends no version.
+        std::optional<QString> appVersion;
         // Whether this Mac may approve actions, read when pairing ends.
         std::function<bool()> mayApprove;
         // "job-ledger.json" is kept here.

@@ -1,6 +1,6 @@
 #include "Tandrel/Headless/HeadlessDevice.h"
 
-#include "DeviceBridge/Cloud/AppInfo.h"
+#include "DeviceBridge/Model/AppInfo.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "Platform/SettingsDefaults.h"
@@ -90,12 +90,13 @@ void HeadlessDevice::finish(int status)
 QCoro::Task<void> HeadlessDevice::run()
 {
     AppModel::Environment environment;
-    environment.info = AppInfo::current();
-    if (!BrandConfig::fromInfo(environment.info)) {
+    const QString infoPath = AppInfo::path();
+    environment.info = AppInfo::read(infoPath);
+    if (!BrandConfig::fromInfo(environment.info.members())) {
         say(QStringLiteral("No connector address is configured: the information list %1 names no https "
                            "\"BridgeConnectorURL\", so there is no service to connect to. Set TANDREL_INFO to "
                            "an information file that names one.")
-                .arg(AppInfo::path()));
+                .arg(infoPath));
         finish(notConfigured);
         co_return;
     }

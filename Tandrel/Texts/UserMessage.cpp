@@ -1,13 +1,11 @@
 #include "Tandrel/Texts/UserMessage.h"
 
-#include "DeviceBridge/Cloud/AppInfo.h"
 #include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/Scripts/ScriptGuard.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
-#include "Tandrel/Texts/AppInfo.h"
 
 namespace tandrel {
 
@@ -63,11 +61,6 @@ QString userMessage(const std::exception_ptr& error, const QString& appName)
     return QStringLiteral("Something went wrong. Try again.");
 }
 
-QString userMessage(const std::exception_ptr& error)
-{
-    return userMessage(error, appDisplayName(AppInfo::current()));
-}
-
 QString pairingUserMessage(const std::exception_ptr& error, const QString& appName)
 {
     try {
@@ -79,11 +72,6 @@ QString pairingUserMessage(const std::exception_ptr& error, const QString& appNa
     } catch (...) {
     }
     return userMessage(error, appName);
-}
-
-QString pairingUserMessage(const std::exception_ptr& error)
-{
-    return pairingUserMessage(error, appDisplayName(AppInfo::current()));
 }
 
 } // namespace tandrel

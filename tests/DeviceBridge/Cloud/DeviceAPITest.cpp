@@ -6,9 +6,6 @@
 #include "support/TestService.h"
 #include "support/Await.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -16,26 +13,12 @@ using namespace tandrel::test;
 
 namespace {
 
-// A real client against the test service, with a stored token and an information file of version 1.0 (1).
+// A real client against the test service, with a stored token, built for app version 1.0 (1).
 class DeviceAPITest : public testing::Test {
 protected:
-    DeviceAPITest()
-    {
-        writeInfo(R"({"CFBundleShortVersionString":"1.0","CFBundleVersion":"1"})");
-        qputenv("TANDREL_INFO", folder.filePath("Info.json").toUtf8());
-    }
-    ~DeviceAPITest() override { qunsetenv("TANDREL_INFO"); }
-
-    void writeInfo(const QByteArray& json)
-    {
-        QFile file(folder.filePath("Info.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(json);
-    }
-
     DeviceAPI client(const QString& basePath = QStringLiteral("/")) const
     {
-        return DeviceAPI(service.url(basePath), transport, tokens);
+        return DeviceAPI(service.url(basePath), transport, tokens, QStringLiteral("1.0 (1)"));
     }
 
     const RecordedRequest& only()
@@ -56,7 +39,6 @@ protected:
         return BridgeError::malformed(QStringLiteral("none"));
     }
 
-    QTemporaryDir folder;
     TestService service;
     std::shared_ptr<NetworkTransport> transport = std::make_shared<NetworkTransport>();
     std::shared_ptr<MemoryTokenStore> tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("device-token"));
@@ -78,13 +60,12 @@ TEST_F(DeviceAPITest, AuthorisedCallsCarryTheTokenAndTheAppVersion)
     EXPECT_EQ(post.header("X-Tandrel-App"), "1.0 (1)");
     EXPECT_EQ(post.body, R"({"canApprove":true})");
 
-    writeInfo(R"({"CFBundleVersion":"1"})");
-    awaitTask(client().agentControl());
+    awaitTask(DeviceAPI(service.url(), transport, tokens).agentControl());
     const RecordedRequest& get = service.requests().back();
     EXPECT_EQ(get.header("Accept"), "application/json");
     EXPECT_FALSE(get.header("Content-Type"));
     EXPECT_TRUE(get.body.isEmpty());
-    EXPECT_FALSE(get.header("X-Tandrel-App")) << "no short version, no header: the file is read on each request";
+    EXPECT_FALSE(get.header("X-Tandrel-App")) << "a client built without a version sends none";
 }
 
 TEST_F(DeviceAPITest, PathsFollowTheBaseURLsPathAfterOneSlash)

@@ -8,9 +8,6 @@
 #include "support/Await.h"
 #include "support/WebSocketPeer.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -59,16 +56,12 @@ QByteArray got(const char* id)
     return QByteArray(R"({"jobId":")") + id + R"(","type":"got"})";
 }
 
-// A real connection over TLS to the test peer, with periods short enough for milliseconds of test.
+// A real connection over TLS to the test peer, for app version 1.0 (1), with periods short enough for
+// milliseconds of test.
 class DeviceConnectionTest : public testing::Test {
 protected:
     DeviceConnectionTest()
     {
-        QFile info(folder.filePath("Info.json"));
-        EXPECT_TRUE(info.open(QIODevice::WriteOnly));
-        info.write(R"({"CFBundleShortVersionString":"1.0","CFBundleVersion":"1"})");
-        info.close();
-        qputenv("TANDREL_INFO", folder.filePath("Info.json").toUtf8());
         service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
         service.on("POST", "/device/result", Reply { 200, {}, {} });
     }
@@ -77,13 +70,12 @@ protected:
         // Each link that came up fetches the approvals in a task of its own: let the last ones finish,
         // so no request is still in flight when the program ends.
         WebSocketPeer::waitUntil([&] { return handler->offers.size() >= peer.links().size(); });
-        qunsetenv("TANDREL_INFO");
     }
 
     std::unique_ptr<DeviceConnection> connect(LinkTiming timing = { 60s, 60s, 60s, 1ms })
     {
         auto connection = std::make_unique<DeviceConnection>(
-            DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), tokens), handler, QStringList { "a" },
+            DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), tokens, QStringLiteral("1.0 (1)")), handler, QStringList { "a" },
             QStringList { "n" }, timing, [] { return 0.0; });
         connection->observe([this](DeviceConnection::State state) { states.push_back(state); });
         connection->start();
@@ -106,7 +98,6 @@ protected:
         });
     }
 
-    QTemporaryDir folder;
     TestService service;
     WebSocketPeer peer { service };
     std::shared_ptr<MemoryTokenStore> tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("device-token"));

@@ -1,6 +1,7 @@
 #include "DeviceBridge/Cloud/KeychainError.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Model/AppInfo.h"
 
 #include "Platform/MemoryKeychain.h"
 #include "Platform/SecretServiceKeychain.h"
@@ -130,12 +131,12 @@ TEST(KeychainTokenStore, BytesThatAreNotUTF8LoadAsNothing)
 TEST(KeychainTokenStore, TheAppsItemsAreNamedAfterTheBundleIdentifier)
 {
     const auto keychain = std::make_shared<MemoryKeychain>();
-    qputenv("TANDREL_INFO", "/nonexistent/Info.json");
-    EXPECT_EQ(KeychainTokenStore::deviceToken(keychain).item().service, "mac.device");
-    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain).item().service, "mac.session");
-    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain).item().account, "device-token");
-    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain).item().accessGroup, std::nullopt);
-    qunsetenv("TANDREL_INFO");
+    const QString identifier = AppInfo().identifier();
+    EXPECT_EQ(KeychainTokenStore::deviceToken(keychain, identifier).item().service, "mac.device");
+    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain, identifier).item().service, "mac.session");
+    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain, identifier).item().account, "device-token");
+    EXPECT_EQ(KeychainTokenStore::sessionToken(keychain, identifier).item().accessGroup, std::nullopt);
+    EXPECT_EQ(KeychainTokenStore::deviceToken(keychain, "app.tandrel").item().service, "app.tandrel.device");
 }
 
 TEST(MemoryTokenStore, StartsWithTheGivenToken)

@@ -21,8 +21,8 @@ TEST(ConnectorGuide, ShowsOnlyGuidesWithSteps)
     const App claudeWithSteps { "Claude", { "Open settings." }, std::nullopt };
     EXPECT_EQ(ConnectorGuide::withSteps({ claudeWithSteps, guides[0] }), QList<App> { claudeWithSteps });
 
-    ASSERT_EQ(ConnectorGuide::shown().size(), 1);
-    EXPECT_EQ(ConnectorGuide::shown()[0].name, QStringLiteral("ChatGPT"));
+    ASSERT_EQ(ConnectorGuide::shown({}).size(), 1);
+    EXPECT_EQ(ConnectorGuide::shown({})[0].name, QStringLiteral("ChatGPT"));
 }
 
 TEST(ConnectorGuide, TakesTheHelpAddressFromTheInformationList)
@@ -39,12 +39,12 @@ TEST(ConnectorGuide, TakesTheHelpAddressFromTheInformationList)
         { "not text", { { "ConnectorGuideHelpURL", 3 } }, std::nullopt },
     };
     for (const auto& row : cases) {
-        const auto guides = ConnectorGuide::guides(row.info);
+        const auto guides = ConnectorGuide::guides(AppInfo(row.info));
         EXPECT_EQ(guides[1].help, row.help) << row.name;
         EXPECT_EQ(guides[0].help, std::nullopt) << row.name;
     }
     // Equal only when the help address is equal too.
-    EXPECT_NE(ConnectorGuide::guides({})[1], ConnectorGuide::guides(cases[0].info)[1]);
+    EXPECT_NE(ConnectorGuide::guides({})[1], ConnectorGuide::guides(AppInfo(cases[0].info))[1]);
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "Platform/MemoryDefaults.h"
 #include "Platform/MemoryKeychain.h"
 #include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/SystemEvents.h"
 #include "support/Await.h"
+#include "support/SoftwarePasskeyAuthenticator.h"
+#include "support/TestService.h"
 
 #include <QCoreApplication>
 #include <qcoro/qcorotimer.h>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace tandrel;
+using namespace tandrel::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -39,14 +43,17 @@ class AppModelTest : public testing::Test {
 protected:
     AppModelTest() { build(std::make_shared<MemoryKeychain>()); }
 
-    void build(std::shared_ptr<Keychain> keychain)
+    void build(std::shared_ptr<Keychain> keychain, JSONObject info = {},
+        std::shared_ptr<PasskeyCeremony> passkeys = nullptr)
     {
         model.reset();
         AppModel::Environment environment;
         environment.supportFolder = folder.filePath("support");
         environment.home = folder.path();
-        environment.info = JSONObject { { "CFBundleIdentifier", "app.tandrel.test" }, { "CFBundleName", "Tandrel" } };
+        info.insert({ { "CFBundleIdentifier", "app.tandrel.test" }, { "CFBundleName", "Tandrel" } });
+        environment.info = AppInfo(std::move(info));
         environment.keychain = std::move(keychain);
+        environment.passkeys = std::move(passkeys);
         environment.defaults = std::make_shared<MemoryDefaults>();
         environment.transport = std::make_shared<NetworkTransport>();
         environment.events = &events;
@@ -155,4 +162,28 @@ TEST_F(AppModelTest, APauseThatCannotBeStoredChangesNothingElse)
     queue.release = true;
     EXPECT_EQ(awaitTask(std::move(queue.holding)), JSONValue(true));
     EXPECT_EQ(awaitTask(std::move(queue.waiting)), JSONValue(true));
+}
+
+TEST_F(AppModelTest, TheSwitchesAndTheTokensNameTheirItemsFromTheOneIdentifier)
+{
+    TestService service;
+    service.on("POST", "/app/v1/session/options",
+        Reply::json(200, R"({"mode":"get","publicKey":{"challenge":"Y2hhbGxlbmdl","rpId":"127.0.0.1"}})"));
+    service.on("POST", "/app/v1/session",
+        Reply::json(200, R"({"token":"s","account":{"id":"acc1"},"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"deviceToken":"device-1","aiConnected":false})"));
+    auto authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
+    authenticator->addPasskey("user-1");
+    auto keychain = std::make_shared<MemoryKeychain>();
+    build(keychain, { { "BridgeConnectorURL", service.url().toString() } }, authenticator);
+
+    EXPECT_EQ(awaitTask(model->bridge().signIn("Studio")), SignInOutcome::connected(false));
+    model->setPaused(true);
+
+    QStringList services;
+    for (const KeychainEntry& entry : keychain->list(KeychainItemClass::genericPassword).entries) {
+        if (!services.contains(entry.item.service))
+            services << entry.item.service;
+    }
+    EXPECT_EQ(services, (QStringList { "app.tandrel.test.device", "app.tandrel.test.session", "app.tandrel.test.switches",
+                            "app.tandrel.test.switches.secret" }));
 }

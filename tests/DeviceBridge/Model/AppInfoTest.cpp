@@ -1,0 +1,68 @@
+#include "DeviceBridge/Model/AppInfo.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+
+TEST(AppInfoTest, DisplayNameFallsBackInOrder)
+{
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleDisplayName", "Tandrel" }, { "CFBundleName", "tandrel" } }).displayName(), "Tandrel");
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleDisplayName", 3 }, { "CFBundleName", "tandrel" } }).displayName(), "tandrel");
+    EXPECT_EQ(AppInfo().displayName(), "App");
+}
+
+TEST(AppInfoTest, TheIdentifierIsMacWithoutANonEmptyText)
+{
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleIdentifier", "app.tandrel" } }).identifier(), "app.tandrel");
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleIdentifier", "" } }).identifier(), "mac");
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleIdentifier", 7 } }).identifier(), "mac");
+    EXPECT_EQ(AppInfo().identifier(), "mac");
+}
+
+TEST(AppInfoTest, FormatsTheShortVersionAndTheBuild)
+{
+    const struct {
+        const char* name;
+        JSONObject info;
+        std::optional<QString> text;
+    } cases[] = {
+        { "both", { { "CFBundleShortVersionString", "1.4" }, { "CFBundleVersion", "87" } }, "1.4 (87)" },
+        { "empty build", { { "CFBundleShortVersionString", "2.0" }, { "CFBundleVersion", "" } }, "2.0" },
+        { "build not text", { { "CFBundleShortVersionString", "2.0" }, { "CFBundleVersion", 5 } }, "2.0" },
+        { "no short version", { { "CFBundleVersion", "87" } }, std::nullopt },
+        { "short version a number", { { "CFBundleShortVersionString", 2 } }, std::nullopt },
+        { "empty short version", { { "CFBundleShortVersionString", "" } }, std::nullopt },
+        { "empty dictionary", {}, std::nullopt },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(AppInfo(row.info).version(), row.text) << row.name;
+}
+
+TEST(AppInfoTest, SupportBaseDropsTheLastPathComponent)
+{
+    const struct {
+        const char* name;
+        JSONObject info;
+        std::optional<QUrl> expected;
+    } cases[] = {
+        { "page under a folder", { { "BridgeSupportURL", "https://help.example/docs/start?x=1" } }, QUrl("https://help.example/docs/") },
+        { "folder with a slash", { { "BridgeSupportURL", "https://help.example/docs/" } }, QUrl("https://help.example/") },
+        { "site root", { { "BridgeSupportURL", "https://help.example" } }, QUrl("https://help.example/") },
+        { "missing", {}, std::nullopt },
+        { "not text", { { "BridgeSupportURL", true } }, std::nullopt },
+        { "not an address", { { "BridgeSupportURL", "help pages" } }, std::nullopt },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(AppInfo(row.info).supportBaseURL(), row.expected) << row.name;
+}
+
+TEST(AppInfoTest, ThePathIsTheOneTheEnvironmentNames)
+{
+    qputenv("TANDREL_INFO", "/elsewhere/Info.json");
+    EXPECT_EQ(AppInfo::path(), "/elsewhere/Info.json");
+    qunsetenv("TANDREL_INFO");
+    EXPECT_TRUE(AppInfo::path().endsWith("/Info.json"));
+}
