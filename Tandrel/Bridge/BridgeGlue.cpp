@@ -202,19 +202,18 @@ QCoro::Task<void> BridgeGlue::finishPairing(DeviceAPI api, QString name)
 
 QCoro::Task<void> BridgeGlue::disconnect()
 {
-    dropLink();
     if (m_api) {
         try {
             m_parts.deviceTokens->remove();
         } catch (...) {
-            // The token is still stored, so the Mac would reconnect at its next start: say so.
+            // The token is still stored, so the Mac stays paired and keeps its link: say so.
             const QString text = QStringLiteral("Couldn't disconnect this Mac: ") + userMessage(std::current_exception(), m_parts.appName);
             m_log->add(ActivityLog::Kind::pairing, text);
             setLastError(text);
-            setState(State::offline);
             co_return;
         }
     }
+    dropLink();
     setPaired(false);
     setState(m_api ? State::unpaired : State::notConfigured);
     m_log->add(ActivityLog::Kind::pairing, QStringLiteral("Disconnected this Mac"));

@@ -141,14 +141,24 @@ TEST_F(BridgeGlueTest, DisconnectingForgetsTheToken)
     EXPECT_TRUE(service.requests().empty());
 }
 
-TEST_F(BridgeGlueTest, ATokenThatCannotBeDeletedKeepsTheMacPairedAndSaysSo)
+TEST_F(BridgeGlueTest, ATokenThatCannotBeDeletedKeepsTheMacPairedAndOnlineAndSaysSo)
 {
+    service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
+    WebSocketPeer peer(service);
     auto glue = bridge(std::make_shared<StuckTokenStore>(QStringLiteral("stored")));
+    glue->attach([](ExecutorRegistry&, ApprovalPolicy&) {}, std::make_shared<MemoryAlwaysAllowStore>());
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return glue->state() == BridgeGlue::State::online; }));
+
     awaitTask(glue->disconnect());
     const QString text = "Couldn't disconnect this Mac: The keychain refused to delete the item.";
     EXPECT_TRUE(glue->isPaired());
     EXPECT_EQ(glue->lastError(), text);
     EXPECT_EQ(lines(), QStringList { "pairing: " + text });
+    EXPECT_EQ(glue->state(), BridgeGlue::State::online);
+
+    peer.drop();
+    EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return peer.links().size() == 2; })) << "a paired Mac keeps retrying";
+    EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return glue->state() == BridgeGlue::State::online; }));
 }
 
 TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
