@@ -96,13 +96,14 @@ bool AgentControlGate::isPaused() const
 void AgentControlGate::check() const
 {
     const double now = m_options.clock();
+    const bool paused = isPaused();
     std::lock_guard lock(m_lock);
-    checkLocked(now);
+    checkLocked(now, paused);
 }
 
-void AgentControlGate::checkLocked(double now) const
+void AgentControlGate::checkLocked(double now, bool paused) const
 {
-    if (isPaused())
+    if (paused)
         throw pausedError();
     const double windowStart = now - double(m_options.window.count());
     while (!m_admitted.empty() && m_admitted.front() <= windowStart)
@@ -111,9 +112,9 @@ void AgentControlGate::checkLocked(double now) const
         throw limitError(m_options.limit);
 }
 
-void AgentControlGate::admitLocked(double now)
+void AgentControlGate::admitLocked(double now, bool paused)
 {
-    checkLocked(now);
+    checkLocked(now, paused);
     m_admitted.push_back(now);
 }
 
@@ -121,8 +122,9 @@ QCoro::Task<JSONValue> AgentControlGate::run(Action action)
 {
     std::shared_ptr<Waiter> waiter;
     {
+        const bool paused = isPaused();
         std::lock_guard lock(m_lock);
-        checkLocked(m_options.clock());
+        checkLocked(m_options.clock(), paused);
         if (m_busy) {
             waiter = std::make_shared<Waiter>();
             m_waiting.push_back(waiter);
@@ -149,8 +151,9 @@ QCoro::Task<JSONValue> AgentControlGate::run(Action action)
     // From here this action holds the turn, handed over by the one before it.
     const Turn turn(*this);
     {
+        const bool paused = isPaused();
         std::lock_guard lock(m_lock);
-        admitLocked(m_options.clock());
+        admitLocked(m_options.clock(), paused);
     }
     co_return co_await action();
 }

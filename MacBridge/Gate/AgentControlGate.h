@@ -52,8 +52,9 @@ private:
     class Turn;
     class Wait;
 
-    void checkLocked(double now) const;
-    void admitLocked(double now);
+    // The pause is read before the lock is taken: the switch store may wait on the keyring.
+    void checkLocked(double now, bool paused) const;
+    void admitLocked(double now, bool paused);
     void release();
     void finish(const std::shared_ptr<Waiter>& waiter);
 

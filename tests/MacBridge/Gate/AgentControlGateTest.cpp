@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace tandrel;
@@ -18,6 +22,40 @@ using namespace std::chrono_literals;
 using tandrel::test::Latch;
 
 namespace {
+
+// Switches read from a keyring that does not answer: every read waits until the test lets it go.
+class SlowSwitchStore : public MemorySwitchStore {
+public:
+    bool isOn(const QString& key) const override
+    {
+        std::unique_lock lock(m_lock);
+        ++m_reading;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_answering; });
+        --m_reading;
+        return MemorySwitchStore::isOn(key);
+    }
+
+    // Waits until some thread is inside a read.
+    void waitForReader() const
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [this] { return m_reading > 0; });
+    }
+
+    void answer()
+    {
+        std::lock_guard lock(m_lock);
+        m_answering = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    mutable int m_reading = 0;
+    bool m_answering = false;
+};
 
 struct Outcome {
     bool done = false;
@@ -212,4 +250,19 @@ TEST_F(AgentControlGateTest, waitEndsAfterTheWaitLimit)
     latch.open();
     ASSERT_TRUE(waitUntil([&] { return first->done; }));
     EXPECT_EQ(first->value, JSONValue(1));
+}
+
+TEST_F(AgentControlGateTest, aSlowSwitchStoreStallsOnlyTheCheckThatReadsIt)
+{
+    const auto slow = std::make_shared<SlowSwitchStore>();
+    AgentControlGate stalled({ [slow] { return slow; }, [this] { return now; }, 60, 60min, 120s });
+    std::thread checking([&] { stalled.check(); });
+    slow->waitForReader();
+
+    // The pause ends the waits under the gate's lock; it must not queue behind the keyring.
+    auto cancelling = std::async(std::launch::async, [&] { stalled.cancelWaiting(); });
+    const bool cancelled = cancelling.wait_for(10s) == std::future_status::ready;
+    slow->answer();
+    checking.join();
+    EXPECT_TRUE(cancelled) << "the gate's lock was held while the switch store was read";
 }
