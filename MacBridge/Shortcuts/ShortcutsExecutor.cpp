@@ -19,6 +19,15 @@ ExecutorError unavailable()
     return ExecutorError(u"Shortcuts isn't available on this computer."_s, ErrorCode::unsupported);
 }
 
+// Only a program that is not there means Shortcuts is missing; any other launch failure (no
+// permission, no file descriptors left) is this Mac's trouble.
+ExecutorError launchFailure(const ProcessRunner::LaunchError& error)
+{
+    if (error.isMissing())
+        return unavailable();
+    return ExecutorError(u"Shortcuts couldn't start on this Mac: %1."_s.arg(error.reason()), ErrorCode::failed);
+}
+
 QString errorText(const ProcessRunner::Output& output)
 {
     return PerceivedText::prefix(output.standardError.trimmed(), 500);
@@ -65,8 +74,8 @@ QCoro::Task<JSONValue> ShortcutsExecutor::list() const
     ProcessRunner::Output output;
     try {
         output = co_await m_actions->runner().run(path(), arguments, std::nullopt, listLimit);
-    } catch (const ProcessRunner::LaunchError&) {
-        throw unavailable();
+    } catch (const ProcessRunner::LaunchError& error) {
+        throw launchFailure(error);
     }
     if (output.stopped || output.timedOut || output.status != 0) {
         throw ExecutorError(u"The shortcuts on this Mac couldn't be listed: %1"_s.arg(errorText(output)),
@@ -96,8 +105,8 @@ QCoro::Task<JSONValue> ShortcutsExecutor::runShortcut(const Job& job) const
     ProcessRunner::Output output;
     try {
         output = co_await m_actions->runner().run(path(), arguments, input, runLimit);
-    } catch (const ProcessRunner::LaunchError&) {
-        throw unavailable();
+    } catch (const ProcessRunner::LaunchError& error) {
+        throw launchFailure(error);
     }
     if (output.stopped) {
         throw ExecutorError(u"The shortcut “%1” was stopped on this Mac."_s.arg(name), ErrorCode::cancelled);

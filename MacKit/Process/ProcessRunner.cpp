@@ -1,15 +1,23 @@
 #include "MacKit/Process/ProcessRunner.h"
 
+#include "DeviceBridge/Async/OneShot.h"
+
 #include <QCoroSignal>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <set>
 
@@ -20,8 +28,10 @@ namespace tandrel {
 
 const QString ProcessRunner::defaultPath = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
 
-ProcessRunner::LaunchError::LaunchError(const QString& message)
-    : std::runtime_error(message.toStdString())
+ProcessRunner::LaunchError::LaunchError(const QString& program, const QString& reason, bool missing)
+    : std::runtime_error(QStringLiteral("“%1” could not be started: %2.").arg(program, reason).toStdString())
+    , m_reason(reason)
+    , m_missing(missing)
 {
 }
 
@@ -58,9 +68,38 @@ public:
         endLocked(group);
     }
 
+    // A place among the programs that run at once: taken now (nothing to wait for), or a wait that
+    // is resumed with true when a place passes to it and with false when the person stops it.
+    std::optional<OneShot<bool>> takeTurn()
+    {
+        std::lock_guard lock(mutex);
+        if (turns < maxRunning) {
+            ++turns;
+            return std::nullopt;
+        }
+        waiting.emplace_back();
+        return waiting.back();
+    }
+
+    // Passes the place to the first program still waiting; one whose wait has ended is skipped.
+    void passTurn()
+    {
+        std::lock_guard lock(mutex);
+        while (!waiting.empty()) {
+            OneShot<bool> next = waiting.front();
+            waiting.pop_front();
+            if (next.resume(true))
+                return;
+        }
+        --turns;
+    }
+
     void stopAll()
     {
         std::lock_guard lock(mutex);
+        for (OneShot<bool>& wait : waiting)
+            wait.resume(false);
+        waiting.clear();
         pruneLocked();
         for (pid_t group : groups) {
             const auto it = running.find(group);
@@ -127,6 +166,8 @@ private:
     std::mutex mutex;
     std::map<pid_t, Running> running;
     std::set<pid_t> groups;
+    int turns = 0;
+    std::deque<OneShot<bool>> waiting;
 };
 
 ProcessRunner::ProcessRunner()
@@ -158,6 +199,27 @@ std::chrono::milliseconds limitOf(double seconds)
     return std::chrono::milliseconds(qint64(std::min(seconds * 1000.0, double(INT_MAX))));
 }
 
+bool isMissing(const QString& program)
+{
+    if (QFileInfo(program).isAbsolute())
+        return !QFileInfo::exists(program);
+    return QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// QProcess can name the wrong cause (a pipe it could not make reports a stale errno), so the usual
+// causes are asked for again: the program's permission, then whether a pipe can be made at all.
+QString launchFailureReason(const QString& program, const QString& reported)
+{
+    if (QFileInfo(program).isAbsolute() && ::access(QFile::encodeName(program).constData(), X_OK) != 0)
+        return qt_error_string(errno);
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return qt_error_string(errno);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return reported;
+}
+
 } // namespace
 
 QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringList arguments,
@@ -165,6 +227,18 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     std::optional<QString> directory)
 {
     const std::shared_ptr<State> state = m_state;
+    const std::chrono::milliseconds timeLimit = limitOf(timeoutSeconds);
+    const QDeadlineTimer deadline(timeLimit, Qt::PreciseTimer);
+    if (std::optional<OneShot<bool>> wait = state->takeTurn()) {
+        const std::optional<bool> turn = co_await wait->wait({}, timeLimit);
+        if (!turn || !*turn) {
+            Output waited;
+            (turn ? waited.stopped : waited.timedOut) = true;
+            co_return waited;
+        }
+    }
+    // The place passes on however this run ends.
+    const auto passTurn = qScopeGuard([state] { state->passTurn(); });
 
     // Declared before the process, so they outlive every signal it can still send.
     Output output;
@@ -191,9 +265,8 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
 
     process.start(QIODevice::ReadWrite);
     // Bounded by the exec of the child: Qt reports its outcome through a pipe at once.
-    if (!process.waitForStarted(-1)) {
-        throw LaunchError(QStringLiteral("“%1” could not be started: %2.").arg(program, process.errorString()));
-    }
+    if (!process.waitForStarted(-1))
+        throw LaunchError(program, launchFailureReason(program, process.errorString()), isMissing(program));
     group = pid_t(process.processId());
     state->add(group);
 
@@ -223,7 +296,7 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
         output.timedOut = true;
         endProgram();
     });
-    limit.start(limitOf(timeoutSeconds));
+    limit.start(std::chrono::ceil<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()));
 
     if (stdinText)
         process.write(stdinText->toUtf8());

@@ -17,7 +17,8 @@
 namespace tandrel {
 
 // Runs outside programs with pipes, a time limit and an output cap, each in a process group of its
-// own, so that the person's stop command ends a program and everything it started.
+// own, so that the person's stop command ends a program and everything it started. At most
+// `maxRunning` programs run at once; the others wait for their turn within their own time limit.
 class ProcessRunner {
 public:
     using Environment = std::map<QString, QString>;
@@ -34,11 +35,18 @@ public:
         bool operator==(const Output&) const = default;
     };
 
-    // The program could not be started: a missing file, no execute permission, a bad folder.
+    // The program could not be started: a missing file, no execute permission, a bad folder, no
+    // file descriptors left. Only the first means the program is not on this computer.
     class LaunchError : public std::runtime_error {
     public:
-        explicit LaunchError(const QString& message);
+        LaunchError(const QString& program, const QString& reason, bool missing);
         QString message() const { return QString::fromUtf8(what()); }
+        const QString& reason() const { return m_reason; }
+        bool isMissing() const { return m_missing; }
+
+    private:
+        QString m_reason;
+        bool m_missing;
     };
 
     struct Options {
@@ -49,6 +57,7 @@ public:
     };
 
     static constexpr qsizetype outputCap = 262144;
+    static constexpr int maxRunning = 8;
     static const QString defaultPath;
 
     ProcessRunner();
@@ -59,13 +68,15 @@ public:
 
     // Standard input gets the text's UTF-8 bytes when one is given and is closed in every case.
     // Without an environment the program sees only PATH=defaultPath; without a folder none is set.
-    // Throws LaunchError when the program cannot be started.
+    // A time limit that passes, or a stop, before the program's turn comes gives timedOut or stopped
+    // without starting it. Throws LaunchError when the program cannot be started.
     QCoro::Task<Output> run(QString program, QStringList arguments, std::optional<QString> stdinText = std::nullopt,
         double timeoutSeconds = 60, std::optional<Environment> environment = std::nullopt,
         std::optional<QString> directory = std::nullopt);
 
     // Ends every running program and every process group this runner started that still has
-    // members: terminate now, kill after the delay. Callable from any thread; never fails.
+    // members: terminate now, kill after the delay; programs still waiting for their turn never
+    // start. Callable from any thread; never fails.
     void stopAll();
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tandrel;
 using namespace std::chrono_literals;
@@ -233,7 +236,36 @@ TEST(ProcessRunner, stopAllReachesWhatOutlivedItsProgram)
     EXPECT_TRUE(waitUntil([&] { return !isRunning(grandchild); }));
 }
 
-TEST(ProcessRunner, missingOrUnrunnableProgramIsALaunchError)
+// Lowers the limit of open files to the lowest free descriptor, so that no new one can be made
+// (a new descriptor always takes the lowest free number), until it ends.
+class NoFileDescriptorsLeft {
+public:
+    NoFileDescriptorsLeft()
+    {
+        EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &m_saved), 0);
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit low = m_saved;
+        low.rlim_cur = rlim_t(lowestFree);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    }
+    ~NoFileDescriptorsLeft() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved {};
+};
+
+std::optional<ProcessRunner::LaunchError> launchErrorOf(ProcessRunner& runner, const QString& program)
+{
+    try {
+        awaitTask(runner.run(program, {}));
+    } catch (const ProcessRunner::LaunchError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+TEST(ProcessRunner, aLaunchErrorSaysWhetherTheProgramIsMissing)
 {
     QTemporaryDir folder;
     QFile plain(folder.filePath(QStringLiteral("plain")));
@@ -241,10 +273,90 @@ TEST(ProcessRunner, missingOrUnrunnableProgramIsALaunchError)
     plain.write("not a program");
     plain.close();
     ProcessRunner runner;
-    for (const QString& program : { QStringLiteral("/nonexistent/program"), plain.fileName() }) {
-        SCOPED_TRACE(program.toStdString());
-        EXPECT_THROW(awaitTask(runner.run(program, {})), ProcessRunner::LaunchError);
+    const struct {
+        const char* name;
+        QString program;
+        bool missing;
+        QString reason;
+    } cases[] = {
+        { "no such file", QStringLiteral("/nonexistent/program"), true, QStringLiteral("No such file or directory") },
+        { "no such program on the path", QStringLiteral("tandrel-no-such-program"), true, {} },
+        { "not executable", plain.fileName(), false, QStringLiteral("Permission denied") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = launchErrorOf(runner, c.program);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->isMissing(), c.missing);
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(error->reason(), c.reason);
     }
+
+    std::optional<ProcessRunner::LaunchError> error;
+    {
+        const NoFileDescriptorsLeft exhausted;
+        error = launchErrorOf(runner, sh);
+    }
+    ASSERT_TRUE(error) << "a program started without file descriptors";
+    EXPECT_FALSE(error->isMissing());
+    EXPECT_EQ(error->reason(), QStringLiteral("Too many open files"));
+}
+
+TEST(ProcessRunner, runsAtMostEightProgramsAtOnceAndTheRestInTurn)
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    ProcessRunner runner(ProcessRunner::Options { 100ms });
+    const int count = ProcessRunner::maxRunning + 2;
+    std::vector<std::optional<ProcessRunner::Output>> outputs(count);
+    std::vector<QCoro::Task<>> runs;
+    const auto started = [&] { return QDir(folder.path()).entryList({ QStringLiteral("started.*") }, QDir::Files).size(); };
+    for (int i = 0; i < count; ++i) {
+        // The last one may wait only briefly: its time limit passes while it waits for its turn.
+        const double limit = i == count - 1 ? 0.3 : 30;
+        const QString script = QStringLiteral("touch '%1/started.%2'; while [ ! -e '%3' ]; do sleep 0.01; done")
+                                   .arg(folder.path())
+                                   .arg(i)
+                                   .arg(go);
+        runs.push_back(runner.run(sh, { QStringLiteral("-c"), script }, {}, limit)
+                           .then([&outputs, i](ProcessRunner::Output output) { outputs[i] = output; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return started() == ProcessRunner::maxRunning; }));
+    ASSERT_TRUE(waitUntil([&] { return outputs[count - 1].has_value(); }));
+    EXPECT_TRUE(outputs[count - 1]->timedOut);
+    EXPECT_EQ(started(), ProcessRunner::maxRunning) << "more programs ran at once";
+
+    QFile(go).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outputs.begin(), outputs.end(), [](const auto& o) { return o.has_value(); }); }));
+    for (int i = 0; i < count - 1; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outputs[i]->status, 0);
+        EXPECT_FALSE(outputs[i]->timedOut);
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("started.%1").arg(count - 1))))
+        << "a program whose time limit passed in the queue never starts";
+}
+
+TEST(ProcessRunner, stopAllAlsoEndsTheWaitOfProgramsNotYetStarted)
+{
+    QTemporaryDir folder;
+    ProcessRunner runner(ProcessRunner::Options { 100ms });
+    std::vector<std::optional<ProcessRunner::Output>> outputs(ProcessRunner::maxRunning + 1);
+    std::vector<QCoro::Task<>> runs;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const QString script = QStringLiteral("touch '%1/started.%2'; exec sleep 30").arg(folder.path()).arg(i);
+        runs.push_back(runner.run(sh, { QStringLiteral("-c"), script })
+                           .then([&outputs, i](ProcessRunner::Output output) { outputs[i] = output; }));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return QDir(folder.path()).entryList(QDir::Files).size() == size_t(ProcessRunner::maxRunning);
+    }));
+    runner.stopAll();
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(outputs.begin(), outputs.end(), [](const auto& o) { return o.has_value(); }); }));
+    for (const auto& output : outputs)
+        EXPECT_TRUE(output->stopped);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), size_t(ProcessRunner::maxRunning))
+        << "the waiting program never started";
 }
 
 TEST(ProcessRunner, leavesNoZombie)
