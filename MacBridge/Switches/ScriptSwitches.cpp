@@ -10,6 +10,7 @@ const QString ScriptSwitches::Key::appControl = QStringLiteral("settings.appCont
 const QString ScriptSwitches::Key::agentScripts = QStringLiteral("settings.agentScripts");
 const QString ScriptSwitches::Key::terminal = QStringLiteral("settings.terminal");
 const QString ScriptSwitches::Key::keychain = QStringLiteral("settings.keychain");
+const QString ScriptSwitches::Key::canApprove = QStringLiteral("settings.canApprove");
 const QString ScriptSwitches::Key::agentControlPaused = QStringLiteral("settings.agentControlPaused");
 
 namespace {

@@ -8,7 +8,7 @@
 
 namespace tandrel {
 
-// The one switch store of the process and the keys of the switches the Mac executors read. A store
+// The one switch store of the process and the keys of the person's switches. A store
 // in memory until the app installs the signed keychain store at start-up.
 class ScriptSwitches {
 public:
@@ -17,6 +17,7 @@ public:
         static const QString agentScripts; // "settings.agentScripts": scripts the AI agent writes
         static const QString terminal; // "settings.terminal": Terminal commands and shell commands in scripts
         static const QString keychain; // "settings.keychain"
+        static const QString canApprove; // "settings.canApprove": this Mac may approve actions
         static const QString agentControlPaused; // "settings.agentControlPaused"
     };
 

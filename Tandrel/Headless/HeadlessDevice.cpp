@@ -122,13 +122,13 @@ QCoro::Task<void> HeadlessDevice::run()
 
     // The person typed the command, which stands for their confirmation of each switch it names.
     for (const QString& name : m_options.on) {
-        bool stored = false;
+        SwitchChange change;
         if (const auto service = serviceNamed(name))
-            stored = co_await m_model->settings().setService(*service, true, m_model->log());
+            change = co_await m_model->settings().setService(*service, true, m_model->log());
         else
-            stored = co_await m_model->settings().set(*MacSettings::fromName(name), true, m_model->log(), LocalAuthentication::answering(true));
-        if (!stored) {
-            say(QStringLiteral("Couldn't turn “%1” on: %2").arg(name, m_model->log().entries().empty() ? QString() : m_model->log().entries().front().text));
+            change = co_await m_model->settings().set(*MacSettings::fromName(name), true, m_model->log(), LocalAuthentication::answering(true));
+        if (!change) {
+            say(QStringLiteral("Couldn't turn “%1” on: %2").arg(name, change.reason));
             finish(failed);
             co_return;
         }

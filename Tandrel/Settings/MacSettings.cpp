@@ -1,5 +1,6 @@
 #include "Tandrel/Settings/MacSettings.h"
 
+#include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacBridge/Switches/SwitchStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
 
@@ -12,15 +13,17 @@ namespace {
 struct SwitchInfo {
     MacSettings::Switch which;
     const char* name;
+    const QString* key;
     const char* title;
 };
 
-constexpr std::array<SwitchInfo, 5> switches { {
-    { MacSettings::Switch::canApprove, "canApprove", "Can approve actions" },
-    { MacSettings::Switch::agentScripts, "agentScripts", "Scripts written by your AI agent" },
-    { MacSettings::Switch::appControl, "appControl", "Let your AI agent use apps" },
-    { MacSettings::Switch::keychain, "keychain", "Keychain (passwords)" },
-    { MacSettings::Switch::terminal, "terminal", "Let my AI agent run Terminal commands" },
+using Key = ScriptSwitches::Key;
+const std::array<SwitchInfo, 5> switches { {
+    { MacSettings::Switch::canApprove, "canApprove", &Key::canApprove, "Can approve actions" },
+    { MacSettings::Switch::agentScripts, "agentScripts", &Key::agentScripts, "Scripts written by your AI agent" },
+    { MacSettings::Switch::appControl, "appControl", &Key::appControl, "Let your AI agent use apps" },
+    { MacSettings::Switch::keychain, "keychain", &Key::keychain, "Keychain (passwords)" },
+    { MacSettings::Switch::terminal, "terminal", &Key::terminal, "Let my AI agent run Terminal commands" },
 } };
 
 // The services whose data the platform guards behind its own access prompt.
@@ -54,7 +57,7 @@ std::optional<QString> confirmationReason(MacSettings::Switch which, bool on)
 
 QString MacSettings::key(Switch which)
 {
-    return QStringLiteral("settings.") + QLatin1String(switches[size_t(which)].name);
+    return *switches[size_t(which)].key;
 }
 
 QString MacSettings::title(Switch which)
@@ -105,46 +108,50 @@ void MacSettings::reload()
     emit changed();
 }
 
-QCoro::Task<bool> MacSettings::set(Switch which, bool on, ActivityLog& log)
+QCoro::Task<SwitchChange> MacSettings::set(Switch which, bool on, ActivityLog& log)
 {
     co_return co_await set(which, on, log, m_authentication);
 }
 
-QCoro::Task<bool> MacSettings::set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm)
+QCoro::Task<SwitchChange> MacSettings::set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm)
 {
+    const QString title = MacSettings::title(which);
     if (const auto reason = confirmationReason(which, on)) {
         if (!co_await confirm.authenticate(*reason))
-            co_return false;
+            co_return SwitchChange::refused(SwitchChange::Case::notConfirmed, title + QStringLiteral(": not confirmed"));
     }
-    co_return store(key(which), on, title(which), title(which) + (on ? QStringLiteral(": on") : QStringLiteral(": off")), log);
+    co_return store(key(which), on, title, title + (on ? QStringLiteral(": on") : QStringLiteral(": off")), log);
 }
 
-QCoro::Task<bool> MacSettings::setService(AppleService service, bool on, ActivityLog& log)
+QCoro::Task<SwitchChange> MacSettings::setService(AppleService service, bool on, ActivityLog& log)
 {
-    if (AppleServices::macMedia().contains(service))
-        co_return false;
     const QString title = AppleServices::title(service);
+    if (AppleServices::macMedia().contains(service)) {
+        co_return SwitchChange::refused(SwitchChange::Case::noSwitchOfItsOwn,
+            title + QStringLiteral(" follows “") + MacSettings::title(Switch::appControl) + QStringLiteral("”"));
+    }
     if (on && asksForAccess(service) && !co_await m_access(service)) {
-        log.add(ActivityLog::Kind::setting, title + QStringLiteral(": macOS access not given"));
-        co_return false;
+        const QString line = title + QStringLiteral(": macOS access not given");
+        log.add(ActivityLog::Kind::setting, line);
+        co_return SwitchChange::refused(SwitchChange::Case::accessNotGiven, line);
     }
     co_return store(AppleServices::switchKey(service), on, title,
         title + QStringLiteral(" for your AI agent: ") + (on ? QStringLiteral("on") : QStringLiteral("off")), log);
 }
 
-bool MacSettings::store(const QString& key, bool on, const QString& title, const QString& line, ActivityLog& log)
+SwitchChange MacSettings::store(const QString& key, bool on, const QString& title, const QString& line, ActivityLog& log)
 {
     try {
         m_store()->set(key, on);
     } catch (const std::exception& error) {
         reload();
-        log.add(ActivityLog::Kind::setting,
-            title + QStringLiteral(": could not be saved (") + QString::fromUtf8(error.what()) + QLatin1Char(')'));
-        return false;
+        const QString failure = title + QStringLiteral(": could not be saved (") + QString::fromUtf8(error.what()) + QLatin1Char(')');
+        log.add(ActivityLog::Kind::setting, failure);
+        return SwitchChange::refused(SwitchChange::Case::notSaved, failure);
     }
     reload();
     log.add(ActivityLog::Kind::setting, line);
-    return true;
+    return SwitchChange::stored();
 }
 
 } // namespace tandrel

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Services/AppleService.h"
 #include "Platform/LocalAuthentication.h"
+#include "Tandrel/Settings/SwitchChange.h"
 
 #include <QObject>
 #include <QSet>
@@ -18,8 +19,8 @@ class ActivityLog;
 class SwitchStore;
 
 // The person's switches over the signed switch store. A change that lets the AI agent reach more
-// (approving, passwords, Terminal) needs the person's confirmation first; every stored change is
-// logged as a setting line.
+// (approving, passwords, Terminal) needs the person's confirmation first; every stored change, and
+// every change the store or the platform refused, is logged as a setting line.
 class MacSettings : public QObject {
     Q_OBJECT
 public:
@@ -46,17 +47,17 @@ public:
     const QSet<AppleService>& services() const { return m_services; }
 
     void reload();
-    // True when the new value was stored.
-    QCoro::Task<bool> set(Switch which, bool on, ActivityLog& log);
+    // Stored, or refused with the reason; never throws.
+    QCoro::Task<SwitchChange> set(Switch which, bool on, ActivityLog& log);
     // As above, with the confirmation given by `confirm` in place of the person's.
-    QCoro::Task<bool> set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm);
-    QCoro::Task<bool> setService(AppleService service, bool on, ActivityLog& log);
+    QCoro::Task<SwitchChange> set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm);
+    QCoro::Task<SwitchChange> setService(AppleService service, bool on, ActivityLog& log);
 
 signals:
     void changed();
 
 private:
-    bool store(const QString& key, bool on, const QString& title, const QString& line, ActivityLog& log);
+    SwitchChange store(const QString& key, bool on, const QString& title, const QString& line, ActivityLog& log);
 
     StoreSource m_store;
     LocalAuthentication m_authentication;

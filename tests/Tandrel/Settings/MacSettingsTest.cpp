@@ -132,3 +132,27 @@ TEST_F(MacSettingsTest, AStoreThatRefusesKeepsTheStoredValueAndSaysWhy)
     EXPECT_EQ(lines(), (QStringList { "Let your AI agent use apps: could not be saved (The keychain is locked.)",
                            "Notes: could not be saved (The keychain is locked.)" }));
 }
+
+TEST_F(MacSettingsTest, ARefusalSaysWhyWithoutTheLogBeingReadBack)
+{
+    using C = SwitchChange::Case;
+    MacSettings nobodyConfirms = settings(LocalAuthentication(), false);
+    store = std::make_shared<RefusingStore>();
+    MacSettings locked = settings(LocalAuthentication::answering(true));
+    struct {
+        const char* name;
+        QCoro::Task<SwitchChange> change;
+        SwitchChange expected;
+    } cases[] = {
+        { "not confirmed", nobodyConfirms.set(MacSettings::Switch::terminal, true, log),
+            SwitchChange::refused(C::notConfirmed, "Let my AI agent run Terminal commands: not confirmed") },
+        { "access not given", nobodyConfirms.setService(AppleService::contacts, true, log),
+            SwitchChange::refused(C::accessNotGiven, "Contacts: macOS access not given") },
+        { "no switch of its own", nobodyConfirms.setService(AppleService::music, true, log),
+            SwitchChange::refused(C::noSwitchOfItsOwn, "Music follows “Let your AI agent use apps”") },
+        { "store refused", locked.set(MacSettings::Switch::keychain, true, log),
+            SwitchChange::refused(C::notSaved, "Keychain (passwords): could not be saved (The keychain is locked.)") },
+    };
+    for (auto& row : cases)
+        EXPECT_EQ(awaitTask(std::move(row.change)), row.expected) << row.name;
+}
