@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace tandrel {
@@ -93,14 +95,44 @@ TEST(NoReplaceMoveFolderTest, LeavesBothFoldersAloneWhenTheDestinationExists)
     EXPECT_EQ(QDir(folder.filePath(QStringLiteral("Taken"))).entryList(QDir::Files), QStringList { QStringLiteral("t.txt") });
 }
 
+std::optional<dev_t> fileSystemOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status.st_dev;
+}
+
+// Where a second file system may be: /dev/shm is a memory file system on most machines; the
+// others are where a machine without one may still have another.
+QStringList placesForAnotherFileSystem()
+{
+    QStringList places { QStringLiteral("/dev/shm"), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/run/shm"),
+                         QStringLiteral("/var/tmp"), QDir::homePath(), QDir::currentPath() };
+    places.removeAll(QString());
+    return places;
+}
+
+std::unique_ptr<QTemporaryDir> folderOnAnotherFileSystem(const QString& here)
+{
+    const std::optional<dev_t> hereSystem = fileSystemOf(here);
+    for (const QString& place : placesForAnotherFileSystem()) {
+        auto folder = std::make_unique<QTemporaryDir>(place + QStringLiteral("/drive-move-XXXXXX"));
+        if (folder->isValid() && hereSystem && fileSystemOf(folder->path()) != hereSystem)
+            return folder;
+    }
+    return nullptr;
+}
+
 TEST(NoReplaceMoveFolderTest, CopiesAcrossFileSystems)
 {
     QTemporaryDir here;
-    QTemporaryDir there(QStringLiteral("/dev/shm/drive-move-XXXXXX"));
-    struct stat a {}, b {};
-    if (!there.isValid() || ::stat(QFile::encodeName(here.path()).constData(), &a) != 0
-        || ::stat(QFile::encodeName(there.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
-        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    ASSERT_TRUE(here.isValid());
+    const std::unique_ptr<QTemporaryDir> other = folderOnAnotherFileSystem(here.path());
+    ASSERT_NE(other, nullptr) << "This machine has no writable file system other than the one of " << here.path().toStdString()
+                              << " (looked in " << placesForAnotherFileSystem().join(QStringLiteral(", ")).toStdString()
+                              << "), so a move across file systems can't be tested. Most machines have a memory file system at /dev/shm.";
+    QTemporaryDir& there = *other;
     makeFile(here.filePath(QStringLiteral("Docs/a.txt")), "a");
     makeFile(there.filePath(QStringLiteral("Taken/t.txt")), "t");
 

@@ -261,9 +261,9 @@ std::vector<JSONValue> generatedValues()
 
 TEST(JSCompatibleJSON, MatchesNodeOnAGeneratedCorpus)
 {
+    // The setup installs node, so a machine without it is a broken setup, not a reason to pass.
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-    if (node.isEmpty())
-        GTEST_SKIP() << "node is not installed";
+    ASSERT_FALSE(node.isEmpty()) << "node is not on PATH; scripts/setup installs it";
     Corpus corpus;
     JSONArray descriptions;
     QList<QByteArray> ours;
