@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     auto policy = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [] { return 1.0; });
     policy->setRule(ApprovalRule::serverFlag(), "bench.echo");
     auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> {
-        std::make_shared<MinimalExecutor>(std::vector<JobKind> { "bench.echo" }) });
+        std::make_shared<MinimalExecutor>(std::vector<JobKind> { JobKind("bench.echo") }) });
     auto ledger = std::make_shared<JobLedger>(std::make_shared<FileLedgerStorage>(folder.filePath("job-ledger.json")),
                                               [] { return 1000.0; });
     auto box = std::make_shared<ConnectionBox>();

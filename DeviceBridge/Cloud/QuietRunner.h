@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Cloud/DeviceAPI.h"
 #include "DeviceBridge/Model/JobKind.h"
+#include "DeviceBridge/Model/KindCatalog.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 
 #include <qcoro/qcorotask.h>
@@ -35,9 +36,6 @@ private:
     std::vector<std::shared_ptr<JobExecutor>> m_executors;
 };
 
-inline const std::vector<JobKind> QuietRunner::readKinds {
-    JobKind("reminders.lists"), JobKind("reminders.list"), JobKind("calendar.calendars"), JobKind("calendar.list"),
-    JobKind::shortcutList,
-};
+inline const std::vector<JobKind> QuietRunner::readKinds = KindCatalog::kinds(KindCatalog::quietRead);
 
 } // namespace tandrel

@@ -16,9 +16,11 @@ struct JobKind {
     QString rawValue;
 
     JobKind() = default;
-    JobKind(QString rawValue) : rawValue(std::move(rawValue)) { }
-    JobKind(const char* rawValue) : rawValue(QString::fromUtf8(rawValue)) { }
+    // Only decoding and tests make a kind from text; the code names kinds by the constants below.
+    explicit JobKind(QString rawValue) : rawValue(std::move(rawValue)) { }
+    explicit JobKind(const char* rawValue) : rawValue(QString::fromUtf8(rawValue)) { }
 
+    // The first protocol version's kinds and the approval of another device's job.
     static const JobKind homeList;
     static const JobKind homeSet;
     static const JobKind homeScene;
@@ -26,13 +28,28 @@ struct JobKind {
     static const JobKind shortcutList;
     static const JobKind shortcutRun;
     static const JobKind cloudApprove;
-    // The kinds of the Apple-service executors.
+    // Reminders, calendar, alarms and contacts.
     static const JobKind remindersLists;
     static const JobKind remindersList;
     static const JobKind remindersCreate;
     static const JobKind remindersUpdate;
     static const JobKind remindersComplete;
     static const JobKind remindersDelete;
+    static const JobKind calendarCalendars;
+    static const JobKind calendarList;
+    static const JobKind calendarCreate;
+    static const JobKind calendarUpdate;
+    static const JobKind calendarDelete;
+    static const JobKind calendarCreateCalendar;
+    static const JobKind alarmList;
+    static const JobKind alarmCreate;
+    static const JobKind alarmCancel;
+    static const JobKind contactsSearch;
+    static const JobKind contactsGet;
+    static const JobKind contactsCreate;
+    static const JobKind contactsUpdate;
+    static const JobKind contactsDelete;
+    // Notes, iCloud Drive and Photos.
     static const JobKind notesFolders;
     static const JobKind notesList;
     static const JobKind notesRead;
@@ -52,6 +69,7 @@ struct JobKind {
     static const JobKind photosAlbumCreate;
     static const JobKind photosAlbumAdd;
     static const JobKind photosDelete;
+    // Music, the TV app, Messages, AirDrop and Apple TV.
     static const JobKind musicNow;
     static const JobKind musicControl;
     static const JobKind musicSearch;
@@ -73,6 +91,53 @@ struct JobKind {
     static const JobKind appletvApps;
     static const JobKind appletvOpen;
     static const JobKind appletvKeys;
+    // The Mac: Terminal, scripts, shared folders, app control, Safari, the system and its apps.
+    static const JobKind macShellRun;
+    static const JobKind macScriptList;
+    static const JobKind macScriptRun;
+    static const JobKind macScriptEval;
+    static const JobKind macFilesList;
+    static const JobKind macFilesRead;
+    static const JobKind macFilesWrite;
+    static const JobKind macUIRead;
+    static const JobKind macUIAct;
+    static const JobKind macUIScreenshot;
+    static const JobKind macUISteps;
+    static const JobKind macSafariTabs;
+    static const JobKind macSafariOpen;
+    static const JobKind macSafariRead;
+    static const JobKind macSafariAct;
+    static const JobKind macSafariEval;
+    static const JobKind macSafariAutofill;
+    static const JobKind macSystemStatus;
+    static const JobKind macSystemSet;
+    static const JobKind macSystemPower;
+    static const JobKind macAppsOpen;
+    static const JobKind macAppsQuit;
+    // Passwords, Health, Wallet and Safari on the iPhone.
+    static const JobKind keychainList;
+    static const JobKind keychainUse;
+    static const JobKind keychainAdd;
+    static const JobKind keychainUpdate;
+    static const JobKind keychainDelete;
+    static const JobKind keychainAudit;
+    static const JobKind keychainFill;
+    static const JobKind healthTypes;
+    static const JobKind healthSummary;
+    static const JobKind healthSamples;
+    static const JobKind healthWorkouts;
+    static const JobKind healthRecords;
+    static const JobKind healthProfile;
+    static const JobKind healthMedications;
+    static const JobKind healthDocuments;
+    static const JobKind healthCreate;
+    static const JobKind healthImport;
+    static const JobKind healthWorkoutCreate;
+    static const JobKind healthDocumentImport;
+    static const JobKind healthMedicationGuide;
+    static const JobKind walletAddPass;
+    static const JobKind walletTransactions;
+    static const JobKind iosSafariOpen;
     // The kinds of the first protocol version, in order.
     static const std::vector<JobKind> v1;
 
@@ -97,6 +162,20 @@ inline const JobKind JobKind::remindersCreate { QStringLiteral("reminders.create
 inline const JobKind JobKind::remindersUpdate { QStringLiteral("reminders.update") };
 inline const JobKind JobKind::remindersComplete { QStringLiteral("reminders.complete") };
 inline const JobKind JobKind::remindersDelete { QStringLiteral("reminders.delete") };
+inline const JobKind JobKind::calendarCalendars { QStringLiteral("calendar.calendars") };
+inline const JobKind JobKind::calendarList { QStringLiteral("calendar.list") };
+inline const JobKind JobKind::calendarCreate { QStringLiteral("calendar.create") };
+inline const JobKind JobKind::calendarUpdate { QStringLiteral("calendar.update") };
+inline const JobKind JobKind::calendarDelete { QStringLiteral("calendar.delete") };
+inline const JobKind JobKind::calendarCreateCalendar { QStringLiteral("calendar.calendar_create") };
+inline const JobKind JobKind::alarmList { QStringLiteral("alarm.list") };
+inline const JobKind JobKind::alarmCreate { QStringLiteral("alarm.create") };
+inline const JobKind JobKind::alarmCancel { QStringLiteral("alarm.cancel") };
+inline const JobKind JobKind::contactsSearch { QStringLiteral("contacts.search") };
+inline const JobKind JobKind::contactsGet { QStringLiteral("contacts.get") };
+inline const JobKind JobKind::contactsCreate { QStringLiteral("contacts.create") };
+inline const JobKind JobKind::contactsUpdate { QStringLiteral("contacts.update") };
+inline const JobKind JobKind::contactsDelete { QStringLiteral("contacts.delete") };
 inline const JobKind JobKind::notesFolders { QStringLiteral("notes.folders") };
 inline const JobKind JobKind::notesList { QStringLiteral("notes.list") };
 inline const JobKind JobKind::notesRead { QStringLiteral("notes.read") };
@@ -137,6 +216,51 @@ inline const JobKind JobKind::appletvStatus { QStringLiteral("appletv.status") }
 inline const JobKind JobKind::appletvApps { QStringLiteral("appletv.apps") };
 inline const JobKind JobKind::appletvOpen { QStringLiteral("appletv.open") };
 inline const JobKind JobKind::appletvKeys { QStringLiteral("appletv.keys") };
+inline const JobKind JobKind::macShellRun { QStringLiteral("mac.shell.run") };
+inline const JobKind JobKind::macScriptList { QStringLiteral("mac.script.list") };
+inline const JobKind JobKind::macScriptRun { QStringLiteral("mac.script.run") };
+inline const JobKind JobKind::macScriptEval { QStringLiteral("mac.script.eval") };
+inline const JobKind JobKind::macFilesList { QStringLiteral("mac.files.list") };
+inline const JobKind JobKind::macFilesRead { QStringLiteral("mac.files.read") };
+inline const JobKind JobKind::macFilesWrite { QStringLiteral("mac.files.write") };
+inline const JobKind JobKind::macUIRead { QStringLiteral("mac.ui.read") };
+inline const JobKind JobKind::macUIAct { QStringLiteral("mac.ui.act") };
+inline const JobKind JobKind::macUIScreenshot { QStringLiteral("mac.ui.screenshot") };
+inline const JobKind JobKind::macUISteps { QStringLiteral("mac.ui.steps") };
+inline const JobKind JobKind::macSafariTabs { QStringLiteral("mac.safari.tabs") };
+inline const JobKind JobKind::macSafariOpen { QStringLiteral("mac.safari.open") };
+inline const JobKind JobKind::macSafariRead { QStringLiteral("mac.safari.read") };
+inline const JobKind JobKind::macSafariAct { QStringLiteral("mac.safari.act") };
+inline const JobKind JobKind::macSafariEval { QStringLiteral("mac.safari.eval") };
+inline const JobKind JobKind::macSafariAutofill { QStringLiteral("mac.safari.autofill") };
+inline const JobKind JobKind::macSystemStatus { QStringLiteral("mac.system.status") };
+inline const JobKind JobKind::macSystemSet { QStringLiteral("mac.system.set") };
+inline const JobKind JobKind::macSystemPower { QStringLiteral("mac.system.power") };
+inline const JobKind JobKind::macAppsOpen { QStringLiteral("mac.apps.open") };
+inline const JobKind JobKind::macAppsQuit { QStringLiteral("mac.apps.quit") };
+inline const JobKind JobKind::keychainList { QStringLiteral("keychain.list") };
+inline const JobKind JobKind::keychainUse { QStringLiteral("keychain.use") };
+inline const JobKind JobKind::keychainAdd { QStringLiteral("keychain.add") };
+inline const JobKind JobKind::keychainUpdate { QStringLiteral("keychain.update") };
+inline const JobKind JobKind::keychainDelete { QStringLiteral("keychain.delete") };
+inline const JobKind JobKind::keychainAudit { QStringLiteral("keychain.audit") };
+inline const JobKind JobKind::keychainFill { QStringLiteral("keychain.fill") };
+inline const JobKind JobKind::healthTypes { QStringLiteral("health.types") };
+inline const JobKind JobKind::healthSummary { QStringLiteral("health.summary") };
+inline const JobKind JobKind::healthSamples { QStringLiteral("health.samples") };
+inline const JobKind JobKind::healthWorkouts { QStringLiteral("health.workouts") };
+inline const JobKind JobKind::healthRecords { QStringLiteral("health.records") };
+inline const JobKind JobKind::healthProfile { QStringLiteral("health.profile") };
+inline const JobKind JobKind::healthMedications { QStringLiteral("health.medications") };
+inline const JobKind JobKind::healthDocuments { QStringLiteral("health.documents") };
+inline const JobKind JobKind::healthCreate { QStringLiteral("health.create") };
+inline const JobKind JobKind::healthImport { QStringLiteral("health.import") };
+inline const JobKind JobKind::healthWorkoutCreate { QStringLiteral("health.workout_create") };
+inline const JobKind JobKind::healthDocumentImport { QStringLiteral("health.document_import") };
+inline const JobKind JobKind::healthMedicationGuide { QStringLiteral("health.medication_guide") };
+inline const JobKind JobKind::walletAddPass { QStringLiteral("wallet.add_pass") };
+inline const JobKind JobKind::walletTransactions { QStringLiteral("wallet.transactions") };
+inline const JobKind JobKind::iosSafariOpen { QStringLiteral("ios.safari.open") };
 inline const std::vector<JobKind> JobKind::v1 { homeList, homeSet, homeScene, shortcutList, shortcutRun };
 
 inline size_t qHash(const JobKind& kind, size_t seed = 0) noexcept

@@ -1,6 +1,7 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 
 #include "DeviceBridge/Home/HomeCharacteristics.h"
+#include "DeviceBridge/Model/KindCatalog.h"
 
 namespace tandrel {
 
@@ -26,12 +27,7 @@ const ApprovalPolicy::Rules& ApprovalPolicy::defaultRules()
 
 const QSet<QString>& ApprovalPolicy::hardTapKinds()
 {
-    static const QSet<QString> kinds {
-        "keychain.list", "keychain.use", "keychain.add", "keychain.update", "keychain.delete", "keychain.audit",
-        "keychain.fill", "mac.script.eval", "mac.safari.eval", "mac.safari.autofill", "home.scene", "cloud.approve",
-        "health.create", "health.import", "health.workout_create", "health.document_import", "wallet.add_pass",
-        "wallet.transactions", "ios.safari.open",
-    };
+    static const QSet<QString> kinds = KindCatalog::texts(KindCatalog::hardTap);
     return kinds;
 }
 

@@ -40,4 +40,11 @@ QStringList ExecutorRegistry::capabilities() const
     return names;
 }
 
+std::vector<JobKind> ExecutorRegistry::kinds() const
+{
+    std::lock_guard guard(m_lock);
+    const QList<JobKind> kinds = m_byKind.keys();
+    return { kinds.begin(), kinds.end() };
+}
+
 } // namespace tandrel

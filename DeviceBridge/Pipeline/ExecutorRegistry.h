@@ -20,6 +20,8 @@ public:
     std::shared_ptr<JobExecutor> executor(const JobKind& kind) const;
     // Every executor's capabilities in registration order, each name once; asked afresh each time.
     QStringList capabilities() const;
+    // The kinds some executor handles, in no particular order.
+    std::vector<JobKind> kinds() const;
 
 private:
     mutable std::mutex m_lock;

@@ -3,6 +3,7 @@
 #include "DeviceBridge/Model/ActionDigest.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Model/KindCatalog.h"
 #include "DeviceBridge/Wording/ActionText.h"
 #include "DeviceBridge/Wording/AllowWording.h"
 
@@ -81,11 +82,7 @@ QCoro::Task<void> askApprover(std::shared_ptr<Approver> approver, ApprovalReques
 
 const QSet<QString>& JobRunner::rerunnableKinds()
 {
-    static const QSet<QString> kinds {
-        "reminders.lists", "reminders.list", "calendar.calendars", "calendar.list", "shortcut.list",
-        "health.types", "health.summary", "health.samples", "health.workouts", "health.records",
-        "health.profile", "health.medications", "health.documents", "home.list",
-    };
+    static const QSet<QString> kinds = KindCatalog::texts(KindCatalog::mayRerun);
     return kinds;
 }
 

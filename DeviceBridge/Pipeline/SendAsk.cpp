@@ -1,5 +1,6 @@
 #include "DeviceBridge/Pipeline/SendAsk.h"
 
+#include "DeviceBridge/Model/JobKind.h"
 #include "DeviceBridge/Pipeline/AutonomyCatalog.h"
 
 namespace tandrel {
@@ -33,7 +34,7 @@ QString detail(SendAsk channel)
 QStringList actionIds(SendAsk channel)
 {
     if (channel == SendAsk::messages)
-        return { QStringLiteral("messages.send"), QStringLiteral("findmy_send_message") };
+        return { JobKind::messagesSend.rawValue, QStringLiteral("findmy_send_message") };
     return { QStringLiteral("mail_send") };
 }
 

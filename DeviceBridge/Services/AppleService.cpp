@@ -1,5 +1,7 @@
 #include "DeviceBridge/Services/AppleService.h"
 
+#include "DeviceBridge/Model/KindCatalog.h"
+
 namespace tandrel {
 
 namespace {
@@ -74,21 +76,13 @@ const std::vector<AppleService>& macSwitchCases()
 
 const QSet<QString>& changes()
 {
-    static const QSet<QString> kinds {
-        "reminders.create", "reminders.update", "reminders.complete", "reminders.delete",
-        "notes.create", "notes.update", "notes.delete",
-        "drive.write", "drive.mkdir", "drive.move", "drive.trash",
-        "photos.save", "photos.album_create", "photos.album_add", "photos.delete",
-        "calendar.create", "calendar.update", "calendar.delete", "calendar.calendar_create",
-        "alarm.create", "alarm.cancel",
-        "contacts.create", "contacts.update", "contacts.delete",
-    };
+    static const QSet<QString> kinds = KindCatalog::texts(KindCatalog::changesData);
     return kinds;
 }
 
 bool changes(const JobKind& kind)
 {
-    return changes().contains(kind.rawValue);
+    return KindCatalog::has(kind, KindCatalog::changesData);
 }
 
 std::optional<AppleService> of(const JobKind& kind)

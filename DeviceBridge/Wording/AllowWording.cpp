@@ -4,7 +4,7 @@ namespace tandrel::AllowWording {
 
 std::optional<QString> label(const JobKind& kind)
 {
-    if (kind.rawValue == u"messages.send")
+    if (kind == JobKind::messagesSend)
         return QStringLiteral("Allow replies in this conversation for the next hour");
     return std::nullopt;
 }

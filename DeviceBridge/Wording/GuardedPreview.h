@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Model/KindCatalog.h"
+
 #include <QSet>
 #include <QString>
 
@@ -25,8 +27,6 @@ struct GuardedPreview {
         const std::optional<QString>& accessoryName = std::nullopt);
 };
 
-inline const QSet<QString> GuardedPreview::passwordKinds {
-    QStringLiteral("keychain.use"), QStringLiteral("keychain.fill"), QStringLiteral("mac.safari.autofill"),
-};
+inline const QSet<QString> GuardedPreview::passwordKinds = KindCatalog::texts(KindCatalog::password);
 
 } // namespace tandrel

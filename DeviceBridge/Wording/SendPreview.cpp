@@ -10,8 +10,6 @@ namespace tandrel {
 
 namespace {
 
-const QString messagesSend = QStringLiteral("messages.send");
-
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {
@@ -122,7 +120,7 @@ QString SendPreview::title() const
 
 bool SendPreview::isSend(const Job& job)
 {
-    if (job.kind.rawValue == messagesSend)
+    if (job.kind == JobKind::messagesSend)
         return true;
     return job.kind == JobKind::cloudApprove
         && emailTools.contains(Args(job).string(QStringLiteral("tool")).value_or(QString()));
@@ -130,7 +128,7 @@ bool SendPreview::isSend(const Job& job)
 
 std::optional<SendPreview> SendPreview::from(const Job& job)
 {
-    if (job.kind.rawValue == messagesSend) {
+    if (job.kind == JobKind::messagesSend) {
         const Args args(job);
         SendPreview preview { Kind::message };
         // "to" wins over "chat"; at most one recipient.

@@ -83,26 +83,26 @@ QString keyList(const Args& args)
 
 using Line = std::function<QString(const Job&, const Args&)>;
 
-const QHash<QString, Line>& lines()
+const QHash<JobKind, Line>& lines()
 {
-    static const QHash<QString, Line> table {
-        { QStringLiteral("reminders.create"), [](const Job& job, const Args& args) {
+    static const QHash<JobKind, Line> table {
+        { JobKind::remindersCreate, [](const Job& job, const Args& args) {
              const auto list = args.string(QStringLiteral("list"));
              return QStringLiteral("Add the reminder ") + quoted(args, QStringLiteral("title"))
                  + (list ? QStringLiteral(" to ") + *list : QString()) + ServiceText::repeatPhrase(job.args);
          } },
-        { QStringLiteral("reminders.update"), [](const Job& job, const Args& args) {
+        { JobKind::remindersUpdate, [](const Job& job, const Args& args) {
              const auto title = args.string(QStringLiteral("title"));
              return QStringLiteral("Change a reminder")
                  + (title ? QStringLiteral(" to ") + inQuotes(*title, quotedLimit) : QString())
                  + ServiceText::repeatPhrase(job.args);
          } },
-        { QStringLiteral("reminders.complete"), [](const Job&, const Args& args) {
+        { JobKind::remindersComplete, [](const Job&, const Args& args) {
              return args.boolean(QStringLiteral("complete")) == false ? QStringLiteral("Mark a reminder not done")
                                                                        : QStringLiteral("Mark a reminder done");
          } },
-        { QStringLiteral("reminders.delete"), [](const Job&, const Args&) { return QStringLiteral("Delete a reminder"); } },
-        { QStringLiteral("notes.create"), [](const Job&, const Args& args) {
+        { JobKind::remindersDelete, [](const Job&, const Args&) { return QStringLiteral("Delete a reminder"); } },
+        { JobKind::notesCreate, [](const Job&, const Args& args) {
              QString line = QStringLiteral("Create the note ") + quoted(args, QStringLiteral("title"));
              // Blanks and tabs only, at both ends.
              qsizetype begin = 0;
@@ -113,70 +113,70 @@ const QHash<QString, Line>& lines()
                  --end;
              return line.mid(begin, end - begin);
          } },
-        { QStringLiteral("notes.update"), [](const Job&, const Args& args) {
+        { JobKind::notesUpdate, [](const Job&, const Args& args) {
              const auto title = args.string(QStringLiteral("title"));
              return QStringLiteral("Replace the text of a note")
                  + (title ? QStringLiteral(" (") + inQuotes(*title, quotedLimit) + QStringLiteral(")") : QString());
          } },
-        { QStringLiteral("notes.delete"), [](const Job&, const Args&) { return QStringLiteral("Delete a note"); } },
-        { QStringLiteral("drive.write"), [](const Job&, const Args& args) {
+        { JobKind::notesDelete, [](const Job&, const Args&) { return QStringLiteral("Delete a note"); } },
+        { JobKind::driveWrite, [](const Job&, const Args& args) {
              const bool replaces = args.string(QStringLiteral("mode")) == QStringLiteral("replace");
              return (replaces ? QStringLiteral("Replace the iCloud Drive file ") : QStringLiteral("Save a new iCloud Drive file "))
                  + quoted(args, QStringLiteral("path"));
          } },
-        { QStringLiteral("drive.mkdir"), [](const Job&, const Args& args) {
+        { JobKind::driveMkdir, [](const Job&, const Args& args) {
              return QStringLiteral("Create the iCloud Drive folder ") + quoted(args, QStringLiteral("path"));
          } },
-        { QStringLiteral("drive.move"), [](const Job&, const Args& args) {
+        { JobKind::driveMove, [](const Job&, const Args& args) {
              return QStringLiteral("Move ") + quoted(args, QStringLiteral("from")) + QStringLiteral(" to ")
                  + quoted(args, QStringLiteral("to")) + QStringLiteral(" in iCloud Drive");
          } },
-        { QStringLiteral("drive.trash"), [](const Job&, const Args& args) {
+        { JobKind::driveTrash, [](const Job&, const Args& args) {
              return QStringLiteral("Delete ") + quoted(args, QStringLiteral("path"))
                  + QStringLiteral(" from iCloud Drive (to Recently Deleted)");
          } },
-        { QStringLiteral("photos.save"), [](const Job&, const Args& args) {
+        { JobKind::photosSave, [](const Job&, const Args& args) {
              const auto album = args.string(QStringLiteral("album"));
              return QStringLiteral("Save an image to Photos")
                  + (album ? QStringLiteral(" in ") + openQuote + *album + closeQuote : QString());
          } },
-        { QStringLiteral("photos.album_create"), [](const Job&, const Args& args) {
+        { JobKind::photosAlbumCreate, [](const Job&, const Args& args) {
              return QStringLiteral("Create the album ") + quoted(args, QStringLiteral("name"));
          } },
-        { QStringLiteral("photos.album_add"), [](const Job&, const Args& args) {
+        { JobKind::photosAlbumAdd, [](const Job&, const Args& args) {
              return QStringLiteral("Add ") + photoCount(args) + QStringLiteral(" photo(s) to ")
                  + quoted(args, QStringLiteral("album"));
          } },
-        { QStringLiteral("photos.delete"), [](const Job&, const Args& args) {
+        { JobKind::photosDelete, [](const Job&, const Args& args) {
              return QStringLiteral("Delete ") + photoCount(args) + QStringLiteral(" photo(s) (to Recently Deleted)");
          } },
-        { QStringLiteral("messages.send"), [](const Job&, const Args& args) { return MessageWords::send(args); } },
-        { QStringLiteral("music.set_speakers"), [](const Job&, const Args& args) {
+        { JobKind::messagesSend, [](const Job&, const Args& args) { return MessageWords::send(args); } },
+        { JobKind::musicSetSpeakers, [](const Job&, const Args& args) {
              return QStringLiteral("Play music on ") + speakerList(args)
                  + (args.boolean(QStringLiteral("keep_others")) == true ? QStringLiteral(" too") : QString());
          } },
-        { QStringLiteral("airdrop.send"), [](const Job&, const Args& args) {
+        { JobKind::airdropSend, [](const Job&, const Args& args) {
              return QStringLiteral("AirDrop ") + MessageWords::attachment(args).value_or(QStringLiteral("a file"))
                  + QStringLiteral(". You pick the nearby device in the AirDrop window.");
          } },
-        { QStringLiteral("appletv.pair"), [](const Job&, const Args& args) {
+        { JobKind::appletvPair, [](const Job&, const Args& args) {
              if (args.string(QStringLiteral("code")))
                  return QStringLiteral("Finish pairing with the Apple TV") + deviceSuffix(args);
              return QStringLiteral("Start pairing with the Apple TV") + deviceSuffix(args) + QStringLiteral(" (it shows a code)");
          } },
-        { QStringLiteral("appletv.open"), [](const Job&, const Args& args) {
+        { JobKind::appletvOpen, [](const Job&, const Args& args) {
              return QStringLiteral("Open ") + appleTVTarget(args) + QStringLiteral(" on the Apple TV") + deviceSuffix(args);
          } },
-        { QStringLiteral("appletv.keys"), [](const Job&, const Args& args) {
+        { JobKind::appletvKeys, [](const Job&, const Args& args) {
              return QStringLiteral("Press ") + keyList(args) + QStringLiteral(" on the Apple TV") + deviceSuffix(args);
          } },
-        { QStringLiteral("appletv.status"), [](const Job&, const Args& args) {
+        { JobKind::appletvStatus, [](const Job&, const Args& args) {
              return QStringLiteral("Check whether the Apple TV") + deviceSuffix(args) + QStringLiteral(" is on");
          } },
-        { QStringLiteral("appletv.apps"), [](const Job&, const Args& args) {
+        { JobKind::appletvApps, [](const Job&, const Args& args) {
              return QStringLiteral("List the apps on the Apple TV") + deviceSuffix(args);
          } },
-        { QStringLiteral("appletv.list"), [](const Job&, const Args&) { return QStringLiteral("Look for Apple TVs on this network"); } },
+        { JobKind::appletvList, [](const Job&, const Args&) { return QStringLiteral("Look for Apple TVs on this network"); } },
     };
     return table;
 }
@@ -202,7 +202,7 @@ const QString& unitOf(ReminderRepeat::Frequency frequency)
 
 QString ServiceText::describe(const Job& job)
 {
-    const auto line = lines().constFind(job.kind.rawValue);
+    const auto line = lines().constFind(job.kind);
     if (line == lines().constEnd())
         return ActionText::generic(job);
     return (*line)(job, Args(job));

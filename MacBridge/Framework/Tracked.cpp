@@ -1,15 +1,11 @@
 #include "MacBridge/Framework/Tracked.h"
 
+#include "DeviceBridge/Model/KindCatalog.h"
 #include "MacBridge/Framework/JobTracker.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
-#include <algorithm>
-#include <array>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
 
@@ -32,12 +28,7 @@ Tracked::Tracked(std::shared_ptr<JobExecutor> inner, std::shared_ptr<JobTracker>
 
 bool Tracked::isGated(const JobKind& kind)
 {
-    static const std::array<QString, 4> systemKinds {
-        u"mac.system.set"_s, u"mac.system.power"_s, u"mac.apps.open"_s, u"mac.apps.quit"_s
-    };
-    const QString& name = kind.rawValue;
-    return name.startsWith(u"mac.ui."_s) || name.startsWith(u"mac.safari."_s)
-        || std::find(systemKinds.begin(), systemKinds.end(), name) != systemKinds.end();
+    return KindCatalog::has(kind, KindCatalog::agentControl);
 }
 
 std::vector<JobKind> Tracked::kinds() const

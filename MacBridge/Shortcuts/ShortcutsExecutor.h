@@ -18,8 +18,8 @@ namespace tandrel {
 
 class MacActions;
 
-// The Mac's shortcuts through the shortcuts tool: "shortcut.list" lists those on this Mac,
-// "shortcut.run" runs one by name, with an optional text on its standard input.
+// The Mac's shortcuts through the shortcuts tool: JobKind::shortcutList lists those on this Mac,
+// JobKind::shortcutRun runs one by name, with an optional text on its standard input.
 class ShortcutsExecutor : public JobExecutor, public MacDescribing {
 public:
     static const QString program; // its name in the program table

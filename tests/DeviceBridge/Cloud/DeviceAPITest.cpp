@@ -170,7 +170,7 @@ TEST_F(DeviceAPITest, JobQueriesListTheirPartsInOrder)
           "/device/jobs?kinds=" },
         { "all parts to claim",
           [](const DeviceAPI& api) -> QCoro::Task<> {
-              const std::vector<JobKind> kinds { "b.two", "a.one" };
+              const std::vector<JobKind> kinds { JobKind("b.two"), JobKind("a.one") };
               co_await api.jobsToClaim(WakePath::liveActivityTap, kinds, true, QStringLiteral("j1"));
           },
           "/device/jobs?defer_claim=1&via=live_activity_tap&job=j1&kinds=b.two,a.one&untapped=1" },
@@ -272,13 +272,13 @@ TEST_F(DeviceAPITest, BodiesLeaveAbsentValuesOut)
           R"({"hourly_limit":120})" },
         { "request without device or quiet",
           [](const DeviceAPI& api) -> QCoro::Task<> {
-              co_await api.request("home.set", {}, QString(), false, 2.5, false);
+              co_await api.request(JobKind("home.set"), {}, QString(), false, 2.5, false);
           },
           R"({"approved":false,"args":{},"kind":"home.set","wait":2500})" },
         { "request to a device, quiet",
           [](const DeviceAPI& api) -> QCoro::Task<> {
               const JSONObject args { { QStringLiteral("x"), 1 } };
-              co_await api.request("home.set", args, QStringLiteral("d1"), true, 1, true);
+              co_await api.request(JobKind("home.set"), args, QStringLiteral("d1"), true, 1, true);
           },
           R"({"approved":true,"args":{"x":1},"device":"d1","kind":"home.set","quiet":true,"wait":1000})" },
     };
@@ -318,7 +318,7 @@ TEST_F(DeviceAPITest, RelayStepsAndRemoteJobsComeBackDecoded)
     EXPECT_EQ(awaitTask(client().relayStep("j1")), (RelayStep { "Kitchen", "Play", std::nullopt }));
 
     service.on("POST", "/device/request", Reply::json(200, R"({"job":{"id":"r1","kind":"k","status":"delivered","approve_on":"phone"}})"));
-    const RemoteJob job = awaitTask(client().request("home.set", {}, std::nullopt, false, 0, false));
+    const RemoteJob job = awaitTask(client().request(JobKind("home.set"), {}, std::nullopt, false, 0, false));
     EXPECT_EQ(job, (RemoteJob { "r1", "k", "delivered", {}, {}, {}, {}, QStringLiteral("phone") }));
 }
 

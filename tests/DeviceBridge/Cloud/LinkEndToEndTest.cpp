@@ -40,7 +40,7 @@ struct Pipeline {
     {
         auto store = std::make_shared<MemoryAlwaysAllowStore>();
         auto policy = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [] { return 1.0; });
-        policy->setRule(ApprovalRule::serverFlag(), "test.act");
+        policy->setRule(ApprovalRule::serverFlag(), JobKind("test.act"));
         auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> { executor });
         auto ledger = std::make_shared<JobLedger>(std::make_shared<FileLedgerStorage>(ledgerPath), [] { return 1000.0; });
         runner = std::make_shared<JobRunner>(registry, policy, store, ledger, std::make_shared<FakeApprover>(),
@@ -72,7 +72,7 @@ TEST(LinkEndToEnd, ADeliveryAfterARestartIsAnsweredFromTheLedgerWithoutRunningAg
     });
     const DeviceAPI api(service.url(), std::make_shared<NetworkTransport>(),
                         std::make_shared<MemoryTokenStore>(QStringLiteral("device-token")));
-    auto executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { "test.act" }, QStringList { "test" });
+    auto executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("test.act") }, QStringList { "test" });
     const QByteArray job = R"({"type":"job","job":{"id":"j1","kind":"test.act","args":{},"needsConfirm":false,"expiresAt":4000000000000}})";
     const QByteArray result = R"({"jobId":"j1","ok":true,"result":"done","type":"result"})";
     const auto answered = [&](size_t link) {

@@ -78,17 +78,17 @@ protected:
 
     TestService service;
     std::shared_ptr<ReadingExecutor> reminders = std::make_shared<ReadingExecutor>(
-        QStringLiteral("reminders"), std::vector<JobKind> { "reminders.list", "reminders.create", "reminders.lists" });
+        QStringLiteral("reminders"), std::vector<JobKind> { JobKind("reminders.list"), JobKind("reminders.create"), JobKind("reminders.lists") });
 };
 
 TEST_F(QuietRunnerTest, AsksOnlyForTheReadKindsItsExecutorsHandle)
 {
-    const auto other = std::make_shared<ReadingExecutor>(QStringLiteral("other"), std::vector<JobKind> { "music.play" });
+    const auto other = std::make_shared<ReadingExecutor>(QStringLiteral("other"), std::vector<JobKind> { JobKind("music.play") });
     EXPECT_TRUE(runner({ other }).kinds().empty());
     EXPECT_EQ(awaitTask(runner({ other }).run()), 0);
     EXPECT_TRUE(service.requests().empty()) << "no suitable executor, no request";
 
-    EXPECT_EQ(runner({ reminders }).kinds(), (std::vector<JobKind> { "reminders.lists", "reminders.list" }));
+    EXPECT_EQ(runner({ reminders }).kinds(), (std::vector<JobKind> { JobKind("reminders.lists"), JobKind("reminders.list") }));
     offerJobs({});
     EXPECT_EQ(awaitTask(runner({ reminders }).run()), 0);
     ASSERT_EQ(service.requests().size(), 1u);
@@ -99,8 +99,8 @@ TEST_F(QuietRunnerTest, AsksOnlyForTheReadKindsItsExecutorsHandle)
 
 TEST_F(QuietRunnerTest, RunsEachQuietJobAndPostsItsAnswer)
 {
-    const auto calendar = std::make_shared<ReadingExecutor>(QStringLiteral("calendar"), std::vector<JobKind> { "calendar.list" });
-    const auto second = std::make_shared<ReadingExecutor>(QStringLiteral("second"), std::vector<JobKind> { "calendar.list" });
+    const auto calendar = std::make_shared<ReadingExecutor>(QStringLiteral("calendar"), std::vector<JobKind> { JobKind("calendar.list") });
+    const auto second = std::make_shared<ReadingExecutor>(QStringLiteral("second"), std::vector<JobKind> { JobKind("calendar.list") });
     offerJobs({
         jobJSON("j1", "reminders.list"),
         jobJSON("j2", "reminders.create"),

@@ -18,8 +18,8 @@ TEST(ActionDigest, HashesTheCanonicalTextOfIdKindAndArguments)
     JSONObject backward;
     backward.emplace("a", JSONValue::object({ { "2", nullptr }, { "10", "x" }, { "z", true } }));
     backward.emplace("b", 1);
-    EXPECT_EQ(ActionDigest::canonicalString("j", "k", forward), QStringLiteral(R"(["j","k",{"a":{"2":null,"10":"x","z":true},"b":1}])"));
-    EXPECT_EQ(ActionDigest::compute("j", "k", forward), ActionDigest::compute("j", "k", backward));
+    EXPECT_EQ(ActionDigest::canonicalString("j", JobKind("k"), forward), QStringLiteral(R"(["j","k",{"a":{"2":null,"10":"x","z":true},"b":1}])"));
+    EXPECT_EQ(ActionDigest::compute("j", JobKind("k"), forward), ActionDigest::compute("j", JobKind("k"), backward));
 
     Job job;
     job.id = "j1";

@@ -53,7 +53,7 @@ TEST(InboundMessage, DecodesEveryType)
 {
     Job expectedJob;
     expectedJob.id = "j";
-    expectedJob.kind = "k";
+    expectedJob.kind = JobKind("k");
     expectedJob.expiresAt = 1;
     const Approval approval { Approval::Decision::approved, "d", 2 };
     const struct {

@@ -15,7 +15,7 @@ namespace {
 class ApprovalOffersTest : public testing::Test {
 protected:
     double now = 100;
-    std::shared_ptr<FakeExecutor> executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { "test.act" });
+    std::shared_ptr<FakeExecutor> executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("test.act") });
     std::shared_ptr<FakePoster> poster = std::make_shared<FakePoster>();
     std::shared_ptr<FakeSink> sink = std::make_shared<FakeSink>();
     std::shared_ptr<MemoryAlwaysAllowStore> store = std::make_shared<MemoryAlwaysAllowStore>();
@@ -36,7 +36,7 @@ protected:
         }, {});
     }
 
-    static PendingApproval offer(const QString& id, double expiresAt, const JobKind& kind = "test.act")
+    static PendingApproval offer(const QString& id, double expiresAt, const JobKind& kind = JobKind("test.act"))
     {
         Job job = makeJob(id, kind, { { "n", 1 } }, true, expiresAt);
         return { job, ActionDigest::compute(job) };
@@ -112,7 +112,7 @@ TEST_F(ApprovalOffersTest, RequestForAnOffer)
     const ApprovalRequest described = awaitTask(runner.request(offer("a", 500)));
     EXPECT_EQ(described, (ApprovalRequest { offer("a", 500).job, "Do the thing", offer("a", 500).digest, false, true }));
 
-    const ApprovalRequest generic = awaitTask(runner.request(offer("b", 500, "home.scene")));
+    const ApprovalRequest generic = awaitTask(runner.request(offer("b", 500, JobKind("home.scene"))));
     EXPECT_EQ(generic.text, "Run a Home scene");
     EXPECT_FALSE(generic.offerAlwaysAllow);
     EXPECT_TRUE(generic.runsElsewhere);
@@ -132,18 +132,18 @@ TEST(ApprovalRequestTest, DerivedTexts)
         { 3600, QString("Allow replies in this conversation for the next hour"), "Allow replies in this conversation for the next hour" },
     };
     for (const Case& c : cases) {
-        ApprovalRequest request { makeJob("j", "messages.send") };
+        ApprovalRequest request { makeJob("j", JobKind("messages.send")) };
         request.allowFor = c.allowFor;
         request.allowLabel = c.label;
         EXPECT_EQ(request.allowSwitchText(), QString(c.text));
     }
 
-    ApprovalRequest cloud { makeJob("j", "cloud.approve", { { "summary", QString(201, u's') } }) };
+    ApprovalRequest cloud { makeJob("j", JobKind("cloud.approve"), { { "summary", QString(201, u's') } }) };
     EXPECT_TRUE(cloud.runsInCloud());
     EXPECT_EQ(cloud.cloudDetail(), QString(201, u's'));
     cloud.job.args["summary"] = QString(200, u's');
     EXPECT_EQ(cloud.cloudDetail(), std::nullopt);
-    EXPECT_EQ(ApprovalRequest { makeJob("j", "shortcut.run") }.cloudDetail(), std::nullopt);
+    EXPECT_EQ(ApprovalRequest { makeJob("j", JobKind("shortcut.run")) }.cloudDetail(), std::nullopt);
 }
 
 } // namespace

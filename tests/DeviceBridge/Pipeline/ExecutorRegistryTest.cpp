@@ -12,22 +12,22 @@ namespace {
 TEST(ExecutorRegistryTest, EmptyRegistry)
 {
     ExecutorRegistry registry;
-    EXPECT_EQ(registry.executor("shortcut.run"), nullptr);
+    EXPECT_EQ(registry.executor(JobKind("shortcut.run")), nullptr);
     EXPECT_TRUE(registry.capabilities().isEmpty());
 }
 
 TEST(ExecutorRegistryTest, LaterRegistrationWinsAndEveryOneAnnounces)
 {
-    auto first = std::make_shared<FakeExecutor>(std::vector<JobKind> { "shortcut.run", "shortcut.list" }, QStringList { "shortcuts", "shared" });
-    auto second = std::make_shared<FakeExecutor>(std::vector<JobKind> { "shortcut.run" }, QStringList { "shared", "runner" });
+    auto first = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("shortcut.run"), JobKind("shortcut.list") }, QStringList { "shortcuts", "shared" });
+    auto second = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("shortcut.run") }, QStringList { "shared", "runner" });
     auto silent = std::make_shared<FakeExecutor>(std::vector<JobKind> {}, QStringList { "silent" });
     ExecutorRegistry registry({ first, second, silent });
     registry.registerExecutor(first);
 
-    EXPECT_EQ(registry.executor("shortcut.run"), first) << "registered again, last";
-    EXPECT_EQ(registry.executor("shortcut.list"), first);
-    EXPECT_EQ(registry.executor("Shortcut.run"), nullptr) << "exact lookup";
-    EXPECT_EQ(registry.executor("shortcut"), nullptr) << "no prefix matching";
+    EXPECT_EQ(registry.executor(JobKind("shortcut.run")), first) << "registered again, last";
+    EXPECT_EQ(registry.executor(JobKind("shortcut.list")), first);
+    EXPECT_EQ(registry.executor(JobKind("Shortcut.run")), nullptr) << "exact lookup";
+    EXPECT_EQ(registry.executor(JobKind("shortcut")), nullptr) << "no prefix matching";
     EXPECT_EQ(registry.capabilities(), (QStringList { "shortcuts", "shared", "runner", "silent" }));
 
     second->capabilityList.clear(); // its feature was switched off
@@ -36,8 +36,8 @@ TEST(ExecutorRegistryTest, LaterRegistrationWinsAndEveryOneAnnounces)
 
 TEST(ExecutorRegistryTest, ContractDefaults)
 {
-    MinimalExecutor executor({ "home.scene" });
-    const Job job = makeJob("j1", "home.scene");
+    MinimalExecutor executor({ JobKind("home.scene") });
+    const Job job = makeJob("j1", JobKind("home.scene"));
     EXPECT_NO_THROW(awaitTask(executor.precheck(job)));
     EXPECT_FALSE(awaitTask(executor.mustConfirm(job)));
     EXPECT_EQ(awaitTask(executor.describe(job)), QStringLiteral("Run a Home scene"));

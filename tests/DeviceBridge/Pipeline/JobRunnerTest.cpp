@@ -33,7 +33,7 @@ struct Device {
     std::shared_ptr<ApprovalPolicy> policy
         = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [this] { return now / 1000; });
     std::shared_ptr<FakeExecutor> executor = std::make_shared<FakeExecutor>(
-        std::vector<JobKind> { "test.act", "calendar.list", "messages.send" }, QStringList { "test" });
+        std::vector<JobKind> { JobKind("test.act"), JobKind("calendar.list"), JobKind("messages.send") }, QStringList { "test" });
     std::shared_ptr<ExecutorRegistry> registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> { executor });
     std::shared_ptr<FakeApprover> approver = std::make_shared<FakeApprover>();
     std::shared_ptr<FakeSink> sink = std::make_shared<FakeSink>();
@@ -44,8 +44,8 @@ struct Device {
     Device()
     {
         for (const char* kind : { "test.act", "calendar.list" })
-            policy->setRule(ApprovalRule::serverFlag(), kind);
-        policy->setRule(ApprovalRule::askUnlessAllowedFor(3600), "messages.send");
+            policy->setRule(ApprovalRule::serverFlag(), JobKind(kind));
+        policy->setRule(ApprovalRule::askUnlessAllowedFor(3600), JobKind("messages.send"));
         restart();
     }
 
@@ -68,7 +68,7 @@ struct Device {
     }
 };
 
-Job act(const QString& id = "j1", bool needsConfirm = false) { return makeJob(id, "test.act", {}, needsConfirm, later); }
+Job act(const QString& id = "j1", bool needsConfirm = false) { return makeJob(id, JobKind("test.act"), {}, needsConfirm, later); }
 
 JobResult failure(const QString& id, const QString& text, ErrorCode code) { return JobResult::failure(id, text, code); }
 
@@ -94,7 +94,7 @@ TEST(JobRunnerTest, TableOfAnswers)
           act(), JobResult::stalled("j1", JobStage::waitingForTap), true, true, false },
         { "expired", [](Device& d) { d.now = later; }, act(),
           failure("j1", "The job expired before this device could run it.", ErrorCode::timeout), true, true, true },
-        { "no executor", {}, makeJob("j1", "mac.shell.run", {}, false, later),
+        { "no executor", {}, makeJob("j1", JobKind("mac.shell.run"), {}, false, later),
           failure("j1", "This device cannot do “mac.shell.run”.", ErrorCode::unsupported), true, true, true },
         { "precheck refuses", [](Device& d) { d.executor->precheckError = std::make_exception_ptr(ExecutorError("Name a file.", ErrorCode::invalidInput)); },
           act(), failure("j1", "Name a file.", ErrorCode::invalidInput), true, true, true },
@@ -123,7 +123,7 @@ TEST(JobRunnerTest, TableOfAnswers)
         { "running stage not stored", [](Device& d) { d.storage->failSaveMarks = true; }, act(),
           failure("j1", JobResult::unrecordedText, ErrorCode::failed), true, true, true },
         { "running stage not stored, rerunnable", [](Device& d) { d.storage->failSaveMarks = true; },
-          makeJob("j1", "calendar.list", {}, false, later), JobResult::success("j1", "done"), true, true, true },
+          makeJob("j1", JobKind("calendar.list"), {}, false, later), JobResult::success("j1", "done"), true, true, true },
         { "executor fails", [](Device& d) { d.executor->runError = std::make_exception_ptr(ExecutorError("No such event.", ErrorCode::notFound)); },
           act(), failure("j1", "No such event.", ErrorCode::notFound), true, true, true },
         { "executor fails otherwise", [](Device& d) { d.executor->runError = std::make_exception_ptr(std::logic_error("bad state")); },
@@ -205,7 +205,7 @@ TEST(JobRunnerTest, MarkFromAnEarlierRun)
 
     device.now += 1'000;
     device.deliver(act("j1"));
-    device.deliver(makeJob("j2", "calendar.list", {}, false, later));
+    device.deliver(makeJob("j2", JobKind("calendar.list"), {}, false, later));
     EXPECT_EQ(device.executor->runs, 1) << "only the rerunnable kind runs again";
     ASSERT_EQ(device.sink->sent.size(), 2u);
     EXPECT_EQ(device.sink->sent[0], JobResult::stalled("j1", JobStage::running));
@@ -290,23 +290,23 @@ TEST(JobRunnerTest, RememberingAnApproval)
     Device device;
     device.executor->key = "chat-1";
     device.approver->answer = ApprovalAnswer::approve(true);
-    device.deliver(makeJob("m1", "messages.send", {}, true, later));
+    device.deliver(makeJob("m1", JobKind("messages.send"), {}, true, later));
     ASSERT_EQ(device.approver->requests.size(), 1u);
     const ApprovalRequest& request = device.approver->requests[0];
     EXPECT_EQ(request.allowFor, 3600.0);
     EXPECT_EQ(request.allowLabel, QString("Allow replies in this conversation for the next hour"));
     EXPECT_TRUE(request.offerAlwaysAllow);
     EXPECT_FALSE(request.runsElsewhere);
-    EXPECT_EQ(request.digest, ActionDigest::compute(makeJob("m1", "messages.send", {}, true, later)));
-    EXPECT_TRUE(device.policy->isAllowedForAWhile("messages.send", "chat-1")) << "an allowance, not a remembered pair";
+    EXPECT_EQ(request.digest, ActionDigest::compute(makeJob("m1", JobKind("messages.send"), {}, true, later)));
+    EXPECT_TRUE(device.policy->isAllowedForAWhile(JobKind("messages.send"), "chat-1")) << "an allowance, not a remembered pair";
     EXPECT_TRUE(device.store->all().empty());
 
-    device.deliver(makeJob("m2", "messages.send", {}, true, later));
+    device.deliver(makeJob("m2", JobKind("messages.send"), {}, true, later));
     EXPECT_EQ(device.approver->requests.size(), 1u) << "the allowance lets the next one run";
 
-    device.policy->setRule(ApprovalRule::askUnlessAlwaysAllowed(), "test.act");
+    device.policy->setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind("test.act"));
     device.deliver(act("a1", true));
-    EXPECT_TRUE(device.store->contains("test.act", "chat-1"));
+    EXPECT_TRUE(device.store->contains(JobKind("test.act"), "chat-1"));
 
     device.executor->confirm = true; // a job that changes things is never remembered
     device.deliver(act("a2", true));

@@ -32,9 +32,9 @@ TEST(ServiceGateTest, RefusalTextsForEveryService)
     for (std::size_t i = 0; i < AppleServices::allCases.size(); ++i) {
         const AppleService service = AppleServices::allCases[i];
         SCOPED_TRACE(toWire(service).toStdString());
-        auto inner = std::make_shared<FakeExecutor>(std::vector<JobKind> { "x.read" }, QStringList { "cap" });
+        auto inner = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("x.read") }, QStringList { "cap" });
         ServiceGate gate(inner, service, [] { return false; });
-        const Job job = makeJob("j1", "x.read");
+        const Job job = makeJob("j1", JobKind("x.read"));
         const QString off = titles[int(i)] + " is turned off in the Tandrel app on this device.";
         EXPECT_EQ(failureOf(gate.run(job)), ExecutorError(off, ErrorCode::blocked));
         EXPECT_EQ(failureOf(gate.precheck(job)), ExecutorError(off + " Only the user can turn it on there.", ErrorCode::blocked));
@@ -47,15 +47,15 @@ TEST(ServiceGateTest, RefusalTextsForEveryService)
 TEST(ServiceGateTest, OnPassesThroughExceptForWriteKinds)
 {
     bool on = true;
-    auto inner = std::make_shared<FakeExecutor>(std::vector<JobKind> { "drive.write", "drive.read" }, QStringList { "drive" });
+    auto inner = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("drive.write"), JobKind("drive.read") }, QStringList { "drive" });
     inner->confirm = false;
     inner->key = "folder";
     inner->description = "Read a file";
     inner->runError = std::make_exception_ptr(ExecutorError("Not there.", ErrorCode::notFound));
     ServiceGate gate(inner, AppleService::drive, [&on] { return on; });
 
-    const Job write = makeJob("j1", "drive.write");
-    const Job read = makeJob("j2", "drive.read");
+    const Job write = makeJob("j1", JobKind("drive.write"));
+    const Job read = makeJob("j2", JobKind("drive.read"));
     EXPECT_EQ(gate.capabilities(), QStringList { "drive" });
     EXPECT_TRUE(awaitTask(gate.mustConfirm(write)));
     EXPECT_EQ(awaitTask(gate.alwaysAllowKey(write)), std::nullopt);
@@ -72,11 +72,11 @@ TEST(ServiceGateTest, OnPassesThroughExceptForWriteKinds)
 TEST(ServiceGateTest, ServiceRulesByWriteKind)
 {
     ApprovalPolicy policy(std::make_shared<MemoryAlwaysAllowStore>(), {}, [] { return 0.0; });
-    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), "messages.send");
-    ServiceRules::install(policy, { "messages.send", "notes.create", "notes.list" });
-    EXPECT_EQ(policy.rule("messages.send"), ApprovalRule::serverFlag()) << "not a write kind, replaced";
-    EXPECT_EQ(policy.rule("notes.create"), ApprovalRule::alwaysAskRule());
-    EXPECT_EQ(policy.rule("notes.list"), ApprovalRule::serverFlag());
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind("messages.send"));
+    ServiceRules::install(policy, { JobKind("messages.send"), JobKind("notes.create"), JobKind("notes.list") });
+    EXPECT_EQ(policy.rule(JobKind("messages.send")), ApprovalRule::serverFlag()) << "not a write kind, replaced";
+    EXPECT_EQ(policy.rule(JobKind("notes.create")), ApprovalRule::alwaysAskRule());
+    EXPECT_EQ(policy.rule(JobKind("notes.list")), ApprovalRule::serverFlag());
     EXPECT_EQ(AppleServices::changes().size(), 24);
 }
 
@@ -96,7 +96,7 @@ TEST(ServiceGateTest, AppleServiceNamesAndLists)
         { "home.set", std::nullopt }, { "shortcut.run", std::nullopt }, { "", std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AppleServices::of(c.kind), c.service) << c.kind;
+        EXPECT_EQ(AppleServices::of(JobKind(c.kind)), c.service) << c.kind;
 
     const std::vector<AppleService> macSwitches {
         AppleService::reminders, AppleService::calendar, AppleService::contacts, AppleService::notes,

@@ -21,24 +21,24 @@ TEST(ActionWordingTest, GenericTexts)
         Job job;
         QString text;
     } cases[] = {
-        { "shortcut", makeJob("j", "shortcut.run", { { "name", QString(300, u'n') } }), "Run the shortcut “" + QString(300, u'n') + "”" },
-        { "shortcut without name", makeJob("j", "shortcut.run"), "Run the shortcut “?”" },
-        { "shortcut with a number", makeJob("j", "shortcut.run", { { "name", 4 } }), "Run the shortcut “?”" },
-        { "scene", makeJob("j", "home.scene"), "Run a Home scene" },
-        { "set", makeJob("j", "home.set", { { "characteristic", "brightness" } }), "Change a Home accessory (brightness)" },
-        { "set without", makeJob("j", "home.set"), "Change a Home accessory (setting)" },
-        { "list", makeJob("j", "home.list"), "Read your Home: rooms, accessories and scenes" },
-        { "tv", makeJob("j", "home.tv", { { "power", true }, { "input", "HDMI 1" } }), "Control a TV in your Home (turn on, input “HDMI 1”)" },
-        { "tv without change", makeJob("j", "home.tv"), "Control a TV in your Home (no change)" },
-        { "shortcut list", makeJob("j", "shortcut.list"), "List the shortcuts you allow" },
-        { "cloud blank", makeJob("j", "cloud.approve", { { "summary", " \n\t " } }), "Approve a cloud action" },
-        { "cloud not text", makeJob("j", "cloud.approve", { { "summary", 3 } }), "Approve a cloud action" },
-        { "cloud trimmed", makeJob("j", "cloud.approve", { { "summary", "\n Pay rent " } }), "Approve a cloud action: Pay rent" },
-        { "cloud 200", makeJob("j", "cloud.approve", { { "summary", accented.repeated(199) + family } }),
+        { "shortcut", makeJob("j", JobKind("shortcut.run"), { { "name", QString(300, u'n') } }), "Run the shortcut “" + QString(300, u'n') + "”" },
+        { "shortcut without name", makeJob("j", JobKind("shortcut.run")), "Run the shortcut “?”" },
+        { "shortcut with a number", makeJob("j", JobKind("shortcut.run"), { { "name", 4 } }), "Run the shortcut “?”" },
+        { "scene", makeJob("j", JobKind("home.scene")), "Run a Home scene" },
+        { "set", makeJob("j", JobKind("home.set"), { { "characteristic", "brightness" } }), "Change a Home accessory (brightness)" },
+        { "set without", makeJob("j", JobKind("home.set")), "Change a Home accessory (setting)" },
+        { "list", makeJob("j", JobKind("home.list")), "Read your Home: rooms, accessories and scenes" },
+        { "tv", makeJob("j", JobKind("home.tv"), { { "power", true }, { "input", "HDMI 1" } }), "Control a TV in your Home (turn on, input “HDMI 1”)" },
+        { "tv without change", makeJob("j", JobKind("home.tv")), "Control a TV in your Home (no change)" },
+        { "shortcut list", makeJob("j", JobKind("shortcut.list")), "List the shortcuts you allow" },
+        { "cloud blank", makeJob("j", JobKind("cloud.approve"), { { "summary", " \n\t " } }), "Approve a cloud action" },
+        { "cloud not text", makeJob("j", JobKind("cloud.approve"), { { "summary", 3 } }), "Approve a cloud action" },
+        { "cloud trimmed", makeJob("j", JobKind("cloud.approve"), { { "summary", "\n Pay rent " } }), "Approve a cloud action: Pay rent" },
+        { "cloud 200", makeJob("j", JobKind("cloud.approve"), { { "summary", accented.repeated(199) + family } }),
           "Approve a cloud action: " + accented.repeated(199) + family },
-        { "cloud 201", makeJob("j", "cloud.approve", { { "summary", accented.repeated(199) + family + "z" } }),
+        { "cloud 201", makeJob("j", JobKind("cloud.approve"), { { "summary", accented.repeated(199) + family + "z" } }),
           "Approve a cloud action: " + accented.repeated(199) + family + "…" },
-        { "other", makeJob("j", "mac.shell.run"), "Run “mac.shell.run”" },
+        { "other", makeJob("j", JobKind("mac.shell.run")), "Run “mac.shell.run”" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ActionText::generic(c.job), c.text) << c.name;
@@ -80,18 +80,18 @@ TEST(ActionWordingTest, AreasAndLines)
         { "keychain.use", "Passwords" }, { "", "An action" }, { "mac.mac.x", "An action" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(JobWords::area(c.kind), QString(c.area)) << c.kind;
-    EXPECT_EQ(JobWords::line("shortcut.run", "Morning"), "Shortcuts: Morning");
-    EXPECT_EQ(JobWords::line("photos.list", ""), "Photos: ");
+        EXPECT_EQ(JobWords::area(JobKind(c.kind)), QString(c.area)) << c.kind;
+    EXPECT_EQ(JobWords::line(JobKind("shortcut.run"), "Morning"), "Shortcuts: Morning");
+    EXPECT_EQ(JobWords::line(JobKind("photos.list"), ""), "Photos: ");
 }
 
 TEST(ActionWordingTest, CloudSummaryAndAllowLabel)
 {
-    EXPECT_EQ(CloudSummary::text(makeJob("j", "cloud.approve", { { "summary", "  a b  " } })), "a b");
+    EXPECT_EQ(CloudSummary::text(makeJob("j", JobKind("cloud.approve"), { { "summary", "  a b  " } })), "a b");
     EXPECT_FALSE(CloudSummary::isCut(family.repeated(200)));
     EXPECT_TRUE(CloudSummary::isCut(family.repeated(201)));
-    EXPECT_EQ(AllowWording::label("messages.send"), QString("Allow replies in this conversation for the next hour"));
-    EXPECT_EQ(AllowWording::label("messages.read"), std::nullopt);
+    EXPECT_EQ(AllowWording::label(JobKind("messages.send")), QString("Allow replies in this conversation for the next hour"));
+    EXPECT_EQ(AllowWording::label(JobKind("messages.read")), std::nullopt);
 }
 
 } // namespace

@@ -274,7 +274,7 @@ TEST_F(BridgeGlueTest, AChangedSetOfCapabilitiesReplacesTheLink)
 {
     service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
     WebSocketPeer peer(service);
-    auto executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { "mac.test" }, QStringList { "first" });
+    auto executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("mac.test") }, QStringList { "first" });
     auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
     glue->attach([&](ExecutorRegistry& registry, ApprovalPolicy&) { registry.registerExecutor(executor); },
         std::make_shared<MemoryAlwaysAllowStore>());
