@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <optional>
 #include <vector>
 
 namespace tandrel {
@@ -90,6 +91,185 @@ bool matchesAny(const QString& source, const std::vector<QRegularExpression>& pa
     return false;
 }
 
+QRegularExpression pattern(const QString& text)
+{
+    return QRegularExpression(text, QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// A JavaScript name, whole and with its case: `Function` is not `function`.
+QRegularExpression name(const char* text)
+{
+    return pattern(QStringLiteral("(?<![\\p{L}\\p{N}_$])%1(?![\\p{L}\\p{N}_$])").arg(QString::fromUtf8(text)));
+}
+
+// The guard reads names from the text, so a form that hides from the text what a script runs or
+// which app it works in is refused whatever is approved.
+struct HiddenForm {
+    QRegularExpression pattern;
+    QString reason;
+};
+
+QString runsUnseenCode(const char* form)
+{
+    return QStringLiteral("Scripts can't use %1, which runs code Tandrel can't check first, so this script can't be "
+                          "saved or run.").arg(QString::fromUtf8(form));
+}
+
+QString usesTheBridge(const char* form)
+{
+    return QStringLiteral("Scripts can't use the Objective-C bridge (%1), which reaches past the apps a script names, "
+                          "so this script can't be saved or run.").arg(QString::fromUtf8(form));
+}
+
+const QString buildsNames = QStringLiteral(
+    "Scripts spell out every name they use, as in app.windows[0].name(); this script makes a name as it runs, "
+    "which Tandrel can't read, so it can't be saved or run.");
+
+const std::vector<HiddenForm>& hiddenForms(ScriptGuard::Language language)
+{
+    static const std::vector<HiddenForm> applescript {
+        { QRegularExpression(QStringLiteral("(«|<<)\\s*(event|class|constant|property|data)\\b"),
+              QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("Scripts can't use raw codes such as «event …» or «class …», which hide what they do, "
+                           "so this script can't be saved or run.") },
+        { word(QStringLiteral("run script")), runsUnseenCode("run script") },
+        { word(QStringLiteral("load script")), runsUnseenCode("load script") },
+        { word(QStringLiteral("osascript")), runsUnseenCode("osascript") },
+        { word(QStringLiteral("use framework")), usesTheBridge("use framework") },
+    };
+    static const std::vector<HiddenForm> javascript {
+        { name("eval"), runsUnseenCode("eval") },
+        { name("Function"), runsUnseenCode("Function") },
+        // Every function's constructor is Function.
+        { name("constructor"), runsUnseenCode("constructor") },
+        { name("runScript"), runsUnseenCode("runScript") },
+        { name("loadScript"), runsUnseenCode("loadScript") },
+        { word(QStringLiteral("osascript")), runsUnseenCode("osascript") },
+        { name("ObjC"), usesTheBridge("ObjC") },
+        // `$` alone, not inside a longer name and not a template's "${".
+        { pattern(QStringLiteral("(?<![\\p{L}\\p{N}_$])\\$(?![\\p{L}\\p{N}_${])")), usesTheBridge("$") },
+        { pattern(QStringLiteral("\\\\u")),
+            QStringLiteral("Scripts can't write characters as \\u escapes, which hide the names they spell, so this "
+                           "script can't be saved or run.") },
+        { name("Reflect"), buildsNames },
+    };
+    return language == ScriptGuard::Language::applescript ? applescript : javascript;
+}
+
+// A name in quotes that the text shows as it is: on one line, without escapes, not joined to more.
+const QString literalName = QStringLiteral("(\"[^\"\\\\\\n]*\"|'[^'\\\\\\n]*')(?!\\s*[&+])");
+
+// AppleScript names an app as `application "Name"` or `application id "identifier"`; `current
+// application` and the classes whose names begin with "application" name none.
+bool namesAnAppOtherwise(const QString& code, ScriptGuard::Language language)
+{
+    if (language == ScriptGuard::Language::applescript) {
+        static const QRegularExpression reference(QStringLiteral("(?<![\\p{L}\\p{N}_])(current\\s+)?(application|app)(?![\\p{L}\\p{N}_])"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        static const QRegularExpression named(QStringLiteral("\\G(\\s+(process|processes|file|files|support|responses)\\b|\\s*(id\\s*)?")
+                + literalName + QLatin1Char(')'),
+            QRegularExpression::CaseInsensitiveOption);
+        for (auto it = reference.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedLength(1) == 0 && !named.match(code, match.capturedEnd()).hasMatch())
+                return true;
+        }
+        return false;
+    }
+    // JavaScript names an app as Application('Name'), or this one as Application.currentApplication().
+    static const QRegularExpression reference(QStringLiteral("(?<![\\p{L}\\p{N}_$])Application(?![\\p{L}\\p{N}_$])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression named(
+        QStringLiteral("\\G\\s*(\\(\\s*") + literalName + QStringLiteral("\\s*\\)|\\.\\s*currentApplication\\s*\\(\\s*\\))"));
+    for (auto it = reference.globalMatch(code); it.hasNext();) {
+        if (!named.match(code, it.next().capturedEnd()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// A member named in brackets, as in app[name]: only a number or a name in quotes shows what it is.
+// Brackets after a keyword or an operator start a list, not a member.
+bool buildsAMemberName(const QString& code)
+{
+    static const QRegularExpression member(
+        QStringLiteral("(?<![\\p{L}\\p{N}_$])(?!(return|typeof|in|of|case|yield|await|else|do|void|delete|new|throw|instanceof|let|const|var)\\s*\\[)"
+                       "[\\p{L}\\p{N}_$]+\\s*\\[|[)\\].]\\s*\\["),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression shown(QStringLiteral("\\G\\s*(-?\\d+|") + literalName + QStringLiteral(")\\s*\\]"));
+    for (auto it = member.globalMatch(code); it.hasNext();) {
+        if (!shown.match(code, it.next().capturedEnd()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// The source with each plain string literal emptied, so that words inside strings are not read as
+// code. None when where the literals begin and end is not plain from the text alone (a literal over
+// several lines; a quote inside a comment; a block comment, a |name|, a curly quote or, in
+// JavaScript, a slash or a template), and the guard then reads the source as it is, which can only
+// refuse more. A literal with an escape is kept, so it never counts as a name shown as it is.
+std::optional<QString> readLiterals(const QString& source, ScriptGuard::Language language)
+{
+    const bool applescript = language == ScriptGuard::Language::applescript;
+    const QString unclear = applescript ? QStringLiteral("|“”") : QStringLiteral("/`");
+    const QStringView text(source);
+    QString code;
+    code.reserve(source.size());
+    bool inComment = false;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (unclear.contains(c) || (applescript && text.mid(i, 2) == u"(*"))
+            return std::nullopt;
+        if (c == QLatin1Char('\n'))
+            inComment = false;
+        const bool quote = c == QLatin1Char('"') || (!applescript && c == QLatin1Char('\''));
+        if (quote && inComment)
+            return std::nullopt;
+        if (applescript && (c == QLatin1Char('#') || text.mid(i, 2) == u"--"))
+            inComment = true;
+        if (!quote) {
+            code += c;
+            continue;
+        }
+        qsizetype end = i + 1;
+        bool escaped = false;
+        while (end < source.size() && source[end] != c) {
+            if (source[end] == QLatin1Char('\n'))
+                return std::nullopt;
+            if (source[end] == QLatin1Char('\\')) {
+                escaped = true;
+                ++end;
+            }
+            ++end;
+        }
+        if (end >= source.size())
+            return std::nullopt;
+        code += escaped ? source.mid(i, end - i + 1) : QString(2, c);
+        i = end;
+    }
+    return code;
+}
+
+std::optional<QString> hiddenFormIn(const QString& source, ScriptGuard::Language language)
+{
+    for (const auto& form : hiddenForms(language)) {
+        if (form.pattern.match(source).hasMatch())
+            return form.reason;
+    }
+    const QString code = readLiterals(source, language).value_or(source);
+    if (namesAnAppOtherwise(code, language)) {
+        return language == ScriptGuard::Language::applescript
+            ? QStringLiteral("Scripts name each app in quotes, as in tell application \"Finder\"; this script names one "
+                             "another way, which Tandrel can't read, so it can't be saved or run.")
+            : QStringLiteral("Scripts name each app in quotes, as in Application('Finder'); this script names one "
+                             "another way, which Tandrel can't read, so it can't be saved or run.");
+    }
+    if (language == ScriptGuard::Language::javascript && buildsAMemberName(code))
+        return buildsNames;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::span<const WireName<ScriptGuard::Language>> wireNames(ScriptGuard::Language)
@@ -115,6 +295,8 @@ void ScriptGuard::check(const QString& source, Language language, bool shellComm
         throw Refusal(QStringLiteral("Scripts can't run shell commands while Terminal commands are off in Tandrel, "
                                      "so this script can't be saved or run."));
     }
+    if (const auto reason = hiddenFormIn(source, language))
+        throw Refusal(*reason);
 }
 
 } // namespace tandrel

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
+
 using namespace tandrel;
 
 namespace {
@@ -18,6 +21,22 @@ std::optional<QString> refusalOf(const QString& source, Language language, bool 
     }
 }
 
+struct Case {
+    const char* name;
+    QString source;
+    Language language;
+    bool shellAllowed;
+    std::optional<QString> reason; // none when the script passes
+};
+
+void expectReasons(std::span<const Case> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(refusalOf(c.source, c.language, c.shellAllowed), c.reason);
+    }
+}
+
 QString touches(const char* what)
 {
     return QStringLiteral("Scripts never touch %1, so this script can't be saved or run.").arg(QString::fromUtf8(what));
@@ -31,13 +50,7 @@ const QString empty = QStringLiteral("The script is empty, so there is nothing t
 
 TEST(ScriptGuard, refusesWhatScriptsMayNeverDo)
 {
-    const struct {
-        const char* name;
-        QString source;
-        Language language;
-        bool shellAllowed;
-        std::optional<QString> reason;
-    } cases[] = {
+    const Case cases[] = {
         { "empty", QString(), Language::applescript, true, empty },
         { "blank", QStringLiteral(" \n\t "), Language::javascript, true, empty },
         { "Keychain Access by name", QStringLiteral("tell application \"Keychain  Access\" to activate"),
@@ -75,10 +88,120 @@ TEST(ScriptGuard, refusesWhatScriptsMayNeverDo)
         { "shell command word inside a longer name", QStringLiteral("Application('Notes').doShellScriptLater"),
             Language::javascript, false, std::nullopt },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(refusalOf(c.source, c.language, c.shellAllowed), c.reason);
-    }
+    expectReasons(cases);
+}
+
+TEST(ScriptGuard, refusesWhatItCannotReadFromTheText)
+{
+    const auto unseen = [](const char* form) {
+        return QStringLiteral("Scripts can't use %1, which runs code Tandrel can't check first, so this script can't be "
+                              "saved or run.").arg(QString::fromUtf8(form));
+    };
+    const auto bridge = [](const char* form) {
+        return QStringLiteral("Scripts can't use the Objective-C bridge (%1), which reaches past the apps a script "
+                              "names, so this script can't be saved or run.").arg(QString::fromUtf8(form));
+    };
+    const QString rawCodes = QStringLiteral(
+        "Scripts can't use raw codes such as «event …» or «class …», which hide what they do, so this script can't be "
+        "saved or run.");
+    const QString appleScriptApp = QStringLiteral(
+        "Scripts name each app in quotes, as in tell application \"Finder\"; this script names one another way, which "
+        "Tandrel can't read, so it can't be saved or run.");
+    const QString javaScriptApp = QStringLiteral(
+        "Scripts name each app in quotes, as in Application('Finder'); this script names one another way, which "
+        "Tandrel can't read, so it can't be saved or run.");
+    const QString builtName = QStringLiteral(
+        "Scripts spell out every name they use, as in app.windows[0].name(); this script makes a name as it runs, "
+        "which Tandrel can't read, so it can't be saved or run.");
+    const QString escapes = QStringLiteral(
+        "Scripts can't write characters as \\u escapes, which hide the names they spell, so this script can't be saved "
+        "or run.");
+    const QString standardAdditions = QStringLiteral(
+        "const app = Application.currentApplication();\napp.includeStandardAdditions = true;\n");
+
+    // Most rows run with Terminal commands on: these refusals hold whatever is approved. A row with
+    // them off shows a shell command the shell rule alone let through.
+    const Case cases[] = {
+        { "raw event code", QStringLiteral("«event sysoexec» \"ls\""), Language::applescript, false, rawCodes },
+        { "raw event code in plain brackets", QStringLiteral("<<event sysoexec>> \"ls\""), Language::applescript, true, rawCodes },
+        { "raw class code", QStringLiteral("tell application \"Finder\" to get «class pnam» of window 1"),
+            Language::applescript, true, rawCodes },
+        { "run script of built text", QStringLiteral("run script (\"do shell\" & \" script \\\"ls\\\"\")"),
+            Language::applescript, false, unseen("run script") },
+        { "load script", QStringLiteral("set helper to load script file \"helper.scpt\""), Language::applescript, true,
+            unseen("load script") },
+        { "osascript inside a shell command", QStringLiteral("do shell script \"osascript -e 'beep'\""),
+            Language::applescript, true, unseen("osascript") },
+        { "app named by joined text", QStringLiteral("tell application (\"Keychain \" & \"Access\") to activate"),
+            Language::applescript, true, appleScriptApp },
+        { "app name joined after its quotes", QStringLiteral("tell application \"Keychain \" & \"Access\" to activate"),
+            Language::applescript, true, appleScriptApp },
+        { "app named by a variable", QStringLiteral("set n to \"Finder\"\ntell app n to activate"),
+            Language::applescript, true, appleScriptApp },
+        { "app identifier in a variable", QStringLiteral("tell application id bundleID to quit"), Language::applescript,
+            true, appleScriptApp },
+        { "quote in a comment cannot hide code", QStringLiteral("-- \"\ntell application n to activate\n-- \""),
+            Language::applescript, true, appleScriptApp },
+        { "quote in a block comment cannot hide code", QStringLiteral("(* \" *) tell application n to activate (* \" *)"),
+            Language::applescript, true, appleScriptApp },
+        { "Objective-C bridge in AppleScript", QStringLiteral("use framework \"Foundation\"\nget current application's NSString"),
+            Language::applescript, true, bridge("use framework") },
+        { "member name built from parts", standardAdditions + QStringLiteral("app['doShell' + 'Script']('ls')"),
+            Language::javascript, false, builtName },
+        { "member name in a variable", standardAdditions + QStringLiteral("const m = 'doShellScript';\napp[m]('ls')"),
+            Language::javascript, true, builtName },
+        { "member name through Reflect", QStringLiteral("Reflect.get(app, name)('ls')"), Language::javascript, true,
+            builtName },
+        { "bridge by a quoted member", QStringLiteral("$['system']('ls')"), Language::javascript, true, bridge("$") },
+        { "bridge call", QStringLiteral("$.popen('ls', 'r')"), Language::javascript, true, bridge("$") },
+        { "bridge import", QStringLiteral("ObjC.import('Foundation')"), Language::javascript, true, bridge("ObjC") },
+        { "bridge function", QStringLiteral("ObjC.bindFunction('system', ['int', ['char *']])"), Language::javascript,
+            true, bridge("ObjC") },
+        { "eval", QStringLiteral("eval('Application(\"Fin\" + \"der\").activate()')"), Language::javascript, true,
+            unseen("eval") },
+        { "Function", QStringLiteral("new Function('return 1')()"), Language::javascript, true, unseen("Function") },
+        { "a function's constructor", QStringLiteral("(() => 0).constructor('return this')()"), Language::javascript,
+            true, unseen("constructor") },
+        { "run script from JavaScript", standardAdditions + QStringLiteral("app.runScript(source, { in: 'AppleScript' })"),
+            Language::javascript, true, unseen("runScript") },
+        { "escape in a name", QStringLiteral("app.\\u0064oShellScript('ls')"), Language::javascript, true, escapes },
+        { "escape in an app name", QStringLiteral("Application('Keychain\\x20Access').activate()"), Language::javascript,
+            true, javaScriptApp },
+        { "app named by joined text", QStringLiteral("Application('Key' + 'chain Access').activate()"),
+            Language::javascript, true, javaScriptApp },
+        { "app named by a variable", QStringLiteral("const n = 'Finder';\nApplication(n).activate()"),
+            Language::javascript, true, javaScriptApp },
+        { "app maker under another name", QStringLiteral("const A = Application;\nA('Finder').activate()"),
+            Language::javascript, true, javaScriptApp },
+        { "quote in a comment cannot hide code", QStringLiteral("/* ' */ Application(n).activate() /* ' */"),
+            Language::javascript, true, javaScriptApp },
+
+        { "telling Finder", QStringLiteral("tell application \"Finder\" to open folder \"Documents\" of home"),
+            Language::applescript, false, std::nullopt },
+        { "a message about the app", QStringLiteral("tell application \"Mail\"\n"
+                                                    "  make new outgoing message with properties {subject:\"The app is ready\", "
+                                                    "content:\"« Bonjour », open the app to see it.\"}\nend tell"),
+            Language::applescript, false, std::nullopt },
+        { "playing music", QStringLiteral("tell app \"Music\" to play playlist \"Focus\""), Language::applescript, false,
+            std::nullopt },
+        { "a window's name", QStringLiteral("tell application \"System Events\" to get name of front window of "
+                                            "application process \"Finder\""),
+            Language::applescript, false, std::nullopt },
+        { "by identifier and this script's own app", QStringLiteral("tell application id \"com.apple.Notes\" to activate\n"
+                                                                    "display dialog (name of current application)"),
+            Language::applescript, false, std::nullopt },
+        { "a window's name in JavaScript", QStringLiteral("Application('Finder').windows[0].name()"),
+            Language::javascript, false, std::nullopt },
+        { "a message with brackets and prices", QStringLiteral("const mail = Application(\"Mail\");\n"
+                                                               "mail.outgoingMessages.push(mail.OutgoingMessage({ "
+                                                               "subject: 'Hi [draft]', content: 'It costs $5' }));"),
+            Language::javascript, false, std::nullopt },
+        { "lists, indexes and templates", standardAdditions + QStringLiteral(
+                                              "function run(argv) {\n  const names = ['Finder', 'Music'];\n"
+                                              "  return [names[0], names[1], argv[-1], `${app.name()}`];\n}"),
+            Language::javascript, false, std::nullopt },
+    };
+    expectReasons(cases);
 }
 
 TEST(ScriptGuard, languagesHaveWireNames)
