@@ -1,7 +1,7 @@
 #include "MacKit/Files/FileAccess.h"
 
-#include "DeviceBridge/Drive/DriveOps.h"
 #include "DeviceBridge/Files/CanonicalPath.h"
+#include "DeviceBridge/Files/SecretNames.h"
 #include "MacKit/Actions/ActionError.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ bool isInLibrary(const QString& path, const QString& home)
 std::optional<QString> secretPiece(const QString& path)
 {
     for (const QString& piece : path.split(u'/', Qt::SkipEmptyParts)) {
-        if (DriveOps::isSecretName(piece))
+        if (isSecretName(piece))
             return piece;
     }
     return std::nullopt;
