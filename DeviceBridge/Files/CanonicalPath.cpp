@@ -72,8 +72,10 @@ QString canonicalPath(const QString& path)
         std::free(real);
         return result;
     }
+    // Not cleaned first: "link/.." climbs from where the link leads, as the kernel does, not back
+    // to the folder that holds the link.
     int hops = 0;
-    return resolveExisting(QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path)), hops);
+    return resolveExisting(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path, hops);
 }
 
 } // namespace tandrel
