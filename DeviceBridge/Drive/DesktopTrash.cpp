@@ -1,7 +1,8 @@
 #include "DeviceBridge/Drive/DesktopTrash.h"
 
-#include "DeviceBridge/Drive/FileSystemError.h"
 #include "DeviceBridge/Drive/NoReplaceMove.h"
+#include "DeviceBridge/Files/FileHandle.h"
+#include "DeviceBridge/Files/FileSystemError.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,8 @@ namespace tandrel {
 namespace {
 
 const QString trashAction = QStringLiteral("Couldn't move to the Trash");
+const QByteArray infoSuffix = ".trashinfo";
+constexpr int attempts = 10000;
 
 void makePrivateFolder(const QString& path)
 {
@@ -27,33 +31,49 @@ void makePrivateFolder(const QString& path)
         throw FileSystemError(trashAction, path, errno);
 }
 
+// A name whose info file still fits in a folder entry, with room for " 10000": a long name keeps
+// its ending and as much of its start as fits.
+QString fitting(const QString& name)
+{
+    const qsizetype room = NAME_MAX - infoSuffix.size() - 6;
+    if (QFile::encodeName(name).size() <= room)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ending = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString start = name.left(name.size() - ending.size());
+    while (!start.isEmpty() && QFile::encodeName(start + ending).size() > room) {
+        start.chop(1);
+        if (!start.isEmpty() && start.back().isHighSurrogate())
+            start.chop(1);
+    }
+    return start + ending;
+}
+
 // "a.txt", "a 2.txt", "a 3.txt", ...
 QString candidateName(const QString& name, int attempt)
 {
     if (attempt == 1)
         return name;
-    const int dot = name.lastIndexOf(u'.');
+    const qsizetype dot = name.lastIndexOf(u'.');
     if (dot <= 0)
         return QStringLiteral("%1 %2").arg(name, QString::number(attempt));
     return QStringLiteral("%1 %2%3").arg(name.left(dot), QString::number(attempt), name.mid(dot));
 }
 
 // Claims the name in "info" first: the exclusive create keeps two trashings from sharing a name.
-bool claimInfo(const QString& infoPath, const QByteArray& content)
+bool claimInfo(const FolderItem& info, const QByteArray& content)
 {
-    const QByteArray name = QFile::encodeName(infoPath);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    FileHandle file(::openat(info.folderFd(), info.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file) {
         if (errno == EEXIST)
             return false;
-        throw FileSystemError(trashAction, infoPath, errno);
+        throw FileSystemError(trashAction, info.path, errno);
     }
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size() && ::fsync(fd) == 0;
+    const bool written = ::write(file.fd(), content.constData(), size_t(content.size())) == content.size() && ::fsync(file.fd()) == 0;
     const int error = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(name.constData());
-        throw FileSystemError(trashAction, infoPath, error);
+    if (!written || file.close() != 0) {
+        ::unlinkat(info.folderFd(), info.name.constData(), 0);
+        throw FileSystemError(trashAction, info.path, written ? errno : error);
     }
     return true;
 }
@@ -75,31 +95,39 @@ DesktopTrash::DesktopTrash(QString folder)
 
 QString DesktopTrash::moveToTrash(const QString& path) const
 {
-    const QString original = QFileInfo(path).absoluteFilePath();
+    return moveToTrash(FolderItem::at(QFileInfo(path).absoluteFilePath()));
+}
+
+QString DesktopTrash::moveToTrash(const FolderItem& item) const
+{
     QDir().mkpath(QFileInfo(m_folder).absolutePath());
     makePrivateFolder(m_folder);
-    makePrivateFolder(m_folder + QStringLiteral("/files"));
-    makePrivateFolder(m_folder + QStringLiteral("/info"));
+    const QString filesPath = m_folder + QStringLiteral("/files");
+    const QString infoPath = m_folder + QStringLiteral("/info");
+    makePrivateFolder(filesPath);
+    makePrivateFolder(infoPath);
+    const auto files = FolderItem::openFolder(filesPath);
+    const auto infos = FolderItem::openFolder(infoPath);
 
-    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/")
+    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item.path, "/")
         + "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
-    const QString name = QFileInfo(original).fileName();
-    for (int attempt = 1; attempt <= 10000; ++attempt) {
+    const QString name = fitting(QFile::decodeName(item.name));
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
         const QString candidate = candidateName(name, attempt);
-        const QString infoPath = m_folder + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
-        if (!claimInfo(infoPath, info))
+        const FolderItem infoFile { infos, QFile::encodeName(candidate) + infoSuffix, infoPath + u'/' + candidate + QString::fromLatin1(infoSuffix) };
+        if (!claimInfo(infoFile, info))
             continue;
-        const QString inTrash = m_folder + QStringLiteral("/files/") + candidate;
+        const FolderItem inTrash { files, QFile::encodeName(candidate), filesPath + u'/' + candidate };
         try {
-            NoReplaceMove::move(original, inTrash);
-            return inTrash;
+            NoReplaceMove::move(item, inTrash);
+            return inTrash.path;
         } catch (const FileSystemError& error) {
-            QFile::remove(infoPath);
+            ::unlinkat(infoFile.folderFd(), infoFile.name.constData(), 0);
             if (error.errorNumber() != EEXIST)
                 throw;
         }
     }
-    throw FileSystemError(trashAction, path, EEXIST);
+    throw FileSystemError(trashAction, item.path, EEXIST);
 }
 
 } // namespace tandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Files/RootFolder.h"
+
 #include <QString>
 
 namespace tandrel {
@@ -14,8 +16,10 @@ public:
     explicit DesktopTrash(QString folder = homeTrash());
     QString folder() const { return m_folder; }
 
-    // Gives the item's path inside the Trash; an item of the same name already there is kept.
-    // Failures throw FileSystemError.
+    // Gives the item's path inside the Trash; an item of the same name already there is kept, and a
+    // name too long to carry the info file's ending is shortened. Either the item and its info are
+    // both there, or the item stays where it was. Failures throw FileSystemError.
+    QString moveToTrash(const FolderItem& item) const;
     QString moveToTrash(const QString& path) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "DeviceBridge/Drive/DriveExecutor.h"
 
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Drive/DriveOps.h"
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
@@ -34,33 +35,49 @@ std::optional<QByteArray> bytesToWrite(const Args& args)
     return std::nullopt;
 }
 
-QCoro::Task<JSONValue> perform(DriveOps ops, Job job)
+using FileWork = std::function<JSONValue(const DriveOps& ops)>;
+
+// The job's arguments, read on the event loop's thread, and the file work they ask for.
+FileWork fileWork(const Job& job)
 {
     const Args args(job);
     const QString path = QStringLiteral("path");
     if (job.kind == JobKind::driveList)
-        co_return ops.list(args.string(path).value_or(QString()));
-    if (job.kind == JobKind::driveRead) {
-        const QString file = args.need(path);
-        co_return co_await ops.read(file, args.integer(QStringLiteral("offset")).value_or(0), args.integer(QStringLiteral("max_bytes")));
-    }
+        return [path = args.string(path).value_or(QString())](const DriveOps& ops) { return ops.list(path); };
     if (job.kind == JobKind::driveWrite) {
         const auto bytes = bytesToWrite(args);
         if (!bytes)
             refuse(QStringLiteral("Give \"text\" or \"base64\"."));
         const QString file = args.need(path);
         const auto mode = args.string(QStringLiteral("mode")) == u"replace" ? DriveOps::WriteMode::replace : DriveOps::WriteMode::create;
-        co_return ops.write(file, *bytes, mode);
+        return [file, bytes = *bytes, mode](const DriveOps& ops) { return ops.write(file, bytes, mode); };
     }
     if (job.kind == JobKind::driveMkdir)
-        co_return ops.mkdir(args.need(path));
+        return [file = args.need(path)](const DriveOps& ops) { return ops.mkdir(file); };
     if (job.kind == JobKind::driveMove) {
         const QString from = args.need(QStringLiteral("from"));
-        co_return ops.move(from, args.need(QStringLiteral("to")));
+        return [from, to = args.need(QStringLiteral("to"))](const DriveOps& ops) { return ops.move(from, to); };
     }
     if (job.kind == JobKind::driveTrash)
-        co_return ops.trashItem(args.need(path));
+        return [file = args.need(path)](const DriveOps& ops) { return ops.trashItem(file); };
     refuse(QStringLiteral("This device can't do “%1”.").arg(job.kind.rawValue));
+}
+
+// The file work runs on a worker, so a call that waits on a pipe or a stalled mount holds up
+// neither the link nor the other jobs. Named tasks, not temporaries of the co_await: GCC 12
+// destroys those twice when the awaited task throws.
+QCoro::Task<JSONValue> perform(QString root, Job job)
+{
+    if (job.kind == JobKind::driveRead) {
+        const Args args(job);
+        const QString file = args.need(QStringLiteral("path"));
+        QCoro::Task<DriveOps> opening = Async::onWorker([root] { return DriveOps(root); });
+        const DriveOps ops = co_await std::move(opening);
+        QCoro::Task<JSONValue> reading = ops.read(file, args.integer(QStringLiteral("offset")).value_or(0), args.integer(QStringLiteral("max_bytes")));
+        co_return co_await std::move(reading);
+    }
+    QCoro::Task<JSONValue> working = Async::onWorker([root, work = fileWork(job)] { return work(DriveOps(root)); });
+    co_return co_await std::move(working);
 }
 
 QCoro::Task<JSONValue> runDirectly(QString, DriveExecutor::Operation operation)
@@ -92,7 +109,7 @@ QCoro::Task<JSONValue> DriveExecutor::run(const Job& job)
     if (!root)
         refuse(QStringLiteral("iCloud Drive isn't available on this device."));
     // No temporaries inside the co_await: GCC 12 destroys them twice when the awaited task throws.
-    Operation operation = [ops = DriveOps(*root), job] { return perform(ops, job); };
+    Operation operation = [root = *root, job] { return perform(root, job); };
     QCoro::Task<JSONValue> running = m_access(*root, std::move(operation));
     co_return co_await std::move(running);
 }

@@ -1,10 +1,13 @@
 #include "DeviceBridge/Drive/DriveOps.h"
 
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Drive/DesktopTrash.h"
-#include "DeviceBridge/Drive/FileSystemError.h"
 #include "DeviceBridge/Drive/LocalItemStatus.h"
 #include "DeviceBridge/Drive/NoReplaceMove.h"
 #include "DeviceBridge/Files/CanonicalPath.h"
+#include "DeviceBridge/Files/FileHandle.h"
+#include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/SecretNames.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 
 #include <QCollator>
@@ -12,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <qcoro/qcorotimer.h>
@@ -42,30 +44,25 @@ QString quoted(const QString& text)
     return u'“' + text + u'”';
 }
 
-QByteArray encoded(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+const QString outsideText = QStringLiteral("That path leads outside iCloud Drive.");
 
-std::optional<struct stat> statOf(const QString& path)
+// A path that changed under the checks into one through a link is refused as the checks would
+// have refused a link that leads out.
+template <typename Work>
+auto confined(Work&& work) -> decltype(work())
 {
-    struct stat item {};
-    if (::stat(encoded(path).constData(), &item) != 0)
-        return std::nullopt;
-    return item;
+    try {
+        return work();
+    } catch (const RootFolder::Escape&) {
+        refuse(outsideText);
+    }
 }
 
 // Something is there, a symbolic link counting as itself wherever it leads.
 bool isThere(const QString& path)
 {
     struct stat item {};
-    return ::lstat(encoded(path).constData(), &item) == 0;
-}
-
-bool isFolder(const QString& path)
-{
-    const auto item = statOf(path);
-    return item && S_ISDIR(item->st_mode);
+    return ::lstat(QFile::encodeName(path).constData(), &item) == 0;
 }
 
 QString joined(const QString& folder, const QString& name)
@@ -73,10 +70,11 @@ QString joined(const QString& folder, const QString& name)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-QString parentOf(const QString& path)
+// The path of the folder that holds an item below the root; "" for the root itself.
+QString parentBelow(const QString& below)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype slash = below.lastIndexOf(u'/');
+    return slash < 0 ? QString() : below.left(slash);
 }
 
 QString placeholderSuffix()
@@ -95,24 +93,45 @@ QString standsFor(const QString& placeholder)
     return placeholder.mid(1, placeholder.size() - 1 - placeholderSuffix().size());
 }
 
-QStringList folderNames(const QString& folder)
-{
-    DIR* dir = ::opendir(encoded(folder).constData());
-    if (!dir)
-        throw FileSystemError(QStringLiteral("Couldn't read the folder"), folder, errno);
-    QStringList names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-            names.append(QFile::decodeName(name));
+// An open folder's names; closed with it.
+class FolderReader {
+public:
+    FolderReader(FileHandle handle, const QString& path)
+        : m_dir(::fdopendir(handle.fd()))
+    {
+        if (!m_dir)
+            throw FileSystemError(QStringLiteral("Couldn't read the folder"), path, errno);
+        handle.release();
+        errno = 0;
+        while (const dirent* entry = ::readdir(m_dir)) {
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                m_names.append(QFile::decodeName(name));
+        }
+        if (errno) {
+            const int error = errno;
+            ::closedir(m_dir);
+            throw FileSystemError(QStringLiteral("Couldn't read the folder"), path, error);
+        }
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error)
-        throw FileSystemError(QStringLiteral("Couldn't read the folder"), folder, error);
-    return names;
-}
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+    ~FolderReader() { ::closedir(m_dir); }
+
+    const QStringList& names() const { return m_names; }
+    // An entry's attributes, a link followed to what it names.
+    std::optional<struct stat> entry(const QString& name) const
+    {
+        struct stat item {};
+        if (::fstatat(::dirfd(m_dir), QFile::encodeName(name).constData(), &item, 0) != 0)
+            return std::nullopt;
+        return item;
+    }
+
+private:
+    DIR* m_dir;
+    QStringList m_names;
+};
 
 JSONValue modifiedDate(const struct stat& item)
 {
@@ -133,50 +152,50 @@ void writeAll(int fd, const QByteArray& data, const QString& path)
         throw FileSystemError(QStringLiteral("Couldn't save"), path, errno);
 }
 
-// The exclusive create fails when an item appeared since the checks, instead of overwriting it.
-void createFile(const QString& location, const QByteArray& data)
+// The bytes in a new hidden file beside the item, on the disk before anyone sees them under a name:
+// a write killed half-way leaves no part of a file under the item's name. Gives the hidden name.
+QByteArray writeAside(const FolderItem& item, const QByteArray& data, std::optional<mode_t> mode)
 {
-    const QByteArray name = encoded(location);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw FileSystemError(QStringLiteral("Couldn't save"), location, errno);
-    try {
-        writeAll(fd, data, location);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(name.constData());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(name.constData());
-        throw FileSystemError(QStringLiteral("Couldn't save"), location, error);
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray temporary = NoReplaceMove::temporaryName();
+        FileHandle file(::openat(item.folderFd(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file && errno == EEXIST && attempt < 100)
+            continue;
+        if (!file)
+            throw FileSystemError(QStringLiteral("Couldn't save"), item.path, errno);
+        try {
+            if (mode)
+                ::fchmod(file.fd(), *mode);
+            writeAll(file.fd(), data, item.path);
+            if (file.close() != 0)
+                throw FileSystemError(QStringLiteral("Couldn't save"), item.path, errno);
+        } catch (...) {
+            file.close();
+            ::unlinkat(item.folderFd(), temporary.constData(), 0);
+            throw;
+        }
+        return temporary;
     }
 }
 
-// A reader sees the old file or the new one, never a part: the bytes go to a hidden file beside
-// it, reach the disk, then take its place in one rename.
-void replaceFile(const QString& location, const QByteArray& data)
+// Named without replacing: an item that appeared since the checks makes it fail, never overwritten.
+void createFile(const FolderItem& item, const QByteArray& data)
 {
-    QByteArray temporary = encoded(joined(parentOf(location), QStringLiteral(".%1.tandrel-XXXXXX").arg(location.section(u'/', -1))));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw FileSystemError(QStringLiteral("Couldn't save"), location, errno);
-    try {
-        if (const auto old = statOf(location))
-            ::fchmod(fd, old->st_mode & 07777);
-        writeAll(fd, data, location);
-        if (::close(fd) != 0)
-            throw FileSystemError(QStringLiteral("Couldn't save"), location, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
+    const QByteArray temporary = writeAside(item, data, std::nullopt);
+    if (const int error = NoReplaceMove::renameNoReplace(item.folderFd(), temporary, item.folderFd(), item.name)) {
+        ::unlinkat(item.folderFd(), temporary.constData(), 0);
+        throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
     }
-    if (::rename(temporary.constData(), encoded(location).constData()) != 0) {
+}
+
+// A reader sees the old file or the new one, never a part: the new one takes its place in one rename.
+void replaceFile(const FolderItem& item, const QByteArray& data, mode_t mode)
+{
+    const QByteArray temporary = writeAside(item, data, mode & 07777);
+    if (::renameat(item.folderFd(), temporary.constData(), item.folderFd(), item.name.constData()) != 0) {
         const int error = errno;
-        ::unlink(temporary.constData());
-        throw FileSystemError(QStringLiteral("Couldn't save"), location, error);
+        ::unlinkat(item.folderFd(), temporary.constData(), 0);
+        throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
     }
 }
 
@@ -227,7 +246,8 @@ std::optional<DriveOps::WriteMode> DriveOps::writeModeFromWire(const QString& te
 
 DriveOps::DriveOps(const QString& root, TrashFunction trash, std::shared_ptr<const CloudItemStatus> cloud, Pause pause)
     : m_root(canonicalPath(root))
-    , m_trash(trash ? std::move(trash) : TrashFunction([](const QString& location) { DesktopTrash().moveToTrash(location); }))
+    , m_folder(std::make_shared<const RootFolder>(m_root))
+    , m_trash(trash ? std::move(trash) : TrashFunction([](const FolderItem& item) { DesktopTrash().moveToTrash(item); }))
     , m_cloud(cloud ? std::move(cloud) : std::make_shared<LocalItemStatus>())
     , m_pause(pause ? std::move(pause) : Pause(halfSecond))
 {
@@ -247,23 +267,7 @@ QCollator DriveOps::finderCollator()
 
 bool DriveOps::isSecretName(const QString& name)
 {
-    static const QSet<QString> secretNames {
-        QStringLiteral(".ssh"), QStringLiteral(".gnupg"), QStringLiteral(".aws"), QStringLiteral(".azure"),
-        QStringLiteral(".kube"), QStringLiteral(".docker"), QStringLiteral(".netrc"), QStringLiteral(".npmrc"),
-        QStringLiteral(".pypirc"), QStringLiteral(".git-credentials"), QStringLiteral(".password-store"),
-        QStringLiteral("keychains"), QStringLiteral(".env"), QStringLiteral(".git"), QStringLiteral("id_rsa"),
-        QStringLiteral("id_ecdsa"), QStringLiteral("id_ed25519"), QStringLiteral("id_dsa"), QStringLiteral("credentials"),
-        QStringLiteral("cookies"),
-    };
-    static const QStringList secretSuffixes {
-        QStringLiteral(".keychain"), QStringLiteral(".keychain-db"), QStringLiteral(".p12"), QStringLiteral(".pfx"),
-        QStringLiteral(".kdbx"), QStringLiteral(".1pux"), QStringLiteral(".opvault"), QStringLiteral(".agilekeychain"),
-        QStringLiteral(".pem"), QStringLiteral(".key"),
-    };
-    const QString lower = name.toLower();
-    if (secretNames.contains(lower) || lower.startsWith(QStringLiteral(".env.")))
-        return true;
-    return std::any_of(secretSuffixes.begin(), secretSuffixes.end(), [&](const QString& suffix) { return lower.endsWith(suffix); });
+    return tandrel::isSecretName(name);
 }
 
 QString DriveOps::resolve(const QString& path) const
@@ -295,23 +299,29 @@ QString DriveOps::resolve(const QString& path) const
     for (qsizetype i = next; i < pieces.size(); ++i)
         location = joined(location, pieces[i]);
 
-    const QString root = canonicalPath(m_root);
-    const QString prefix = joined(root, QString());
-    if (location != root && !location.startsWith(prefix))
-        refuse(QStringLiteral("That path leads outside iCloud Drive."));
+    const QString prefix = joined(m_root, QString());
+    if (location != m_root && !location.startsWith(prefix))
+        refuse(outsideText);
     // A link inside the root may lead to a key file that is inside it too: the pieces of the place
     // reached count as much as the pieces the agent wrote.
     for (const QString& piece : location.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts)) {
         if (isSecretName(piece))
             secretRefusal(piece);
     }
+    if (m_resolved)
+        m_resolved(location);
     return location;
+}
+
+QString DriveOps::below(const QString& location) const
+{
+    return location == m_root ? QString() : location.mid(joined(m_root, QString()).size());
 }
 
 QString DriveOps::relative(const QString& location) const
 {
     const QString path = QDir::cleanPath(location);
-    const QString prefix = joined(canonicalPath(m_root), QString());
+    const QString prefix = joined(m_root, QString());
     if (!path.startsWith(prefix))
         return QString();
     qsizetype start = prefix.size();
@@ -323,117 +333,145 @@ QString DriveOps::relative(const QString& location) const
 JSONValue DriveOps::list(const QString& path) const
 {
     const QString location = resolve(path);
-    const auto folder = statOf(location);
-    if (!folder)
-        refuse(QStringLiteral("No such folder in iCloud Drive: %1.").arg(quoted(path)));
-    if (!S_ISDIR(folder->st_mode))
-        refuse(quoted(path) + QStringLiteral(" is a file. Use drive_read to open it."));
+    return confined([&] {
+        const QString inside = below(location);
+        const auto folder = m_folder->stat(inside);
+        if (!folder)
+            refuse(QStringLiteral("No such folder in iCloud Drive: %1.").arg(quoted(path)));
+        if (!S_ISDIR(folder->st_mode))
+            refuse(quoted(path) + QStringLiteral(" is a file. Use drive_read to open it."));
+        FileHandle handle = m_folder->open(inside, O_RDONLY | O_DIRECTORY);
+        if (!handle)
+            throw FileSystemError(QStringLiteral("Couldn't read the folder"), location, errno);
+        const FolderReader reader(std::move(handle), location);
 
-    QStringList names;
-    for (const QString& name : folderNames(location)) {
-        const bool placeholder = name.endsWith(placeholderSuffix());
-        if (name.startsWith(u'.') && !placeholder)
-            continue;
-        if (isSecretName(name) || (placeholder && isPlaceholder(name) && isSecretName(standsFor(name))))
-            continue;
-        names.append(name);
-    }
-    const QCollator collator = finderCollator();
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
-
-    QString listed = path;
-    while (listed.startsWith(u'/'))
-        listed.remove(0, 1);
-    while (listed.endsWith(u'/'))
-        listed.chop(1);
-    JSONArray entries;
-    const qsizetype shown = std::min<qsizetype>(names.size(), maxEntries);
-    entries.reserve(size_t(shown));
-    for (qsizetype i = 0; i < shown; ++i) {
-        const QString& name = names[i];
-        const bool placeholder = isPlaceholder(name);
-        const QString entryName = placeholder ? standsFor(name) : name;
-        JSONObject entry {
-            { QStringLiteral("name"), entryName },
-            { QStringLiteral("path"), listed.isEmpty() ? entryName : listed + u'/' + entryName },
-            { QStringLiteral("kind"), QStringLiteral("file") },
-            { QStringLiteral("modified"), jsonNull },
-        };
-        if (const auto item = statOf(joined(location, name))) {
-            const bool isDir = S_ISDIR(item->st_mode);
-            entry[QStringLiteral("kind")] = isDir ? QStringLiteral("folder") : QStringLiteral("file");
-            entry[QStringLiteral("modified")] = modifiedDate(*item);
-            if (!placeholder && !isDir)
-                entry[QStringLiteral("size")] = double(item->st_size);
+        QStringList names;
+        for (const QString& name : reader.names()) {
+            const bool placeholder = name.endsWith(placeholderSuffix());
+            if (name.startsWith(u'.') && !placeholder)
+                continue;
+            if (isSecretName(name) || (placeholder && isPlaceholder(name) && isSecretName(standsFor(name))))
+                continue;
+            names.append(name);
         }
-        if (placeholder)
-            entry[QStringLiteral("inCloudOnly")] = true;
-        entries.push_back(std::move(entry));
-    }
-    return JSONValue::object({
-        { QStringLiteral("path"), path },
-        { QStringLiteral("entries"), std::move(entries) },
-        { QStringLiteral("truncated"), names.size() > maxEntries },
+        const QCollator collator = finderCollator();
+        std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+            const int order = collator.compare(a, b);
+            return order != 0 ? order < 0 : a < b;
+        });
+
+        QString listed = path;
+        while (listed.startsWith(u'/'))
+            listed.remove(0, 1);
+        while (listed.endsWith(u'/'))
+            listed.chop(1);
+        JSONArray entries;
+        const qsizetype shown = std::min<qsizetype>(names.size(), maxEntries);
+        entries.reserve(size_t(shown));
+        for (qsizetype i = 0; i < shown; ++i) {
+            const QString& name = names[i];
+            const bool placeholder = isPlaceholder(name);
+            const QString entryName = placeholder ? standsFor(name) : name;
+            JSONObject entry {
+                { QStringLiteral("name"), entryName },
+                { QStringLiteral("path"), listed.isEmpty() ? entryName : listed + u'/' + entryName },
+                { QStringLiteral("kind"), QStringLiteral("file") },
+                { QStringLiteral("modified"), jsonNull },
+            };
+            if (const auto item = reader.entry(name)) {
+                const bool isDir = S_ISDIR(item->st_mode);
+                entry[QStringLiteral("kind")] = isDir ? QStringLiteral("folder") : QStringLiteral("file");
+                entry[QStringLiteral("modified")] = modifiedDate(*item);
+                if (!placeholder && !isDir)
+                    entry[QStringLiteral("size")] = double(item->st_size);
+            }
+            if (placeholder)
+                entry[QStringLiteral("inCloudOnly")] = true;
+            entries.push_back(std::move(entry));
+        }
+        return JSONValue::object({
+            { QStringLiteral("path"), path },
+            { QStringLiteral("entries"), std::move(entries) },
+            { QStringLiteral("truncated"), names.size() > maxEntries },
+        });
     });
 }
 
 QCoro::Task<JSONValue> DriveOps::read(QString path, qint64 offset, std::optional<qint64> maxBytes) const
 {
-    const QString location = resolve(path);
+    // The worker gets its own copy: this object may be gone by the time a stalled call returns.
+    const DriveOps ops = *this;
     // Named, not temporaries of the co_await: GCC 12 destroys those twice when the task throws.
-    QCoro::Task<void> downloading = download(location, m_cloud, m_pause);
+    QCoro::Task<QString> resolving = Async::onWorker([ops, path] { return ops.resolve(path); });
+    const QString location = co_await std::move(resolving);
+    QCoro::Task<void> downloading = download(location, ops.m_cloud, ops.m_pause);
     co_await std::move(downloading);
+    QCoro::Task<JSONValue> reading
+        = Async::onWorker([ops, path, location, offset, maxBytes] { return ops.readChunk(path, location, offset, maxBytes); });
+    co_return co_await std::move(reading);
+}
 
-    const auto item = statOf(location);
-    if (!item)
-        refuse(QStringLiteral("No such file in iCloud Drive: %1.").arg(quoted(path)));
-    if (S_ISDIR(item->st_mode))
-        refuse(quoted(path) + QStringLiteral(" is a folder. Use drive_list to see what's in it."));
-    const qint64 size = item->st_size;
+JSONValue DriveOps::readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const
+{
+    return confined([&] {
+        const QString inside = below(location);
+        const auto item = m_folder->stat(inside);
+        if (!item)
+            refuse(QStringLiteral("No such file in iCloud Drive: %1.").arg(quoted(path)));
+        if (S_ISDIR(item->st_mode))
+            refuse(quoted(path) + QStringLiteral(" is a folder. Use drive_list to see what's in it."));
+        const auto notAFile = [&] { refuse(quoted(path) + QStringLiteral(" is a pipe, socket or device, not a file, so Tandrel doesn't read it.")); };
+        if (!S_ISREG(item->st_mode))
+            notAFile();
+        // Without O_NONBLOCK, a pipe put there since the look would hold the open until a writer
+        // comes, maybe never; what was opened is looked at again.
+        const FileHandle file = m_folder->open(inside, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (!file)
+            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
+        struct stat opened {};
+        if (::fstat(file.fd(), &opened) != 0)
+            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
+        if (!S_ISREG(opened.st_mode))
+            notAFile();
+        const qint64 size = opened.st_size;
 
-    const int fd = ::open(encoded(location).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
-    const qint64 start = std::max<qint64>(offset, 0);
-    // Nothing is asked for by a count of zero or below; it never reaches the read as a size.
-    const qint64 wanted = !maxBytes || *maxBytes >= maxReadBytes ? maxReadBytes : std::max<qint64>(*maxBytes, 0);
-    QByteArray bytes(wanted, Qt::Uninitialized);
-    qint64 got = 0;
-    int error = 0;
-    if (::lseek(fd, off_t(start), SEEK_SET) < 0)
-        error = errno;
-    while (!error && got < wanted) {
-        const ssize_t count = ::read(fd, bytes.data() + got, size_t(wanted - got));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
+        const qint64 start = std::max<qint64>(offset, 0);
+        // Nothing is asked for by a count of zero or below; it never reaches the read as a size.
+        const qint64 wanted = !maxBytes || *maxBytes >= maxReadBytes ? maxReadBytes : std::max<qint64>(*maxBytes, 0);
+        QByteArray bytes(wanted, Qt::Uninitialized);
+        qint64 got = 0;
+        int error = 0;
+        if (::lseek(file.fd(), off_t(start), SEEK_SET) < 0)
             error = errno;
-        else if (count == 0)
-            break;
-        else
-            got += count;
-    }
-    ::close(fd);
-    if (error)
-        throw FileSystemError(QStringLiteral("Couldn't read"), location, error);
-    bytes.truncate(got);
+        while (!error && got < wanted) {
+            const ssize_t count = ::read(file.fd(), bytes.data() + got, size_t(wanted - got));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                error = errno;
+            else if (count == 0)
+                break;
+            else
+                got += count;
+        }
+        if (error)
+            throw FileSystemError(QStringLiteral("Couldn't read"), location, error);
+        bytes.truncate(got);
 
-    JSONObject result {
-        { QStringLiteral("path"), path },
-        { QStringLiteral("size"), double(size) },
-        { QStringLiteral("offset"), double(start) },
-        { QStringLiteral("bytes"), double(got) },
-        { QStringLiteral("more"), start < size && got < size - start },
-    };
-    // A chunk cut inside a character is not valid UTF-8 and goes as Base64; so does one with NUL.
-    if (const std::optional<QString> text = textOf(bytes))
-        result[QStringLiteral("text")] = *text;
-    else
-        result[QStringLiteral("base64")] = QString::fromLatin1(bytes.toBase64());
-    co_return JSONValue(std::move(result));
+        JSONObject result {
+            { QStringLiteral("path"), path },
+            { QStringLiteral("size"), double(size) },
+            { QStringLiteral("offset"), double(start) },
+            { QStringLiteral("bytes"), double(got) },
+            { QStringLiteral("more"), start < size && got < size - start },
+        };
+        // A chunk cut inside a character is not valid UTF-8 and goes as Base64; so does one with NUL.
+        if (const std::optional<QString> text = textOf(bytes))
+            result[QStringLiteral("text")] = *text;
+        else
+            result[QStringLiteral("base64")] = QString::fromLatin1(bytes.toBase64());
+        return JSONValue(std::move(result));
+    });
 }
 
 JSONValue DriveOps::write(const QString& path, const QByteArray& data, WriteMode mode) const
@@ -441,41 +479,50 @@ JSONValue DriveOps::write(const QString& path, const QByteArray& data, WriteMode
     if (data.size() > maxWriteBytes)
         refuse(QStringLiteral("That file is larger than 400 KB."));
     const QString location = resolve(path);
-    if (location == canonicalPath(m_root))
+    if (location == m_root)
         refuse(QStringLiteral("Give a file name."));
-    const auto item = statOf(location);
-    if (item && S_ISDIR(item->st_mode))
-        refuse(quoted(path) + QStringLiteral(" is a folder."));
-    if (mode == WriteMode::replace && !item)
-        refuse(quoted(path) + QStringLiteral(" doesn't exist. Use drive_upload to save a new file."));
-    if (mode == WriteMode::create && item)
-        refuse(quoted(path) + QStringLiteral(" already exists. Nothing was changed."));
-    if (!isFolder(parentOf(location)))
-        refuse(QStringLiteral("The folder for %1 doesn't exist. Create it first.").arg(quoted(path)));
+    return confined([&] {
+        const QString inside = below(location);
+        const auto item = m_folder->stat(inside);
+        if (item && S_ISDIR(item->st_mode))
+            refuse(quoted(path) + QStringLiteral(" is a folder."));
+        if (mode == WriteMode::replace && !item)
+            refuse(quoted(path) + QStringLiteral(" doesn't exist. Use drive_upload to save a new file."));
+        if (mode == WriteMode::create && item)
+            refuse(quoted(path) + QStringLiteral(" already exists. Nothing was changed."));
+        const auto parent = m_folder->stat(parentBelow(inside));
+        if (!parent || !S_ISDIR(parent->st_mode))
+            refuse(QStringLiteral("The folder for %1 doesn't exist. Create it first.").arg(quoted(path)));
 
-    if (mode == WriteMode::create)
-        createFile(location, data);
-    else
-        replaceFile(location, data);
-    return JSONValue::object({
-        { QStringLiteral("path"), path },
-        { QStringLiteral("bytes"), double(data.size()) },
-        { QStringLiteral("saved"), true },
+        const FolderItem target = m_folder->item(inside);
+        if (mode == WriteMode::create)
+            createFile(target, data);
+        else
+            replaceFile(target, data, item->st_mode);
+        return JSONValue::object({
+            { QStringLiteral("path"), path },
+            { QStringLiteral("bytes"), double(data.size()) },
+            { QStringLiteral("saved"), true },
+        });
     });
 }
 
 JSONValue DriveOps::mkdir(const QString& path) const
 {
     const QString location = resolve(path);
-    if (location == canonicalPath(m_root))
+    if (location == m_root)
         refuse(QStringLiteral("Give a folder name."));
-    if (isThere(location))
-        refuse(quoted(path) + QStringLiteral(" already exists."));
-    if (::mkdir(encoded(location).constData(), 0777) != 0)
-        throw FileSystemError(QStringLiteral("Couldn't create the folder"), location, errno);
-    return JSONValue::object({
-        { QStringLiteral("path"), path },
-        { QStringLiteral("created"), true },
+    return confined([&] {
+        const QString inside = below(location);
+        if (m_folder->stat(inside))
+            refuse(quoted(path) + QStringLiteral(" already exists."));
+        const FolderItem target = m_folder->item(inside);
+        if (::mkdirat(target.folderFd(), target.name.constData(), 0777) != 0)
+            throw FileSystemError(QStringLiteral("Couldn't create the folder"), location, errno);
+        return JSONValue::object({
+            { QStringLiteral("path"), path },
+            { QStringLiteral("created"), true },
+        });
     });
 }
 
@@ -483,38 +530,43 @@ JSONValue DriveOps::move(const QString& from, const QString& to) const
 {
     const QString source = resolve(from);
     const QString destination = resolve(to);
-    const QString root = canonicalPath(m_root);
-    if (source == root || destination == root)
+    if (source == m_root || destination == m_root)
         refuse(QStringLiteral("The top of iCloud Drive can't be moved."));
-    const auto item = statOf(source);
-    if (!item)
-        refuse(QStringLiteral("No such item in iCloud Drive: %1.").arg(quoted(from)));
-    if (S_ISDIR(item->st_mode) && destination.startsWith(source + u'/'))
-        refuse(QStringLiteral("A folder can't be moved into itself."));
-    if (isThere(destination))
-        refuse(quoted(to) + QStringLiteral(" already exists. Nothing was moved."));
-    if (!isFolder(parentOf(destination)))
-        refuse(QStringLiteral("The folder for %1 doesn't exist.").arg(quoted(to)));
+    return confined([&] {
+        const auto item = m_folder->stat(below(source));
+        if (!item)
+            refuse(QStringLiteral("No such item in iCloud Drive: %1.").arg(quoted(from)));
+        if (S_ISDIR(item->st_mode) && destination.startsWith(source + u'/'))
+            refuse(QStringLiteral("A folder can't be moved into itself."));
+        if (m_folder->stat(below(destination)))
+            refuse(quoted(to) + QStringLiteral(" already exists. Nothing was moved."));
+        const auto parent = m_folder->stat(parentBelow(below(destination)));
+        if (!parent || !S_ISDIR(parent->st_mode))
+            refuse(QStringLiteral("The folder for %1 doesn't exist.").arg(quoted(to)));
 
-    NoReplaceMove::move(source, destination);
-    return JSONValue::object({
-        { QStringLiteral("from"), from },
-        { QStringLiteral("to"), to },
-        { QStringLiteral("moved"), true },
+        NoReplaceMove::move(m_folder->item(below(source)), m_folder->item(below(destination)));
+        return JSONValue::object({
+            { QStringLiteral("from"), from },
+            { QStringLiteral("to"), to },
+            { QStringLiteral("moved"), true },
+        });
     });
 }
 
 JSONValue DriveOps::trashItem(const QString& path) const
 {
     const QString location = resolve(path);
-    if (location == canonicalPath(m_root))
+    if (location == m_root)
         refuse(QStringLiteral("The top of iCloud Drive can't be deleted."));
-    if (!statOf(location))
-        refuse(QStringLiteral("No such item in iCloud Drive: %1.").arg(quoted(path)));
-    m_trash(location);
-    return JSONValue::object({
-        { QStringLiteral("path"), path },
-        { QStringLiteral("movedToRecentlyDeleted"), true },
+    return confined([&] {
+        const QString inside = below(location);
+        if (!m_folder->stat(inside))
+            refuse(QStringLiteral("No such item in iCloud Drive: %1.").arg(quoted(path)));
+        m_trash(m_folder->item(inside));
+        return JSONValue::object({
+            { QStringLiteral("path"), path },
+            { QStringLiteral("movedToRecentlyDeleted"), true },
+        });
     });
 }
 

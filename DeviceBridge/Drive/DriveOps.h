@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceBridge/Drive/CloudItemStatus.h"
+#include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Model/JSONValue.h"
 
 #include <QByteArray>
@@ -19,9 +20,14 @@ namespace tandrel {
 // from the agent and are always relative to the root; paths that climb out, name files that
 // usually hold keys or passwords, or lead outside through symbolic links are refused with an
 // ExecutorError (code "failed"). Errors of the file system pass through as FileSystemError.
+// Every use of a resolved path goes through a handle on the root, so a link swapped in after the
+// checks can't lead the operation out. The operations other than read block on the file system:
+// callers on the event loop's thread run them on a worker; read does that itself.
 class DriveOps {
 public:
-    using TrashFunction = std::function<void(const QString& location)>;
+    using TrashFunction = std::function<void(const FolderItem& item)>;
+    // Sees each location once it is resolved and before it is used.
+    using ResolvedHook = std::function<void(const QString& location)>;
     // One wait between two looks at a download; cancelling the job throws out of it.
     using Pause = std::function<QCoro::Task<void>()>;
 
@@ -40,6 +46,7 @@ public:
         Pause pause = {});
 
     QString root() const { return m_root; }
+    void setResolvedHook(ResolvedHook hook) { m_resolved = std::move(hook); }
 
     static bool isSecretName(const QString& name);
     // The order of listings, as the Finder sorts: digits by value, letters without case.
@@ -62,7 +69,12 @@ public:
     static QCoro::Task<void> download(QString location, std::shared_ptr<const CloudItemStatus> cloud = {}, Pause pause = {});
 
 private:
+    QString below(const QString& location) const;
+    JSONValue readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const;
+
     QString m_root;
+    std::shared_ptr<const RootFolder> m_folder;
+    ResolvedHook m_resolved;
     TrashFunction m_trash;
     std::shared_ptr<const CloudItemStatus> m_cloud;
     Pause m_pause;

@@ -1,8 +1,10 @@
 #include "DeviceBridge/Drive/NoReplaceMove.h"
 
-#include "DeviceBridge/Drive/FileSystemError.h"
+#include "DeviceBridge/Files/FileHandle.h"
+#include "DeviceBridge/Files/FileSystemError.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,27 +20,25 @@ namespace tandrel {
 namespace {
 
 const QString moveAction = QStringLiteral("Couldn't move");
+const QString removeAction = QStringLiteral("Couldn't remove");
+const QString nothingMoved = QStringLiteral("Nothing was moved.");
 
-[[noreturn]] void fail(const QString& action, const QByteArray& path, int errorNumber)
+[[noreturn]] void fail(const QString& action, const QString& path, int errorNumber)
 {
-    throw FileSystemError(action, QFile::decodeName(path), errorNumber);
+    throw FileSystemError(action, path, errorNumber);
 }
 
-// Closes the descriptor on every path out of a copy.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-std::vector<QByteArray> childNames(const QByteArray& folder)
+QString below(const QString& path, const QByteArray& name)
 {
-    DIR* dir = ::opendir(folder.constData());
+    return path + u'/' + QFile::decodeName(name);
+}
+
+// The names in an open folder; the handle is only read through a copy of it.
+std::vector<QByteArray> childNames(int folder, const QString& path)
+{
+    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
-        fail(QStringLiteral("Couldn't read the folder"), folder, errno);
+        fail(QStringLiteral("Couldn't read the folder"), path, errno);
     std::vector<QByteArray> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
@@ -49,8 +49,21 @@ std::vector<QByteArray> childNames(const QByteArray& folder)
     const int error = errno;
     ::closedir(dir);
     if (error)
-        fail(QStringLiteral("Couldn't read the folder"), folder, error);
+        fail(QStringLiteral("Couldn't read the folder"), path, error);
     return names;
+}
+
+FileHandle openFolder(int folder, const QByteArray& name, int flags)
+{
+    return FileHandle(::openat(folder, name.constData(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+struct stat itemStat(int folder, const QByteArray& name, const QString& path, const QString& action)
+{
+    struct stat item {};
+    if (::fstatat(folder, name.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(action, path, errno);
+    return item;
 }
 
 void keepTimes(int fd, const struct stat& source)
@@ -59,140 +72,253 @@ void keepTimes(int fd, const struct stat& source)
     ::futimens(fd, times);
 }
 
-void copyFile(const QByteArray& from, const QByteArray& to, const struct stat& source, bool* created)
+void copyFile(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to, const struct stat& source,
+    const QString& path, bool* created)
 {
-    Descriptor in { ::open(from.constData(), O_RDONLY | O_CLOEXEC) };
-    if (in.fd < 0)
-        fail(moveAction, from, errno);
-    Descriptor out { ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 07777) };
-    if (out.fd < 0)
-        fail(moveAction, to, errno);
+    const FileHandle in(::openat(fromFolder, from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in)
+        fail(moveAction, path, errno);
+    const FileHandle out(::openat(toFolder, to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, source.st_mode & 07777));
+    if (!out)
+        fail(moveAction, path, errno);
     if (created)
         *created = true;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(in.fd(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            fail(moveAction, from, errno);
+            fail(moveAction, path, errno);
         if (got == 0)
             break;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out.fd, buffer + done, size_t(got - done));
+            const ssize_t put = ::write(out.fd(), buffer + done, size_t(got - done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
-                fail(moveAction, to, errno);
+                fail(moveAction, path, errno);
             done += put;
         }
     }
-    keepTimes(out.fd, source);
-    if (::fsync(out.fd) != 0)
-        fail(moveAction, to, errno);
+    keepTimes(out.fd(), source);
+    if (::fsync(out.fd()) != 0)
+        fail(moveAction, path, errno);
 }
 
-void copyItem(const QByteArray& from, const QByteArray& to, bool* created)
+void copyItem(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to, const QString& path, bool* created)
 {
-    struct stat source {};
-    if (::lstat(from.constData(), &source) != 0)
-        fail(moveAction, from, errno);
+    const struct stat source = itemStat(fromFolder, from, path, moveAction);
     if (S_ISLNK(source.st_mode)) {
         QByteArray target(source.st_size > 0 ? source.st_size : 4096, '\0');
-        const ssize_t length = ::readlink(from.constData(), target.data(), size_t(target.size()));
+        const ssize_t length = ::readlinkat(fromFolder, from.constData(), target.data(), size_t(target.size()));
         if (length < 0)
-            fail(moveAction, from, errno);
+            fail(moveAction, path, errno);
         target.truncate(length);
-        if (::symlink(target.constData(), to.constData()) != 0)
-            fail(moveAction, to, errno);
+        if (::symlinkat(target.constData(), toFolder, to.constData()) != 0)
+            fail(moveAction, path, errno);
         if (created)
             *created = true;
     } else if (S_ISDIR(source.st_mode)) {
+        const FileHandle original = openFolder(fromFolder, from, O_RDONLY);
+        if (!original)
+            fail(moveAction, path, errno);
         // Private until the copy is complete, then the original's permissions.
-        if (::mkdir(to.constData(), 0700) != 0)
-            fail(moveAction, to, errno);
+        if (::mkdirat(toFolder, to.constData(), 0700) != 0)
+            fail(moveAction, path, errno);
         if (created)
             *created = true;
-        for (const QByteArray& name : childNames(from))
-            copyItem(from + '/' + name, to + '/' + name, nullptr);
-        ::chmod(to.constData(), source.st_mode & 07777);
-        Descriptor folder { ::open(to.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
-        if (folder.fd >= 0)
-            keepTimes(folder.fd, source);
+        const FileHandle copy = openFolder(toFolder, to, O_RDONLY);
+        if (!copy)
+            fail(moveAction, path, errno);
+        for (const QByteArray& name : childNames(original.fd(), path))
+            copyItem(original.fd(), name, copy.fd(), name, below(path, name), nullptr);
+        ::fchmod(copy.fd(), source.st_mode & 07777);
+        keepTimes(copy.fd(), source);
     } else if (S_ISREG(source.st_mode)) {
-        copyFile(from, to, source, created);
+        copyFile(fromFolder, from, toFolder, to, source, path, created);
     } else {
-        fail(moveAction, from, ENOTSUP);
+        fail(moveAction, path, ENOTSUP);
     }
 }
 
-void removeItem(const QByteArray& path)
+void removeTree(int folder, const QByteArray& name, const QString& path)
 {
-    struct stat item {};
-    if (::lstat(path.constData(), &item) != 0)
-        fail(QStringLiteral("Couldn't remove"), path, errno);
+    const struct stat item = itemStat(folder, name, path, removeAction);
     if (S_ISDIR(item.st_mode)) {
-        for (const QByteArray& name : childNames(path))
-            removeItem(path + '/' + name);
-        if (::rmdir(path.constData()) != 0)
-            fail(QStringLiteral("Couldn't remove"), path, errno);
-    } else if (::unlink(path.constData()) != 0) {
-        fail(QStringLiteral("Couldn't remove"), path, errno);
+        const FileHandle inner = openFolder(folder, name, O_RDONLY);
+        if (!inner)
+            fail(removeAction, path, errno);
+        for (const QByteArray& child : childNames(inner.fd(), path))
+            removeTree(inner.fd(), child, below(path, child));
+        if (::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0)
+            fail(removeAction, path, errno);
+    } else if (::unlinkat(folder, name.constData(), 0) != 0) {
+        fail(removeAction, path, errno);
+    }
+}
+
+// Removing what this move made is the undoing of a failure that is already being reported.
+void removeQuietly(int folder, const QByteArray& name, const QString& path)
+{
+    try {
+        removeTree(folder, name, path);
+    } catch (const FileSystemError&) {
+    }
+}
+
+// Every folder that removing the item changes must take the change: its own folder, and each
+// folder inside it. A read-only mount says so here, before anything is gone.
+void checkRemovable(int folder, const QByteArray& name, const QString& path)
+{
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        fail(removeAction, path, errno);
+    const struct stat item = itemStat(folder, name, path, removeAction);
+    if (!S_ISDIR(item.st_mode))
+        return;
+    const FileHandle inner = openFolder(folder, name, O_RDONLY);
+    if (!inner)
+        fail(removeAction, path, errno);
+    if (::faccessat(inner.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        fail(removeAction, path, errno);
+    for (const QByteArray& child : childNames(inner.fd(), path)) {
+        struct stat entry {};
+        if (::fstatat(inner.fd(), child.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode))
+            checkRemovable(inner.fd(), child, below(path, child));
+    }
+}
+
+// Runs one move and adds to any failure that nothing changed, which every way here makes true.
+template <typename Move>
+void nothingMovedOnFailure(Move&& move)
+{
+    try {
+        move();
+    } catch (const FileSystemError& error) {
+        throw error.followedBy(nothingMoved);
     }
 }
 
 } // namespace
 
-void NoReplaceMove::move(const QString& from, const QString& to)
+QByteArray NoReplaceMove::temporaryName()
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray destination = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0)
-        return;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(".tandrel-");
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+int NoReplaceMove::renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
     const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // The file system can't refuse an existing name in a rename, but a link refuses it; a folder
+    // can't be linked.
+    struct stat item {};
+    if (::fstatat(fromFolder, from.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(item.st_mode))
+        return error;
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+        return errno;
+    if (::unlinkat(fromFolder, from.constData(), 0) != 0) {
+        const int unlinkError = errno;
+        ::unlinkat(toFolder, to.constData(), 0);
+        return unlinkError;
+    }
+    return 0;
+}
+
+void NoReplaceMove::move(const FolderItem& from, const FolderItem& to)
+{
+    const int error = renameNoReplace(from.folderFd(), from.name, to.folderFd(), to.name);
+    if (error == 0)
+        return;
     if (error == EXDEV)
         return byCopy(from, to);
-    if (error == EINVAL || error == ENOSYS) {
-        struct stat item {};
-        if (::lstat(source.constData(), &item) == 0 && S_ISDIR(item.st_mode))
-            fail(moveAction, source, error);
-        return byLink(from, to);
+    throw FileSystemError(moveAction, from.path, error, nothingMoved);
+}
+
+void NoReplaceMove::byLink(const FolderItem& from, const FolderItem& to)
+{
+    nothingMovedOnFailure([&] {
+        if (::linkat(from.folderFd(), from.name.constData(), to.folderFd(), to.name.constData(), 0) != 0)
+            fail(moveAction, from.path, errno);
+        if (::unlinkat(from.folderFd(), from.name.constData(), 0) != 0) {
+            const int error = errno;
+            ::unlinkat(to.folderFd(), to.name.constData(), 0);
+            fail(moveAction, from.path, error);
+        }
+    });
+}
+
+void NoReplaceMove::byCopy(const FolderItem& from, const FolderItem& to, const Remover& remove)
+{
+    nothingMovedOnFailure([&] {
+        // Made under a hidden name, so a kill mid-copy leaves no part of the item under its name.
+        QByteArray temporary;
+        for (int attempt = 0;; ++attempt) {
+            temporary = temporaryName();
+            bool created = false;
+            try {
+                copyItem(from.folderFd(), from.name, to.folderFd(), temporary, from.path, &created);
+                break;
+            } catch (const FileSystemError& error) {
+                if (created)
+                    removeQuietly(to.folderFd(), temporary, to.path);
+                if (created || error.errorNumber() != EEXIST || attempt == 100)
+                    throw;
+            }
+        }
+        if (const int error = renameNoReplace(to.folderFd(), temporary, to.folderFd(), to.name)) {
+            removeQuietly(to.folderFd(), temporary, to.path);
+            fail(moveAction, to.path, error);
+        }
+        try {
+            remove(from);
+        } catch (const FileSystemError&) {
+            removeQuietly(to.folderFd(), to.name, to.path);
+            throw;
+        }
+    });
+}
+
+void NoReplaceMove::removeWhole(const FolderItem& item)
+{
+    checkRemovable(item.folderFd(), item.name, item.path);
+    // Gone from its name in one step, so no one sees a folder half removed.
+    QByteArray aside;
+    for (int attempt = 0;; ++attempt) {
+        aside = temporaryName();
+        const int error = renameNoReplace(item.folderFd(), item.name, item.folderFd(), aside);
+        if (error == 0)
+            break;
+        if (error != EEXIST || attempt == 100)
+            fail(removeAction, item.path, error);
     }
-    fail(moveAction, source, error);
+    // Past the checks, whatever can't be deleted stays hidden under the aside name; the item's
+    // own name is already free and the move is whole.
+    removeQuietly(item.folderFd(), aside, item.path);
+}
+
+void NoReplaceMove::move(const QString& from, const QString& to)
+{
+    move(FolderItem::at(from), FolderItem::at(to));
 }
 
 void NoReplaceMove::byLink(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray destination = QFile::encodeName(to);
-    if (::link(source.constData(), destination.constData()) != 0)
-        fail(moveAction, source, errno);
-    if (::unlink(source.constData()) != 0) {
-        const int error = errno;
-        ::unlink(destination.constData());
-        fail(moveAction, source, error);
-    }
+    byLink(FolderItem::at(from), FolderItem::at(to));
 }
 
 void NoReplaceMove::byCopy(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray destination = QFile::encodeName(to);
-    bool created = false;
-    try {
-        copyItem(source, destination, &created);
-    } catch (...) {
-        // Only what this copy made goes: the destination did not exist before it.
-        if (created) {
-            try {
-                removeItem(destination);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    // The copy is whole; an original that can't be removed stays, so nothing is lost either way.
-    removeItem(source);
+    byCopy(FolderItem::at(from), FolderItem::at(to));
 }
 
 } // namespace tandrel

@@ -54,5 +54,29 @@ TEST(DesktopTrashTest, LivesInTheDataFolder)
         qputenv("XDG_DATA_HOME", saved);
 }
 
+// The info file's name is the item's and ".trashinfo": a name of up to 255 bytes must still fit.
+TEST(DesktopTrashTest, TrashesItemsWithTheLongestNames)
+{
+    QTemporaryDir drive;
+    QTemporaryDir data;
+    const DesktopTrash trash(data.filePath(QStringLiteral("Trash")));
+    const QString name = QString(249, u'é').left(125) + QStringLiteral(".txt"); // 254 bytes
+    for (const char* folder : { "One", "Two" })
+        makeFile(drive.filePath(QString::fromUtf8(folder) + u'/' + name), folder);
+
+    const QString first = trash.moveToTrash(drive.filePath(QStringLiteral("One/") + name));
+    const QString second = trash.moveToTrash(drive.filePath(QStringLiteral("Two/") + name));
+    EXPECT_EQ(contents(first), "One");
+    EXPECT_EQ(contents(second), "Two");
+    EXPECT_NE(first, second);
+    for (const QString& inTrash : { first, second }) {
+        const QString shortened = QFileInfo(inTrash).fileName();
+        EXPECT_TRUE(shortened.endsWith(QStringLiteral(".txt"))) << shortened.toStdString();
+        const QByteArray info = contents(trash.folder() + QStringLiteral("/info/") + shortened + QStringLiteral(".trashinfo"));
+        EXPECT_TRUE(info.contains(QUrl::toPercentEncoding(QFileInfo(inTrash == first ? drive.filePath("One") : drive.filePath("Two")).absoluteFilePath() + u'/' + name, "/")))
+            << info.constData();
+    }
+}
+
 } // namespace
 } // namespace tandrel

@@ -1,12 +1,15 @@
 #include "DeviceBridge/Drive/DriveOps.h"
 
-#include "DeviceBridge/Drive/FileSystemError.h"
+#include "DeviceBridge/Drive/DesktopTrash.h"
+#include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "support/Await.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -14,7 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tandrel {
 namespace {
@@ -58,7 +72,7 @@ protected:
     QTemporaryDir root;
     QTemporaryDir outside;
     QStringList trashed;
-    DriveOps ops { root.path(), [this](const QString& location) { trashed.append(location); } };
+    DriveOps ops { root.path(), [this](const FolderItem& item) { trashed.append(item.path); } };
 };
 
 TEST_F(DriveOpsTest, RefusesPathsThatClimbOutOrNameSecrets)
@@ -112,15 +126,6 @@ TEST_F(DriveOpsTest, FollowsLinksOnlyWhileTheyStayInside)
     // A link to a key file inside the root is refused under the name on disk.
     EXPECT_EQ(refusal([&] { ops.resolve(QStringLiteral("notes.txt")); }),
         QStringLiteral("“server.pem” holds keys or passwords, so Tandrel never opens it."));
-}
-
-TEST_F(DriveOpsTest, TellsSecretNames)
-{
-    for (const char* name : { ".ssh", ".Git", "id_ed25519", "credentials", ".env", ".env.production", "login.keychain-db",
-             "vault.KDBX", "cert.pem", "private.key", "export.1pux" })
-        EXPECT_TRUE(DriveOps::isSecretName(QString::fromUtf8(name))) << name;
-    for (const char* name : { ".environment", "turkey", "id_rsa.pub", "keychain notes.txt", "pem", "Report.pdf" })
-        EXPECT_FALSE(DriveOps::isSecretName(QString::fromUtf8(name))) << name;
 }
 
 TEST_F(DriveOpsTest, GivesPathsRelativeToTheRoot)
@@ -463,6 +468,144 @@ TEST(DriveDownloadTest, ReadFetchesACloudItemFirst)
 
     item->currentAfter = -1;
     EXPECT_THROW(awaitTask(ops.read(QStringLiteral("a.txt"), 0, std::nullopt)), ExecutorError);
+}
+
+// Between the checks and the use, a folder on the path becomes a link to a folder outside that holds
+// the same names: whatever the operation, it must not reach outside.
+TEST_F(DriveOpsTest, RefusesAPathSwappedForALinkAfterItsChecks)
+{
+    using Mode = DriveOps::WriteMode;
+    const struct {
+        const char* name;
+        int swapAfter; // resolves before the swap
+        std::function<void(const DriveOps&)> call;
+    } cases[] = {
+        { "list", 1, [](const DriveOps& ops) { ops.list(QStringLiteral("Docs")); } },
+        { "read", 1, [](const DriveOps& ops) { awaitTask(ops.read(QStringLiteral("Docs/a.txt"), 0, std::nullopt)); } },
+        { "create", 1, [](const DriveOps& ops) { ops.write(QStringLiteral("Docs/new.txt"), "new", Mode::create); } },
+        { "replace", 1, [](const DriveOps& ops) { ops.write(QStringLiteral("Docs/a.txt"), "new", Mode::replace); } },
+        { "mkdir", 1, [](const DriveOps& ops) { ops.mkdir(QStringLiteral("Docs/New")); } },
+        { "move out of it", 2, [](const DriveOps& ops) { ops.move(QStringLiteral("Docs/a.txt"), QStringLiteral("c.txt")); } },
+        { "move into it", 2, [](const DriveOps& ops) { ops.move(QStringLiteral("b.txt"), QStringLiteral("Docs/b.txt")); } },
+        { "trash", 1, [](const DriveOps& ops) { ops.trashItem(QStringLiteral("Docs/a.txt")); } },
+    };
+    for (const auto& row : cases) {
+        QDir(at(QStringLiteral("Docs"))).removeRecursively();
+        QFile::remove(at(QStringLiteral("Docs")));
+        QDir(at(QStringLiteral("Docs-real"))).removeRecursively();
+        QDir(outside.path()).removeRecursively();
+        makeFile(QStringLiteral("Docs/a.txt"), "inside");
+        makeFile(QStringLiteral("b.txt"), "b");
+        test::makeFile(outside.filePath(QStringLiteral("a.txt")), "outside");
+
+        DriveOps swapped(root.path(), [this](const FolderItem& item) { trashed.append(item.path); });
+        int resolves = 0;
+        swapped.setResolvedHook([&](const QString&) {
+            if (++resolves != row.swapAfter)
+                return;
+            ASSERT_TRUE(QDir(root.path()).rename(QStringLiteral("Docs"), QStringLiteral("Docs-real")));
+            ASSERT_TRUE(QFile::link(outside.path(), at(QStringLiteral("Docs"))));
+        });
+        EXPECT_EQ(refusal([&] { row.call(swapped); }), QStringLiteral("That path leads outside iCloud Drive.")) << row.name;
+        EXPECT_EQ(resolves, row.swapAfter) << row.name;
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "a.txt" }) << row.name;
+        EXPECT_EQ(test::contents(outside.filePath(QStringLiteral("a.txt"))), "outside") << row.name;
+        EXPECT_EQ(contents(QStringLiteral("b.txt")), "b") << row.name;
+        EXPECT_TRUE(trashed.isEmpty()) << row.name;
+    }
+}
+
+// A pipe with no writer would hold a read forever, a device node could be anything.
+TEST_F(DriveOpsTest, ReadsOnlyRegularFiles)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at(QStringLiteral("pipe"))).constData(), 0600), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(at(QStringLiteral("null"))).constData(), S_IFCHR | 0600, makedev(1, 3)), 0)
+        << "making a device node needs root";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(at(QStringLiteral("socket")));
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // Should a read wait on the pipe after all, a writer comes and goes, so the test fails instead
+    // of hanging.
+    std::promise<void> done;
+    const std::jthread guard([&, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            return;
+        const int writer = ::open(QFile::encodeName(at(QStringLiteral("pipe"))).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    for (const char* name : { "pipe", "null", "socket" }) {
+        EXPECT_EQ(refusal([&] { read(QString::fromUtf8(name)); }),
+            QStringLiteral("“%1” is a pipe, socket or device, not a file, so Tandrel doesn't read it.").arg(QString::fromUtf8(name)));
+    }
+    done.set_value();
+    ::close(listener);
+}
+
+// A name of 255 bytes is the longest a folder entry holds; nothing made beside it may be longer.
+TEST_F(DriveOpsTest, ReplacesAFileWithTheLongestName)
+{
+    const QString name(255, u'n');
+    makeFile(name, "old");
+    ops.write(name, "new", DriveOps::WriteMode::replace);
+    EXPECT_EQ(contents(name), "new");
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+}
+
+// On a read-only mount inside the drive, a move out of it can copy but never remove the original:
+// the copy must go again. Mounting happens in a mount namespace of the test's own.
+TEST(DriveReadOnlyMountTest, AMoveOrTrashThatCannotFinishChangesNothing)
+{
+    if (!qEnvironmentVariableIsSet("TANDREL_OWN_MOUNTS")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TANDREL_OWN_MOUNTS"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                   QCoreApplication::applicationFilePath(),
+                                                   QStringLiteral("--gtest_filter=DriveReadOnlyMountTest.*") });
+        ASSERT_TRUE(child.waitForFinished(120'000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << "a private mount namespace needs root (unshare --mount)\n" << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    QTemporaryDir drive;
+    QTemporaryDir trashFolder;
+    const QString archive = drive.filePath(QStringLiteral("Archive"));
+    ASSERT_TRUE(QDir().mkpath(archive));
+    const QByteArray mountPoint = QFile::encodeName(archive);
+    ASSERT_EQ(::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    test::makeFile(archive + QStringLiteral("/Docs/Old/a.txt"), "a");
+    test::makeFile(archive + QStringLiteral("/Docs/b.txt"), "b");
+    ASSERT_EQ(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+
+    const DesktopTrash trash(trashFolder.filePath(QStringLiteral("Trash")));
+    const DriveOps ops(drive.path(), [&trash](const FolderItem& item) { trash.moveToTrash(item); });
+    const auto failure = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const FileSystemError& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QStringLiteral("(no failure)");
+    };
+    EXPECT_EQ(failure([&] { ops.move(QStringLiteral("Archive/Docs"), QStringLiteral("Docs")); }),
+        QStringLiteral("Couldn't remove “Docs”: Read-only file system. Nothing was moved."));
+    EXPECT_EQ(failure([&] { ops.trashItem(QStringLiteral("Archive/Docs/b.txt")); }),
+        QStringLiteral("Couldn't remove “b.txt”: Read-only file system. Nothing was moved."));
+    EXPECT_EQ(QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "Archive" });
+    EXPECT_EQ(test::contents(archive + QStringLiteral("/Docs/Old/a.txt")), "a");
+    EXPECT_EQ(test::contents(archive + QStringLiteral("/Docs/b.txt")), "b");
+    for (const char* inside : { "Trash/files", "Trash/info" })
+        EXPECT_TRUE(QDir(trashFolder.filePath(QString::fromUtf8(inside))).isEmpty()) << inside;
+    ::umount2(mountPoint.constData(), MNT_DETACH);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "TestFiles.h"
 
-#include "DeviceBridge/Drive/FileSystemError.h"
+#include "DeviceBridge/Files/FileSystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +142,31 @@ TEST(NoReplaceMoveFolderTest, CopiesAcrossFileSystems)
     NoReplaceMove::move(here.filePath(QStringLiteral("Docs")), there.filePath(QStringLiteral("Docs")));
     EXPECT_EQ(contents(there.filePath(QStringLiteral("Docs/a.txt"))), "a");
     EXPECT_FALSE(QFileInfo::exists(here.filePath(QStringLiteral("Docs"))));
+}
+
+// The original of a copied item can't go (a read-only mount, say): the copy goes, and the failure
+// says nothing changed.
+TEST(NoReplaceMoveFolderTest, TakesTheCopyBackWhenTheOriginalCannotBeRemoved)
+{
+    QTemporaryDir folder;
+    makeFile(folder.filePath(QStringLiteral("Docs/Old/a.txt")), "a");
+    makeFile(folder.filePath(QStringLiteral("Docs/b.txt")), "b");
+    int removals = 0;
+    const NoReplaceMove::Remover stuck = [&removals](const FolderItem& item) {
+        ++removals;
+        throw FileSystemError(QStringLiteral("Couldn't remove"), item.path, EROFS);
+    };
+    QString message;
+    try {
+        NoReplaceMove::byCopy(FolderItem::at(folder.filePath(QStringLiteral("Docs"))), FolderItem::at(folder.filePath(QStringLiteral("Moved"))), stuck);
+    } catch (const FileSystemError& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(message, QStringLiteral("Couldn't remove “Docs”: Read-only file system. Nothing was moved."));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "Docs" });
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("Docs/Old/a.txt"))), "a");
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("Docs/b.txt"))), "b");
 }
 
 } // namespace

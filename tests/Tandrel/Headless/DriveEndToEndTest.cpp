@@ -5,11 +5,16 @@
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Pipeline/FileLedgerStorage.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -160,6 +165,92 @@ TEST_F(DriveEndToEndTest, RunsFileJobsTheServiceSendsToRunUnasked)
     EXPECT_TRUE(service.requests("/device/result").empty());
 }
 
+// The paths the file operations refuse are refused the same way when they come as jobs over the link.
+TEST_F(DriveEndToEndTest, RefusesEveryWayOutOfTheDriveThatAJobCanTake)
+{
+    const QString outside = home.filePath("Outside");
+    QDir().mkpath(outside);
+    writeFile(outside + "/secret.txt", "outside");
+    QDir().mkpath(drive + "/Keys");
+    writeFile(drive + "/Keys/server.pem", "key");
+    ASSERT_TRUE(QFile::link(outside, drive + "/Away"));
+    ASSERT_TRUE(QFile::link(outside + "/missing/file", drive + "/Dangling"));
+    ASSERT_TRUE(QFile::link(drive + "/Keys/server.pem", drive + "/notes.txt"));
+    ASSERT_TRUE(QFile::link(drive + "/Notes", drive + "/Shortcut"));
+
+    JobLink link(service);
+    startLinked({ "--on", "drive" });
+    ASSERT_TRUE(link.hello()) << errors.constData();
+    const QStringList before = driveItems();
+
+    const QString climbs = "Paths stay inside iCloud Drive: “..” isn't allowed.";
+    const QString leaves = "That path leads outside iCloud Drive.";
+    const auto secret = [](const QString& piece) { return "“" + piece + "” holds keys or passwords, so Tandrel never opens it."; };
+    const struct {
+        const char* name;
+        QString kind;
+        JSONObject args;
+        QString message;
+    } cases[] = {
+        { "a climb", "drive.read", { { "path", "a/../b" } }, climbs },
+        { "a leading dot", "drive.list", { { "path", "./a" } }, climbs },
+        { "a trailing dot", "drive.write", { { "path", "a/." }, { "text", "x" } }, climbs },
+        { "a NUL", "drive.read", { { "path", QString("a") + QChar(u'\0') + "b" } }, "That path isn't valid." },
+        { "a key folder in any case", "drive.read", { { "path", "Work/.SSH/config" } }, secret(".SSH") },
+        { "a key file", "drive.read", { { "path", "ID_RSA" } }, secret("ID_RSA") },
+        { "a certificate", "drive.trash", { { "path", "backup.P12" } }, secret("backup.P12") },
+        { "a settings file", "drive.mkdir", { { "path", "app/.env.local" } }, secret(".env.local") },
+        { "a keychain folder", "drive.move", { { "from", "Keychains/login.db" }, { "to", "login.db" } }, secret("Keychains") },
+        { "a link out", "drive.list", { { "path", "Away" } }, leaves },
+        { "a new file behind a link out", "drive.write", { { "path", "Away/new.txt" }, { "text", "x" } }, leaves },
+        { "a dangling link out", "drive.write", { { "path", "Dangling" }, { "text", "x" } }, leaves },
+        { "a move out through a link", "drive.move", { { "from", "Notes/plan.txt" }, { "to", "Away/plan.txt" } }, leaves },
+        { "a link to a key file", "drive.read", { { "path", "notes.txt" } }, secret("server.pem") },
+        { "a system path", "drive.read", { { "path", "/etc/passwd" } }, "No such file in iCloud Drive: “/etc/passwd”." },
+        { "a folder into itself", "drive.move", { { "from", "Notes" }, { "to", "Notes/Old/Notes" } }, "A folder can't be moved into itself." },
+        { "the top", "drive.trash", { { "path", "/" } }, "The top of iCloud Drive can't be deleted." },
+        { "too large, before the path", "drive.write", { { "path", "../over.bin" }, { "text", QString(409601, u'x') } }, "That file is larger than 400 KB." },
+    };
+    int n = 0;
+    for (const auto& row : cases) {
+        const QString id = QStringLiteral("case-%1").arg(++n);
+        EXPECT_EQ(outcome(link.ask(id, row.kind, row.args, true)), failure(row.message, "failed")) << row.name << "\n" << errors.constData();
+    }
+    // A link that stays inside is followed.
+    const auto read = link.ask("inside", "drive.read", { { "path", "Shortcut/plan.txt" } }, true);
+    ASSERT_TRUE(read && (*read)["result"]) << errors.constData();
+    EXPECT_EQ((*(*read)["result"])["text"], JSONValue("first plan"));
+
+    EXPECT_EQ(driveItems(), before);
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "secret.txt" });
+    EXPECT_FALSE(QFile::exists(trash()));
+}
+
+// A read of a pipe with no writer would wait for one, maybe forever (a stalled mount does the same):
+// it holds up neither the other jobs nor the end of the program.
+TEST_F(DriveEndToEndTest, AFileThatWouldWaitHoldsUpNothing)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/Notes/pipe").constData(), 0600), 0);
+    JobLink link(service);
+    startLinked({ "--on", "drive" });
+    ASSERT_TRUE(link.hello()) << errors.constData();
+
+    link.send("pipe", "drive.read", { { "path", "Notes/pipe" } }, true, liveUntil());
+    const auto list = link.ask("list", "drive.list", { { "path", "Notes" } }, true);
+    ASSERT_TRUE(list) << errors.constData();
+    EXPECT_EQ((*list)["ok"], JSONValue(true)) << errors.constData();
+    ASSERT_TRUE(waitUntil([&] { return link.firstResults.contains("pipe"); })) << errors.constData();
+    EXPECT_EQ(outcome(link.firstResults.at("pipe")),
+        failure("“Notes/pipe” is a pipe, socket or device, not a file, so Tandrel doesn't read it.", "failed"));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QDeadlineTimer prompt(10'000);
+    while (program.state() != QProcess::NotRunning && !prompt.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(program.state(), QProcess::NotRunning) << "still running 10 s after SIGTERM\n" << errors.constData();
+    EXPECT_EQ(exitStatus(), 0) << errors.constData();
+}
+
 namespace {
 
 std::vector<JSONValue> resultsOn(const WebSocketPeer::Link& link)
@@ -240,8 +331,9 @@ TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
                 const auto stage = marks.value(job).stage;
                 EXPECT_EQ(outcome(after.at(job)), outcome(JobResult::stalled(job, stage ? fromWire<JobStage>(*stage) : std::nullopt).toJSON())) << name;
             }
-            // Killed while writing, it may have left part of its file; it was not written again.
-            EXPECT_TRUE(text(n).toUtf8().startsWith(onDisk)) << name;
+            // Killed while writing, it left the whole file or none under its name, and it was not
+            // written again.
+            EXPECT_TRUE(!QFile::exists(drive + '/' + path(n)) || onDisk == text(n).toUtf8()) << name << ": " << onDisk.size() << " bytes";
             continue;
         }
         ASSERT_TRUE(after.contains(job)) << name;
@@ -256,7 +348,8 @@ TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
         EXPECT_EQ(onDisk, text(n).toUtf8()) << name;
         ++succeeded;
     }
-    const int files = int(QDir(drive + "/Burst").entryList(QDir::Files | QDir::Hidden).size());
+    // A write killed half-way may leave its hidden temporary file, never a file under a name.
+    const int files = int(QDir(drive + "/Burst").entryList(QDir::Files).size());
     EXPECT_GE(files, succeeded);
     EXPECT_LE(files, succeeded + int(caught.size()));
 }
