@@ -1,6 +1,8 @@
 #include "MacKit/Files/FileAccess.h"
 
 #include "DeviceBridge/Files/CanonicalPath.h"
+#include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "MacKit/Actions/ActionError.h"
 
@@ -8,6 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tandrel {
 
@@ -42,6 +47,8 @@ bool isInLibrary(const QString& path, const QString& home)
     const QString library = joined(home, QStringLiteral("Library"));
     return isWithin(path, library) && !isWithin(path, joined(home, FileAccess::iCloudDrive));
 }
+
+const QString outsideText = QStringLiteral("That path is outside the folders you shared with Tandrel.");
 
 std::optional<QString> secretPiece(const QString& path)
 {
@@ -106,13 +113,34 @@ FileAccess::Resolved FileAccess::resolve(const QString& path) const
             holder = folder;
     }
     if (!holder)
-        throw ActionError(QStringLiteral("That path is outside the folders you shared with Tandrel."));
+        throw ActionError(outsideText);
     // Keys, passwords and the Library folder stay out even inside a shared folder.
     if (const auto secret = secretPiece(resolved))
         throw ActionError(QStringLiteral("“%1” holds keys or passwords, so Tandrel never opens it.").arg(*secret));
     if (isInLibrary(resolved, m_home))
         throw ActionError(QStringLiteral("Your Library folder holds app data and passwords, so Tandrel never opens it."));
     return { resolved, *holder };
+}
+
+FileHandle FileAccess::openForReading(const Resolved& resolved) const
+{
+    const QString below = resolved.path == resolved.folder ? QString() : resolved.path.mid(joined(resolved.folder, QString()).size());
+    try {
+        // Without O_NONBLOCK a pipe put there would hold the open until a writer comes, maybe never.
+        FileHandle file = RootFolder(resolved.folder).open(below, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (!file)
+            throw FileSystemError(QStringLiteral("Couldn't open"), resolved.path, errno);
+        struct stat opened {};
+        if (::fstat(file.fd(), &opened) != 0)
+            throw FileSystemError(QStringLiteral("Couldn't open"), resolved.path, errno);
+        if (!S_ISREG(opened.st_mode)) {
+            throw ActionError(QStringLiteral("“%1” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it.")
+                                  .arg(QFileInfo(resolved.path).fileName()));
+        }
+        return file;
+    } catch (const RootFolder::Escape&) {
+        throw ActionError(outsideText);
+    }
 }
 
 } // namespace tandrel

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tandrel;
 
 namespace {
@@ -152,4 +155,35 @@ TEST_F(FileAccessTest, resolveKeepsTheLibraryOutOfAWiderSharedFolder)
     EXPECT_EQ(refusalOf(home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs/a.txt")), std::nullopt);
     folders.clear();
     EXPECT_EQ(refusalOf(shared + QStringLiteral("/notes/todo.txt")), outsideText) << "asked again on every use";
+}
+
+TEST_F(FileAccessTest, opensOnlyWhatResolveFoundAndOnlyRegularFiles)
+{
+    const FileAccess files = access();
+    const FileHandle file = files.openForReading(files.resolve(shared + QStringLiteral("/notes/todo.txt")));
+    char byte = 0;
+    ASSERT_TRUE(file);
+    EXPECT_EQ(::read(file.fd(), &byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shared + QStringLiteral("/pipe")).constData(), 0600), 0);
+    const auto openRefusal = [&](const FileAccess::Resolved& resolved) -> std::optional<QString> {
+        try {
+            files.openForReading(resolved);
+            return std::nullopt;
+        } catch (const ActionError& error) {
+            return error.message();
+        }
+    };
+    EXPECT_EQ(openRefusal(files.resolve(shared + QStringLiteral("/pipe"))),
+        QStringLiteral("“pipe” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it."));
+    EXPECT_EQ(openRefusal(files.resolve(shared + QStringLiteral("/notes"))),
+        QStringLiteral("“notes” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it."));
+
+    // Between resolve and open, the folder on the path becomes a link to one outside that holds the same name.
+    const FileAccess::Resolved resolved = files.resolve(shared + QStringLiteral("/notes/todo.txt"));
+    ASSERT_TRUE(QDir(shared).rename(QStringLiteral("notes"), QStringLiteral("notes-real")));
+    ASSERT_TRUE(QFile::link(outside, shared + QStringLiteral("/notes")));
+    writeFile(outside + QStringLiteral("/todo.txt"));
+    EXPECT_EQ(openRefusal(resolved), outsideText);
 }
