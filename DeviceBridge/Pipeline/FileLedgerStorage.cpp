@@ -3,64 +3,31 @@
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QtGlobal>
-
-#include <stdexcept>
 
 namespace tandrel {
 
 namespace {
 
-constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-class StorageError : public std::runtime_error {
-public:
-    explicit StorageError(const QString& message) : std::runtime_error(message.toStdString()) { }
-};
-
-void setAside(const QString& path)
-{
-    const QString aside = FileLedgerStorage::setAsidePath(path);
-    QFile::remove(aside);
-    if (QFile::copy(path, aside)) {
-        QFile::setPermissions(aside, privateFile);
-        qWarning("Tandrel: the job ledger file %s could not be read; it was copied to %s and the ledger starts without it.",
-                 qUtf8Printable(path), qUtf8Printable(aside));
-    } else {
-        qWarning("Tandrel: the job ledger file %s could not be read, nor copied aside; the ledger starts without it.",
-                 qUtf8Printable(path));
-    }
-}
+const QString ledgerFile = QStringLiteral("the job ledger file");
 
 // The records of one file by job id; none when the file does not exist.
 template <typename Record>
 QHash<QString, Record> readRecords(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray content = file.readAll();
-    if (content.trimmed().isEmpty())
-        return {}; // nothing to lose: the next write replaces it
-    try {
-        const JSONValue document = JSONValue::parse(QByteArrayView(content));
+    QHash<QString, Record> records;
+    PrivateFile::read(path, ledgerFile, [&](QByteArrayView content) {
+        if (content.trimmed().isEmpty())
+            return; // nothing to lose: the next write replaces it
+        const JSONValue document = JSONValue::parse(content);
         const JSONObject* members = document.object();
         if (!members)
             throw DecodingError(QStringLiteral("the ledger file is not a JSON object"));
-        QHash<QString, Record> records;
         records.reserve(qsizetype(members->size()));
         for (const auto& [jobId, value] : *members)
             records.insert(jobId, Record::fromJSON(value));
-        return records;
-    } catch (const DecodingError&) {
-        setAside(path);
-        throw;
-    }
+    });
+    return records;
 }
 
 template <typename Record>
@@ -69,7 +36,7 @@ void writeRecords(const QString& path, const QHash<QString, Record>& records)
     JSONObject members;
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         members.emplace(it.key(), it.value().toJSON());
-    FileLedgerStorage::writeDurably(path, JSCompatibleJSON::utf8(JSONValue(std::move(members))));
+    PrivateFile::write(path, JSCompatibleJSON::utf8(JSONValue(std::move(members))));
 }
 
 } // namespace
@@ -87,21 +54,6 @@ QString FileLedgerStorage::marksPath(const QString& path)
     const QString base = extension.isEmpty() ? info.fileName() : info.completeBaseName();
     const QString name = base + QStringLiteral(".running.") + (extension.isEmpty() ? QStringLiteral("json") : extension);
     return info.dir().filePath(name);
-}
-
-QString FileLedgerStorage::setAsidePath(const QString& path)
-{
-    return path + QStringLiteral(".corrupt");
-}
-
-void FileLedgerStorage::writeDurably(const QString& path, const QByteArray& content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StorageError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    file.setPermissions(privateFile);
-    if (file.write(content) != content.size() || !file.commit())
-        throw StorageError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 LedgerStorage::Entries FileLedgerStorage::load()

@@ -1,13 +1,12 @@
 #include "MacKit/Scripts/ScriptLibrary.h"
 
+#include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
 #include "MacKit/Actions/ActionError.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -37,17 +36,12 @@ ScriptLibrary::ScriptLibrary(const QString& folder, Clock clock)
 
 void ScriptLibrary::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     try {
-        m_scripts = decodeJSON<QList<SavedScript>>(JSONValue::parse(QByteArrayView(file.readAll())));
-    } catch (const DecodingError& error) {
-        file.close();
-        qWarning("The saved scripts could not be read (%s); the file is kept as %s.unreadable.", error.what(),
-            qPrintable(m_path));
-        QFile::remove(m_path + QStringLiteral(".unreadable"));
-        QFile::rename(m_path, m_path + QStringLiteral(".unreadable"));
+        PrivateFile::read(m_path, QStringLiteral("the saved scripts file"), [this](QByteArrayView content) {
+            m_scripts = decodeJSON<QList<SavedScript>>(JSONValue::parse(content));
+        });
+    } catch (const PrivateFile::Error&) {
+        // Set aside and said so: the library starts empty.
     }
 }
 
@@ -124,13 +118,11 @@ void ScriptLibrary::write(const QList<SavedScript>& scripts) const
     };
     if (!QDir().mkpath(m_folder))
         fail(QStringLiteral("the folder %1 could not be made").arg(m_folder));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(JSCompatibleJSON::utf8(encodeJSON(scripts)));
-    if (!file.commit())
-        fail(file.errorString());
+    try {
+        PrivateFile::write(m_path, JSCompatibleJSON::utf8(encodeJSON(scripts)));
+    } catch (const PrivateFile::Error& error) {
+        fail(error.reason());
+    }
 }
 
 } // namespace tandrel

@@ -34,8 +34,8 @@ public:
     using Clock = std::function<QDateTime()>;
     static const QString fileName;
 
-    // Reads the library from the folder. A file that cannot be read as a library is moved aside
-    // (".unreadable" added to its name) rather than overwritten by the next save.
+    // Reads the library from the folder. A file that cannot be read as a library is set aside
+    // (".corrupt" added to its name) rather than overwritten by the next save.
     explicit ScriptLibrary(const QString& folder, Clock clock = {});
 
     QString path() const { return m_path; }

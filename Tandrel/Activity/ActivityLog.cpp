@@ -1,14 +1,13 @@
 #include "Tandrel/Activity/ActivityLog.h"
 
+#include "DeviceBridge/Files/PrivateFile.h"
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "DeviceBridge/Model/JSONRecord.h"
 #include "DeviceBridge/Model/PerceivedText.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <array>
@@ -18,7 +17,6 @@ namespace tandrel {
 namespace {
 
 constexpr std::array<const char*, 6> kindNames { "action", "approved", "declined", "failed", "setting", "pairing" };
-constexpr auto privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QDateTime fromISO(const QString& text)
 {
@@ -28,32 +26,30 @@ QDateTime fromISO(const QString& text)
     return at;
 }
 
-struct Unreadable { };
-
-ActivityLog::Entry entryFromJSON(const QJsonValue& value)
+// One entry of the file; nothing for an entry of a kind this build does not know (a newer build may
+// have written it), which is skipped rather than costing the rest of the log.
+std::optional<ActivityLog::Entry> entryFromJSON(const JSONValue& value)
 {
-    const QJsonObject object = value.toObject();
-    const QJsonValue id = object.value(QLatin1String("id"));
-    const QJsonValue at = object.value(QLatin1String("at"));
-    const QJsonValue kind = object.value(QLatin1String("kind"));
-    const QJsonValue text = object.value(QLatin1String("text"));
-    if (!id.isString() || !at.isString() || !kind.isString() || !text.isString())
-        throw Unreadable {};
-    const auto parsedKind = ActivityLog::fromWire(kind.toString());
-    ActivityLog::Entry entry { QUuid(id.toString()), fromISO(at.toString()), parsedKind.value_or(ActivityLog::Kind::action), text.toString() };
-    if (entry.id.isNull() || !entry.at.isValid() || !parsedKind)
-        throw Unreadable {};
+    const JSONRecord record(value);
+    const auto kind = ActivityLog::fromWire(record.required<QString>(QStringLiteral("kind")));
+    ActivityLog::Entry entry { QUuid(record.required<QString>(QStringLiteral("id"))),
+        fromISO(record.required<QString>(QStringLiteral("at"))), kind.value_or(ActivityLog::Kind::action),
+        record.required<QString>(QStringLiteral("text")) };
+    if (entry.id.isNull() || !entry.at.isValid())
+        throw DecodingError(QStringLiteral("an activity entry needs an id and a time"));
+    if (!kind)
+        return std::nullopt;
     return entry;
 }
 
-QJsonObject entryToJSON(const ActivityLog::Entry& entry)
+JSONValue entryToJSON(const ActivityLog::Entry& entry)
 {
-    return QJsonObject {
-        { QLatin1String("id"), entry.id.toString(QUuid::WithoutBraces) },
-        { QLatin1String("at"), entry.at.toUTC().toString(Qt::ISODateWithMs) },
-        { QLatin1String("kind"), ActivityLog::toWire(entry.kind) },
-        { QLatin1String("text"), entry.text },
-    };
+    JSONObject object;
+    object.emplace(QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces));
+    object.emplace(QStringLiteral("at"), entry.at.toUTC().toString(Qt::ISODateWithMs));
+    object.emplace(QStringLiteral("kind"), ActivityLog::toWire(entry.kind));
+    object.emplace(QStringLiteral("text"), entry.text);
+    return object;
 }
 
 } // namespace
@@ -82,29 +78,24 @@ ActivityLog::ActivityLog(const QString& folder, Clock clock, QObject* parent)
 
 void ActivityLog::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    int skipped = 0;
     try {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray())
-            throw Unreadable {};
-        for (const QJsonValue& value : document.array()) {
-            if (m_entries.size() == size_t(entryLimit))
-                break;
-            m_entries.push_back(entryFromJSON(value));
-        }
-    } catch (const Unreadable&) {
-        m_entries.clear();
-        const QString aside = m_path + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        if (QFile::copy(m_path, aside))
-            QFile::setPermissions(aside, privateMode);
-        qWarning("The activity log could not be read; it was set aside and starts empty.");
+        PrivateFile::read(m_path, QStringLiteral("the activity log"), [&](QByteArrayView content) {
+            for (const JSONValue& value : decodeJSON<JSONArray>(JSONValue::parse(content))) {
+                if (m_entries.size() == size_t(entryLimit))
+                    break;
+                if (auto entry = entryFromJSON(value))
+                    m_entries.push_back(std::move(*entry));
+                else
+                    ++skipped;
+            }
+        });
+    } catch (const PrivateFile::Error&) {
+        m_entries.clear(); // set aside and said so: the log starts empty
+        return;
     }
+    if (skipped > 0)
+        qWarning("Tandrel: %d activity entries of a kind this version does not know were left out.", skipped);
 }
 
 void ActivityLog::add(Kind kind, const QString& text)
@@ -136,16 +127,17 @@ void ActivityLog::clear()
 
 void ActivityLog::write() const
 {
-    QJsonArray list;
+    JSONArray list;
+    list.reserve(m_entries.size());
     for (const Entry& entry : m_entries)
-        list.append(entryToJSON(entry));
+        list.push_back(entryToJSON(entry));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(privateMode);
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    file.commit();
+    try {
+        PrivateFile::write(m_path, JSCompatibleJSON::utf8(JSONValue(std::move(list))));
+    } catch (const PrivateFile::Error& error) {
+        qWarning("Tandrel: the activity log could not be saved (%s); the entry is kept until the app quits.",
+            error.what());
+    }
 }
 
 } // namespace tandrel

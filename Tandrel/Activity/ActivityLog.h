@@ -38,7 +38,8 @@ public:
 
     using Clock = std::function<QDateTime()>;
     // Reads the entries kept in `folder`; a missing file is an empty log. A file that cannot be read
-    // is set aside as "activity.json.corrupt" so the next write does not destroy it unseen.
+    // is set aside as "activity.json.corrupt" so the next write does not destroy it unseen; an entry
+    // of a kind this version does not know is left out, the others kept.
     explicit ActivityLog(const QString& folder, Clock clock = {}, QObject* parent = nullptr);
 
     const std::vector<Entry>& entries() const { return m_entries; }

@@ -1,6 +1,8 @@
 #include "MacKit/Scripts/ScriptLibrary.h"
 
+#include "DeviceBridge/Files/PrivateFile.h"
 #include "MacKit/Actions/ActionError.h"
+#include "support/UnopenableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,17 +128,29 @@ TEST_F(ScriptLibraryTest, failedWriteChangesNothing)
     EXPECT_TRUE(library.all().isEmpty());
 }
 
+// An undecodable file and one that cannot be opened (which the next save used to overwrite) are both
+// set aside rather than lost.
 TEST_F(ScriptLibraryTest, unreadableFileIsKeptAside)
 {
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(ScriptLibrary::fileName));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[{\"name\": 1}]");
-    file.close();
-    ScriptLibrary library(folder, clock);
-    EXPECT_TRUE(library.all().isEmpty());
-    library.save(script(QStringLiteral("Foo")));
-    QFile kept(file.fileName() + QStringLiteral(".unreadable"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("[{\"name\": 1}]"));
+    for (const bool opens : { true, false }) {
+        SCOPED_TRACE(opens ? "undecodable" : "cannot be opened");
+        QDir().mkpath(folder);
+        QFile file(QDir(folder).filePath(ScriptLibrary::fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[{\"name\": 1}]");
+        file.close();
+        {
+            std::optional<test::UnopenableFile> locked;
+            if (!opens)
+                locked.emplace(file.fileName());
+            ScriptLibrary library(folder, clock);
+            EXPECT_TRUE(library.all().isEmpty());
+            library.save(script(QStringLiteral("Foo")));
+        }
+        QFile kept(PrivateFile::setAsidePath(file.fileName()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("[{\"name\": 1}]"));
+        EXPECT_EQ(names(ScriptLibrary(folder, clock)), QStringList { QStringLiteral("Foo") });
+        QFile::remove(file.fileName());
+    }
 }

@@ -1,5 +1,7 @@
 #include "Tandrel/Activity/ActivityLog.h"
 
+#include "support/UnopenableFile.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,21 +94,66 @@ TEST_F(ActivityLogTest, ClearDeletesTheFile)
 TEST_F(ActivityLogTest, AnUnreadableFileIsSetAsideNotOverwrittenUnseen)
 {
     const QString path = folder.filePath(ActivityLog::fileName);
-    for (const QByteArray& bytes : { QByteArray("not json"), QByteArray("{}"),
-             QByteArray(R"([{"id":"x","at":"2026-01-01T00:00:00Z","kind":"action","text":"t"}])"),
-             QByteArray(R"([{"id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-01T00:00:00Z","kind":"shouted","text":"t"}])") }) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
-
-        ActivityLog log(folder.path(), clock);
-        EXPECT_TRUE(log.entries().empty()) << bytes.constData();
-        log.add(ActivityLog::Kind::action, QStringLiteral("next"));
+    const struct {
+        QByteArray bytes;
+        bool opens;
+    } files[] = {
+        { "not json", true }, { "{}", true },
+        { R"([{"id":"x","at":"2026-01-01T00:00:00Z","kind":"action","text":"t"}])", true },
+        { R"([{"id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-01T00:00:00Z","kind":"action","text":"t"}])",
+            false },
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.bytes.constData());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(file.bytes);
+        written.close();
+        {
+            std::optional<test::UnopenableFile> locked;
+            if (!file.opens)
+                locked.emplace(path);
+            ActivityLog log(folder.path(), clock);
+            EXPECT_TRUE(log.entries().empty());
+            log.add(ActivityLog::Kind::action, QStringLiteral("next"));
+        }
         QFile aside(path + ".corrupt");
-        ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << bytes.constData();
-        EXPECT_EQ(aside.readAll(), bytes);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), file.bytes);
     }
+}
+
+namespace {
+
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logged.append(message); }
+
+} // namespace
+
+// A newer version may log kinds this one does not know: those entries are left out with one line in
+// the program's log, and the rest of the log stays.
+TEST_F(ActivityLogTest, AnEntryOfAnUnknownKindIsLeftOutAndTheRestKept)
+{
+    const QString path = folder.filePath(ActivityLog::fileName);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"([{"id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-03T00:00:00Z","kind":"shouted","text":"new"},
+        {"id":"2b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-02T00:00:00Z","kind":"setting","text":"kept"},
+        {"id":"3b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-01T00:00:00Z","kind":"whispered","text":"old"},
+        {"id":"4b4e28ba-2fa1-11d2-883f-0016d3cca427","at":"2026-01-01T00:00:00Z","kind":"failed","text":"also kept"}])");
+    file.close();
+
+    logged.clear();
+    const auto previous = qInstallMessageHandler(keepLog);
+    ActivityLog log(folder.path(), clock);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(log.entries().size(), 2u);
+    EXPECT_EQ(log.entries()[0].text, QStringLiteral("kept"));
+    EXPECT_EQ(log.entries()[0].kind, ActivityLog::Kind::setting);
+    EXPECT_EQ(log.entries()[1].text, QStringLiteral("also kept"));
+    EXPECT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(path + ".corrupt"));
 }
 
 TEST_F(ActivityLogTest, AWriteThatFailsKeepsTheEntryInMemory)
