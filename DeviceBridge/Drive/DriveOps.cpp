@@ -58,13 +58,6 @@ auto confined(Work&& work) -> decltype(work())
     }
 }
 
-// Something is there, a symbolic link counting as itself wherever it leads.
-bool isThere(const QString& path)
-{
-    struct stat item {};
-    return ::lstat(QFile::encodeName(path).constData(), &item) == 0;
-}
-
 QString joined(const QString& folder, const QString& name)
 {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -287,17 +280,9 @@ QString DriveOps::resolve(const QString& path) const
             secretRefusal(piece);
     }
 
-    QString walked = m_root;
-    qsizetype next = 0;
-    for (; next < pieces.size(); ++next) {
-        const QString candidate = joined(walked, pieces[next]);
-        if (!isThere(candidate))
-            break;
-        walked = candidate;
-    }
-    QString location = canonicalPath(walked);
-    for (qsizetype i = next; i < pieces.size(); ++i)
-        location = joined(location, pieces[i]);
+    // The one link-following walk of the shared folders too: each existing piece as the kernel
+    // would follow it, the pieces past the first missing one as they are.
+    const QString location = canonicalPath(pieces.isEmpty() ? m_root : joined(m_root, pieces.join(u'/')));
 
     const QString prefix = joined(m_root, QString());
     if (location != m_root && !location.startsWith(prefix))

@@ -1,3 +1,4 @@
+#include "DeviceBridge/Async/Worker.h"
 #include "Platform/OpenSSLCleanup.h"
 #include "Tandrel/Headless/HeadlessDevice.h"
 #include "Tandrel/Headless/HeadlessOptions.h"
@@ -32,5 +33,9 @@ int main(int argc, char** argv)
     QObject::connect(&device, &HeadlessDevice::finished, &app, [](int status) { QCoreApplication::exit(status); },
         Qt::QueuedConnection);
     device.start();
-    return app.exec();
+    const int status = app.exec();
+    // A write still on its way gets a moment to finish; a call stuck on a stalled mount doesn't
+    // hold the exit beyond that.
+    Async::workers().waitForDone(2000);
+    return status;
 }
