@@ -174,6 +174,7 @@ QCoro::Task<DeviceAPI::ClaimOutcome> DeviceAPI::claim(QString jobId, std::option
         if (error.kind() == BridgeError::Kind::http && error.status() == 409)
             co_return ClaimOutcome::refused();
     } catch (...) {
+        // Any other failure is no answer.
     }
     co_return ClaimOutcome::unreachable();
 }
@@ -191,6 +192,7 @@ QCoro::Task<> DeviceAPI::registerActivity(std::optional<QString> token, bool san
     try {
         co_await send(postMethod, u"/device/activity-token"_s, body, true);
     } catch (...) {
+        // Never fails: nothing on this device depends on the service hearing it.
     }
 }
 
@@ -200,6 +202,7 @@ QCoro::Task<> DeviceAPI::pushAck(QString jobId) const
     try {
         co_await send(postMethod, u"/device/push-ack"_s, body, true);
     } catch (...) {
+        // Never fails: nothing on this device depends on the service hearing it.
     }
 }
 

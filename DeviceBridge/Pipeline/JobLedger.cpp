@@ -19,10 +19,12 @@ JobLedger::JobLedger(std::shared_ptr<LedgerStorage> storage, Clock nowMs)
     try {
         m_entries = m_storage->load();
     } catch (...) {
+        // Starts without the answers: the storage has set the file aside and said so.
     }
     try {
         m_marks = m_storage->loadMarks();
     } catch (...) {
+        // Starts without the marks, likewise.
     }
     pruneKept();
 }

@@ -62,6 +62,7 @@ Reported reportedOutcome(const std::exception_ptr& error)
                 return Reported::closed;
         }
     } catch (...) {
+        // Any other failure is an ordinary one.
     }
     return Reported::otherFailure;
 }
@@ -194,6 +195,7 @@ QCoro::Task<void> JobRunner::run(Job job)
         try {
             release = co_await m_holdAwake(job.id);
         } catch (...) {
+            // A job runs whether or not the machine could be kept awake for it.
         }
     }
     co_await process(std::move(job));
@@ -201,6 +203,7 @@ QCoro::Task<void> JobRunner::run(Job job)
         try {
             co_await release();
         } catch (...) {
+            // The answer does not depend on the hold, so a failed release is dropped.
         }
     }
 }
@@ -216,12 +219,14 @@ QCoro::Task<bool> JobRunner::run(Job job, bool deferred, ClaimFunction claim)
         try {
             release = co_await m_holdAwake(job.id);
         } catch (...) {
+            // A job runs whether or not the machine could be kept awake for it.
         }
     }
     ClaimOutcome outcome = ClaimOutcome::unreachable();
     try {
         outcome = co_await claim(job.id);
     } catch (...) {
+        // A claim that fails outright is no answer: the job waits at the service for its next delivery.
     }
     const bool claimed = outcome.outcome == ClaimOutcome::Case::claimed && outcome.job;
     if (claimed)
@@ -230,6 +235,7 @@ QCoro::Task<bool> JobRunner::run(Job job, bool deferred, ClaimFunction claim)
         try {
             co_await release();
         } catch (...) {
+            // The answer does not depend on the hold, so a failed release is dropped.
         }
     }
     co_return claimed;
@@ -329,6 +335,7 @@ QCoro::Task<std::optional<JobResult>> JobRunner::askAndRun(
             try {
                 co_await m_poster->decide(job.id, request.digest, ApprovalChoice::decline);
             } catch (...) {
+                // Declined here all the same; the answer below tells the service so.
             }
         }
         co_return declined();
@@ -431,6 +438,7 @@ QCoro::Task<ApprovalRequest> JobRunner::request(PendingApproval pending)
         try {
             text = co_await executor->describe(pending.job);
         } catch (...) {
+            // The generic line stands in for the executor's own.
         }
     }
     request.text = text;

@@ -57,6 +57,7 @@ QString userMessage(const std::exception_ptr& error, const QString& appName)
         if (const QString description = QString::fromUtf8(failure.what()); !description.isEmpty())
             return description;
     } catch (...) {
+        // Anything else gets the general sentence below.
     }
     return QStringLiteral("Something went wrong. Try again.");
 }
@@ -70,6 +71,7 @@ QString pairingUserMessage(const std::exception_ptr& error, const QString& appNa
             && failure.status() != 429)
             return QStringLiteral("That code didn't work. A code works once and only for 10 minutes. Ask your AI agent for a new one.");
     } catch (...) {
+        // Any other failure reads as it would anywhere else.
     }
     return userMessage(error, appName);
 }
