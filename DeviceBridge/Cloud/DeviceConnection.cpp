@@ -12,16 +12,9 @@ namespace tandrel {
 
 namespace {
 
-// Runs apart from the connection, on copies, so it may outlive the connection's current cycle.
-QCoro::Task<> refreshOffers(DeviceAPI api, std::shared_ptr<LinkHandler> runner)
+qint64 sizeOf(const std::variant<QString, QByteArray>& frame)
 {
-    std::vector<PendingApproval> offers;
-    try {
-        offers = co_await api.approvals();
-    } catch (...) {
-        // A failed fetch empties the offers.
-    }
-    co_await runner->replaceOffers(std::move(offers));
+    return std::visit([](const auto& data) { return qint64(data.size() * sizeof(data[0])); }, frame);
 }
 
 void handOn(const std::shared_ptr<LinkHandler>& runner, InboundMessage message)
@@ -43,19 +36,13 @@ DeviceConnection::DeviceConnection(DeviceAPI api, std::shared_ptr<LinkHandler> r
 {
     if (!m_capabilities.contains(QLatin1String(runsUnasked)))
         m_capabilities << QLatin1String(runsUnasked);
-    for (QTimer* timer : { &m_backoffTimer, &m_keepAliveTimer, &m_pongTimer })
+    // A coarse timer may fire up to 5 % early; the link's periods are lower bounds.
+    for (QTimer* timer : { &m_backoffTimer, &m_keepAliveTimer }) {
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
     QObject::connect(&m_backoffTimer, &QTimer::timeout, this, [this] { connectNow(); });
-    QObject::connect(&m_keepAliveTimer, &QTimer::timeout, this, [this] { keepAlive(); });
-    QObject::connect(&m_pongTimer, &QTimer::timeout, this, [this] {
-        // Only the socket that was pinged is closed; a replaced one is left to its own cycle.
-        if (!m_ponged && m_pingedSocket && m_pingedSocket == m_socket) {
-            m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-            return;
-        }
-        if (m_state == State::online && m_socket)
-            m_keepAliveTimer.start(m_timing.pingEvery);
-    });
+    QObject::connect(&m_keepAliveTimer, &QTimer::timeout, this, [this] { keepAlive(true); });
 }
 
 DeviceConnection::~DeviceConnection()
@@ -97,7 +84,6 @@ void DeviceConnection::stop()
     m_loop = false;
     m_backoffTimer.stop();
     m_keepAliveTimer.stop();
-    m_pongTimer.stop();
     failPendingClaims();
     releaseSocket(true);
     if (m_state != State::unpaired)
@@ -109,8 +95,7 @@ void DeviceConnection::nudge()
     if (m_state == State::unpaired)
         return;
     if (m_state == State::online && m_socket) {
-        m_keepAliveTimer.stop();
-        keepAlive();
+        keepAlive(false);
         return;
     }
     stop();
@@ -120,6 +105,9 @@ void DeviceConnection::nudge()
 
 void DeviceConnection::releaseSocket(bool close)
 {
+    m_inbox.clear();
+    m_inboxBytes = 0;
+    m_receiving = false;
     QWebSocket* socket = std::exchange(m_socket, nullptr);
     if (!socket)
         return;
@@ -157,6 +145,8 @@ void DeviceConnection::connectNow()
     m_socket = socket;
     m_socketError.clear();
     socket->setSslConfiguration(TLSConfiguration::standard());
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onConnected(socket); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [this, socket] {
@@ -168,12 +158,14 @@ void DeviceConnection::connectNow()
             onEnded(socket);
     });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this, socket](const QString& text) { frame(socket, text.toUtf8()); });
+                     [this, socket](const QString& text) { arrived(socket, text); });
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
-                     [this, socket](const QByteArray& bytes) { frame(socket, bytes); });
-    QObject::connect(socket, &QWebSocket::pong, this, [this, socket] {
-        if (socket == m_pingedSocket)
-            m_ponged = true;
+                     [this, socket](const QByteArray& bytes) { arrived(socket, bytes); });
+    QObject::connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray& payload) {
+        if (socket != m_socket)
+            return;
+        if (const auto check = m_pongs.find(payload); check != m_pongs.end())
+            check->second = true;
     });
     socket->open(request);
 }
@@ -188,8 +180,29 @@ void DeviceConnection::onConnected(QWebSocket* socket)
     }
     setState(State::online);
     m_backoff.reset();
-    [[maybe_unused]] QCoro::Task<> offers = refreshOffers(m_api, m_runner);
+    [[maybe_unused]] QCoro::Task<> offers = fetchOffersThenReceive(socket);
+}
+
+// The offers are replaced before any frame is handled, so an "approval" or "decision" that arrives
+// right after connecting is never overwritten by the older list.
+QCoro::Task<> DeviceConnection::fetchOffersThenReceive(QWebSocket* socket)
+{
+    const QPointer<DeviceConnection> self(this);
+    const QPointer<QWebSocket> current(socket);
+    const DeviceAPI api = m_api;
+    const std::shared_ptr<LinkHandler> runner = m_runner;
+    std::vector<PendingApproval> offers;
+    try {
+        offers = co_await api.approvals();
+    } catch (...) {
+        // A failed fetch empties the offers.
+    }
+    co_await runner->replaceOffers(std::move(offers));
+    if (!self || !current || current != m_socket)
+        co_return;
     m_keepAliveTimer.start(m_timing.pingEvery);
+    m_receiving = true;
+    receive();
 }
 
 // The end of one connection cycle, or a cycle that could not begin (no socket).
@@ -198,7 +211,8 @@ void DeviceConnection::onEnded(QWebSocket* socket)
     if (socket != m_socket)
         return;
     m_keepAliveTimer.stop();
-    m_pongTimer.stop();
+    // What came before the end is still handled: a job among it cannot be acknowledged any more.
+    receive();
     failPendingClaims();
     // QtWebSockets tells the status of a refused upgrade only in its error text.
     const bool refused401 = m_socketError.contains(u"status code: 401"_s);
@@ -227,10 +241,42 @@ bool DeviceConnection::send(const OutboundMessage& message)
     return m_socket->sendTextMessage(QString::fromUtf8(bytes)) == bytes.size();
 }
 
-void DeviceConnection::frame(QWebSocket* socket, const QByteArray& bytes)
+void DeviceConnection::arrived(QWebSocket* socket, Frame frame)
 {
     if (socket != m_socket)
         return;
+    m_inboxBytes += sizeOf(frame);
+    m_inbox.push_back(std::move(frame));
+    // Frames held back during the approvals fetch are bounded like one message.
+    if (!m_receiving && m_inboxBytes > maxMessageBytes) {
+        m_socket->close(QWebSocketProtocol::CloseCodeTooMuchData);
+        return;
+    }
+    if (m_receiving && !m_receiveQueued) {
+        m_receiveQueued = true;
+        QMetaObject::invokeMethod(this, &DeviceConnection::receive, Qt::QueuedConnection);
+    }
+}
+
+void DeviceConnection::receive()
+{
+    m_receiveQueued = false;
+    while (m_receiving && !m_inbox.empty()) {
+        Frame frame = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        m_inboxBytes -= sizeOf(frame);
+        handle(std::move(frame));
+    }
+}
+
+void DeviceConnection::handle(Frame frame)
+{
+    // A text message is held here once only: its UTF-16 copy goes before the UTF-8 bytes are read.
+    QByteArray bytes;
+    if (auto* text = std::get_if<QString>(&frame))
+        bytes = std::exchange(*text, QString()).toUtf8();
+    else
+        bytes = std::get<QByteArray>(std::move(frame));
     std::optional<InboundMessage> message;
     try {
         message = InboundMessage::decode(bytes);
@@ -252,6 +298,7 @@ void DeviceConnection::dispatch(InboundMessage message)
         m_claims.erase(id);
         auto timer = std::make_unique<QTimer>();
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] { settleClaim(id, true); });
         timer->start(m_timing.claimWait);
         m_claims.insert_or_assign(id, Claim { *job, std::move(timer) });
@@ -284,15 +331,29 @@ void DeviceConnection::failPendingClaims()
         settleClaim(m_claims.begin()->first, false);
 }
 
-void DeviceConnection::keepAlive()
+// One liveness check with a deadline of its own: a nudge that starts another check while this one
+// waits never postpones this one's close. Only the periodic check schedules the next one.
+void DeviceConnection::keepAlive(bool periodic)
 {
     if (!m_socket || m_state != State::online)
         return;
-    m_pingedSocket = m_socket;
-    m_ponged = false;
+    const QPointer<QWebSocket> socket(m_socket);
+    const int generation = m_generation;
+    const QByteArray payload = QByteArray::number(++m_checks);
+    m_pongs.emplace(payload, false);
     send(OutboundMessage::alive());
-    m_socket->ping();
-    m_pongTimer.start(m_timing.pongWithin);
+    m_socket->ping(payload);
+    QTimer::singleShot(m_timing.pongWithin, Qt::PreciseTimer, this, [this, socket, generation, payload, periodic] {
+        const auto check = m_pongs.extract(payload);
+        const bool answered = check && check.mapped();
+        // Only the socket that was pinged is closed; a replaced one is left to its own cycle.
+        if (generation != m_generation || !socket || socket != m_socket)
+            return;
+        if (!answered)
+            m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        else if (periodic && m_state == State::online)
+            m_keepAliveTimer.start(m_timing.pingEvery);
+    });
 }
 
 QCoro::Task<> DeviceConnection::sendResult(JobResult result)

@@ -11,9 +11,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <variant>
 
 class QWebSocket;
 
@@ -38,6 +40,8 @@ public:
     using Timing = LinkTiming;
 
     static constexpr auto runsUnasked = "runs-unasked";
+    // The largest message (and frame) the service may send; a larger one closes the link with 1009.
+    static constexpr qint64 maxMessageBytes = 32 * 1024 * 1024;
 
     // "hello" carries the app version the client was built with.
     DeviceConnection(DeviceAPI api, std::shared_ptr<LinkHandler> runner, QStringList capabilities, QStringList needs,
@@ -52,6 +56,7 @@ public:
     State state() const { return m_state; }
     bool hasSocket() const { return m_socket != nullptr; }
     const QStringList& capabilities() const { return m_capabilities; }
+    const Backoff& backoff() const { return m_backoff; }
 
     // A "result" frame while online with a socket, else (or when that send fails) a post over HTTP.
     QCoro::Task<> sendResult(JobResult result);
@@ -64,17 +69,22 @@ private:
         Job job;
         std::unique_ptr<QTimer> timer;
     };
+    // A text message as QtWebSockets hands it over, or the bytes of a binary one.
+    using Frame = std::variant<QString, QByteArray>;
 
     void setState(State state);
     void connectNow();
     void onConnected(QWebSocket* socket);
+    QCoro::Task<> fetchOffersThenReceive(QWebSocket* socket);
     void onEnded(QWebSocket* socket);
-    void frame(QWebSocket* socket, const QByteArray& bytes);
+    void arrived(QWebSocket* socket, Frame frame);
+    void receive();
+    void handle(Frame frame);
     bool send(const OutboundMessage& message);
     void dispatch(InboundMessage message);
     void settleClaim(const QString& jobId, bool claimed);
     void failPendingClaims();
-    void keepAlive();
+    void keepAlive(bool periodic);
     void releaseSocket(bool close);
 
     DeviceAPI m_api;
@@ -93,11 +103,18 @@ private:
     State m_state = State::offline;
     std::map<QString, Claim> m_claims;
 
+    // Frames of the current socket not handled yet: they wait for the approvals fetch after
+    // "hello", and each is handled from the event loop once QtWebSockets has let go of its copy.
+    std::deque<Frame> m_inbox;
+    qint64 m_inboxBytes = 0;
+    bool m_receiving = false;
+    bool m_receiveQueued = false;
+
     QTimer m_backoffTimer;
     QTimer m_keepAliveTimer;
-    QTimer m_pongTimer;
-    QPointer<QWebSocket> m_pingedSocket;
-    bool m_ponged = false;
+    // Each keep-alive check's ping carries its own number; its pong marks that check answered.
+    std::map<QByteArray, bool> m_pongs;
+    quint64 m_checks = 0;
 };
 
 } // namespace tandrel

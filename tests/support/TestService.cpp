@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -184,6 +185,12 @@ void TestService::read(Connection* connection)
 
 void TestService::respond(QSslSocket* socket, const Reply& reply)
 {
+    if (reply.delay.count() > 0) {
+        Reply later = reply;
+        later.delay = {};
+        QTimer::singleShot(reply.delay, socket, [this, socket, later] { respond(socket, later); });
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";

@@ -6,6 +6,7 @@
 #include <QSslServer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,7 @@ struct Reply {
     int status = 200;
     QByteArray body;
     HeaderList headers;
+    std::chrono::milliseconds delay { 0 }; // how long after the request the answer is written
 
     static Reply json(int status, QByteArray body);
 };

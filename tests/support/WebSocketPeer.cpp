@@ -8,9 +8,7 @@
 
 namespace tandrel::test {
 
-namespace {
-
-QByteArray frame(int opcode, const QByteArray& payload, bool fin)
+QByteArray WebSocketPeer::frame(int opcode, const QByteArray& payload, bool fin)
 {
     QByteArray bytes;
     bytes.append(char((fin ? 0x80 : 0) | opcode));
@@ -27,8 +25,6 @@ QByteArray frame(int opcode, const QByteArray& payload, bool fin)
     }
     return bytes + payload;
 }
-
-} // namespace
 
 WebSocketPeer::WebSocketPeer(TestService& service, const QByteArray& path)
 {
@@ -59,6 +55,7 @@ void WebSocketPeer::accept(QSslSocket* socket, const RecordedRequest& request, Q
                   "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
 
     auto link = std::make_unique<Link>();
+    link->openedAt = std::chrono::steady_clock::now();
     link->socket = socket;
     link->buffer = std::move(rest);
     Link* raw = link.get();
@@ -131,6 +128,8 @@ void WebSocketPeer::message(Link& link, int opcode, const QByteArray& payload)
         link.binaries.push_back(payload);
         break;
     case 0x8: {
+        if (!link.closeFrameAt)
+            link.closeFrameAt = std::chrono::steady_clock::now();
         link.closeCodes.push_back(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : 1005);
         link.socket->write(frame(0x8, payload.left(2), true));
         link.socket->disconnectFromHost();

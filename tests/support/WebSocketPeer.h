@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSslSocket;
@@ -30,6 +32,8 @@ public:
         int pings = 0;
         std::vector<int> closeCodes;     // close frames from the device (1005 for one without a code)
         bool closed = false;             // the connection has ended, either way
+        std::chrono::steady_clock::time_point openedAt;   // the upgrade was accepted
+        std::optional<std::chrono::steady_clock::time_point> closeFrameAt; // the device's first close frame came
     };
 
     explicit WebSocketPeer(TestService& service, const QByteArray& path = "/device/ws");
@@ -45,7 +49,10 @@ public:
     const std::vector<std::unique_ptr<Link>>& links() const { return m_links; }
     Link& last() { return *m_links.back(); }
 
-    // Frames to the device on the newest link (unmasked, as a server sends them).
+    // One frame as a server sends it (unmasked).
+    static QByteArray frame(int opcode, const QByteArray& payload, bool fin = true);
+
+    // Frames to the device on the newest link.
     void sendText(const QByteArray& text) { sendFrame(0x1, text); }
     void sendBinary(const QByteArray& bytes) { sendFrame(0x2, bytes); }
     void sendFrame(int opcode, const QByteArray& payload, bool fin = true);

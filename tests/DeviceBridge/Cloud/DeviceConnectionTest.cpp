@@ -8,7 +8,12 @@
 #include "support/Await.h"
 #include "support/WebSocketPeer.h"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -20,6 +25,9 @@ class RecordingHandler : public LinkHandler {
 public:
     QCoro::Task<> handle(InboundMessage message) override
     {
+        if (const Job* job = message.as<Job>())
+            jobHandledAt[job->id] = std::chrono::steady_clock::now();
+        offersWhenHandled.push_back(offers.size());
         handled.push_back(std::move(message));
         co_return;
     }
@@ -41,6 +49,8 @@ public:
     }
 
     std::vector<InboundMessage> handled;
+    std::vector<size_t> offersWhenHandled; // how many lists of offers had come before each message
+    std::map<QString, std::chrono::steady_clock::time_point> jobHandledAt;
     std::vector<Job> ran;
     std::vector<std::vector<PendingApproval>> offers;
 };
@@ -54,6 +64,12 @@ QByteArray jobFrame(const char* id)
 QByteArray got(const char* id)
 {
     return QByteArray(R"({"jobId":")") + id + R"(","type":"got"})";
+}
+
+QByteArray pendingApproval(const char* id)
+{
+    return QByteArray(R"({"job":{"id":")") + id
+        + R"(","kind":"shortcut.run","args":{},"needsConfirm":false,"expiresAt":1},"digest":"d-)" + id + "\"}";
 }
 
 // A real connection over TLS to the test peer, for app version 1.0 (1), with periods short enough for
@@ -329,6 +345,163 @@ TEST_F(DeviceConnectionTest, TheCatchUpRunsMissedJobsInOrderThenRefreshesTheOffe
 
     awaitTask(connection->sendState(true));
     EXPECT_TRUE(received(R"({"active":true,"type":"state"})"));
+}
+
+TEST_F(DeviceConnectionTest, TheOffersAreReplacedAfterEachConnectAndAFailedFetchEmptiesThem)
+{
+    service.on("GET", "/device/approvals", Reply::json(200, "{\"approvals\":[" + pendingApproval("a1") + "]}"));
+    const auto connection = connect();
+    ASSERT_TRUE(online(*connection));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
+    ASSERT_EQ(handler->offers[0].size(), 1u);
+    EXPECT_EQ(handler->offers[0][0].id(), "a1");
+    EXPECT_EQ(handler->offers[0][0].digest, "d-a1");
+
+    service.on("GET", "/device/approvals", Reply::json(500, R"({"error":"Down."})"));
+    peer.drop();
+    ASSERT_TRUE(online(*connection, 2));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 2; }));
+    EXPECT_TRUE(handler->offers[1].empty()) << "a failed fetch clears the offers";
+    EXPECT_EQ(connection->state(), DeviceConnection::State::online) << "and leaves the link up";
+}
+
+TEST_F(DeviceConnectionTest, FramesWaitUntilTheApprovalsFetchedAfterHelloAreHandedOver)
+{
+    // The list is older than the decision the service sends right after the link comes up.
+    Reply slow = Reply::json(200, "{\"approvals\":[" + pendingApproval("a1") + "]}");
+    slow.delay = 300ms;
+    service.on("GET", "/device/approvals", slow);
+    const auto connection = connect();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return connection->state() == DeviceConnection::State::online; }));
+    peer.sendText(R"({"type":"decision","jobId":"a1"})");
+    peer.sendText(jobFrame("j1"));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handled.size() == 1; }));
+    EXPECT_EQ(handler->offersWhenHandled, std::vector<size_t> { 1 }) << "the decision was handled before the list";
+    EXPECT_TRUE(received(got("j1"))) << "a job held during the fetch is acknowledged after it";
+}
+
+TEST_F(DeviceConnectionTest, AMessageOverTheCapClosesWith1009AndTheLinkComesBack)
+{
+    const qint64 half = DeviceConnection::maxMessageBytes / 2 + 1;
+    const struct {
+        const char* name;
+        std::function<void()> send;
+    } cases[] = {
+        { "one frame", [&] { peer.sendText(QByteArray(DeviceConnection::maxMessageBytes + 1, ' ')); } },
+        { "a message in two frames", [&] {
+             peer.sendFrame(0x1, QByteArray(half, ' '), false);
+             peer.sendFrame(0x0, QByteArray(half, ' '), true);
+         } },
+    };
+    const auto connection = connect();
+    size_t links = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(online(*connection, links));
+        c.send();
+        ASSERT_TRUE(online(*connection, ++links));
+        const std::vector<int>& codes = peer.links()[links - 2]->closeCodes;
+        EXPECT_EQ(codes.empty() ? 0 : codes.front(), 1009);
+    }
+    peer.sendText(jobFrame("after"));
+    EXPECT_TRUE(received(got("after")));
+    EXPECT_TRUE(handler->handled.empty());
+}
+
+TEST_F(DeviceConnectionTest, TheBackoffStartsAgainOnceTheLinkIsOnline)
+{
+    peer.refuseUpgrades(500);
+    const auto connection = connect();
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return connection->backoff().attempt >= 3; }));
+    peer.refuseUpgrades(0);
+    ASSERT_TRUE(online(*connection));
+    EXPECT_EQ(connection->backoff().attempt, 0) << "coming online resets the back-off";
+
+}
+
+TEST_F(DeviceConnectionTest, AGotThatCannotBeSentKeepsTheJobFromRunning)
+{
+    // A decision and a job with the service's close right behind them: both are handled after the
+    // device has answered the close, so the decision still reaches the runner and the job's "got"
+    // cannot go out.
+    const auto connection = connect({ 60s, 60s, 1ms, 1ms });
+    ASSERT_TRUE(online(*connection));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
+    peer.sendRaw(WebSocketPeer::frame(0x1, R"({"type":"decision","jobId":"a1"})")
+        + WebSocketPeer::frame(0x1, jobFrame("late")) + WebSocketPeer::frame(0x8, QByteArray("\x03\xe8", 2)));
+    ASSERT_TRUE(online(*connection, 2));
+    ASSERT_EQ(handler->handled.size(), 1u);
+    EXPECT_TRUE(handler->handled[0].as<InboundMessage::Decision>());
+    const auto& texts = peer.links().front()->texts;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), got("late")), texts.end());
+    EXPECT_FALSE(handler->handledJob("late")) << "a job whose claim was never acknowledged ran";
+}
+
+TEST_F(DeviceConnectionTest, ANudgeNeverPostponesTheCloseOfAPendingCheck)
+{
+    peer.withholdPongs(true);
+    const auto connection = connect({ 60s, 300ms, 60s, 1ms });
+    ASSERT_TRUE(online(*connection));
+    // Nudges come faster than the pong wait: each starts a check of its own, and the first one's
+    // deadline still closes the silent link.
+    QTimer nudging;
+    QObject::connect(&nudging, &QTimer::timeout, [&] {
+        if (peer.links().size() == 1)
+            connection->nudge();
+    });
+    nudging.start(100);
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !peer.links().front()->closeCodes.empty(); }));
+    EXPECT_EQ(peer.links().front()->closeCodes, std::vector<int> { 1001 });
+    EXPECT_GE(peer.links().front()->pings, 2);
+}
+
+TEST_F(DeviceConnectionTest, NoPeriodOfTheLinkEndsEarly)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto atLeast = [](Clock::duration elapsed, std::chrono::milliseconds period) {
+        return elapsed >= period ? testing::AssertionSuccess()
+                                 : testing::AssertionFailure()
+                << std::chrono::duration<double, std::milli>(elapsed).count() << " ms of " << period.count() << " ms";
+    };
+    std::vector<Clock::time_point> fetched;
+    service.on("GET", "/device/approvals", [&](const RecordedRequest&) {
+        fetched.push_back(Clock::now());
+        return Reply::json(200, R"({"approvals":[]})");
+    });
+
+    // Claim waits, started a twelfth of a second apart so that they fall at every phase of the clock.
+    const LinkTiming claims { 60s, 60s, 500ms, 1ms };
+    std::vector<Clock::time_point> sent;
+    {
+        const auto connection = connect(claims);
+        ASSERT_TRUE(online(*connection));
+        for (int i = 0; i < 12; ++i) {
+            sent.push_back(Clock::now());
+            peer.sendText(jobFrame(QByteArray::number(i).constData()));
+            QDeadlineTimer pause(42ms);
+            WebSocketPeer::waitUntil([&] { return pause.hasExpired(); });
+        }
+        ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->handled.size() == 12; }));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(atLeast(handler->jobHandledAt.at(QString::number(i)) - sent[i], claims.claimWait)) << "claim wait " << i;
+        connection->stop();
+    }
+
+    // A silent peer: each link is closed one keep-alive period and one pong wait after it came up,
+    // and the next one opens one back-off step after that.
+    const LinkTiming silence { 250ms, 250ms, 60s, 500ms };
+    peer.withholdPongs(true);
+    const size_t first = peer.links().size();
+    fetched.clear();
+    const auto connection = connect(silence);
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return peer.links().size() >= first + 4 && fetched.size() >= 4; }, 20000));
+    for (size_t i = 0; i < 3; ++i) {
+        const WebSocketPeer::Link& link = *peer.links()[first + i];
+        ASSERT_TRUE(link.closeFrameAt);
+        EXPECT_TRUE(atLeast(*link.closeFrameAt - fetched[i], silence.pingEvery + silence.pongWithin)) << "link " << i;
+        EXPECT_TRUE(atLeast(peer.links()[first + i + 1]->openedAt - *link.closeFrameAt, silence.backoffSecond))
+            << "back-off " << i;
+    }
 }
 
 TEST(Backoff, DoublesUpToAMinuteAndStartsAgainAfterReset)
