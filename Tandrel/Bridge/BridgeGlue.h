@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DeviceBridge/Cloud/AgentControlStatus.h"
-#include "DeviceBridge/Cloud/AppConnectAPI.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/DeviceAPI.h"
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 #include "Platform/PasskeyCeremony.h"
+#include "Tandrel/Bridge/AccountSettings.h"
+#include "Tandrel/Bridge/DevicePairing.h"
+#include "Tandrel/Bridge/JobPipeline.h"
 #include "Tandrel/Bridge/SignInOutcome.h"
 
 #include <QObject>
@@ -17,23 +19,35 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tandrel {
 
 class ActivityLog;
 class AlwaysAllowStore;
-class ApprovalPolicy;
-class ConnectionBox;
-class ExecutorRegistry;
-class JobRunner;
+class LiveLink;
 
-// The app's link to the cloud service: builds the job pipeline once, pairs and disconnects this Mac,
-// keeps one live connection that announces what the Mac can do, and reads and changes the account's
-// AI agent control. Without a service address it builds nothing and says so.
+// How coroutines live on the app's objects (this façade and its parts, MacSettings, the device
+// program, every window model):
+// - A coroutine member of an app QObject copies what it needs before its first co_await, as
+//   DeviceAPI and JobRunnerLink do, or holds a QPointer to itself and checks it after each co_await.
+//   When the object is gone it ends without touching it: no field, no signal, no log line.
+// - An object that lives shorter than what it awaits (a window, a window's model) starts the task
+//   with QCoro::connect(task, this, callback), so nothing runs on it once it is gone. A task handed
+//   to QCoro::connect catches its own errors.
+
+// The app's link to the cloud service, the one place that holds the bridge's state. The work is done
+// by its parts, which report back by their answers and signals and never set its fields: the job
+// pipeline, built once; the live link, which announces what the Mac can do; the pairing; the
+// account's settings. Without a service address it builds nothing and says so.
 class BridgeGlue : public QObject {
     Q_OBJECT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool isPaired READ isPaired NOTIFY pairedChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
 public:
     enum class State { notConfigured, unpaired, offline, connecting, online };
+    Q_ENUM(State)
     static QString toWire(State state);
 
     struct Parts {
@@ -49,23 +63,25 @@ public:
         std::optional<QString> appVersion;
         // Whether this Mac may approve actions, read when pairing ends.
         std::function<bool()> mayApprove;
+        // Run after a pairing, in order, once it is logged and before the link starts.
+        std::vector<std::function<void()>> afterPairing;
         // "job-ledger.json" is kept here.
         QString supportFolder;
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };
     };
-    // Fills the registry with this Mac's executors and sets their approval rules.
-    using Installer = std::function<void(ExecutorRegistry&, ApprovalPolicy&)>;
+    using Installer = JobPipeline::Installer;
 
     BridgeGlue(Parts parts, std::shared_ptr<ActivityLog> log, QObject* parent = nullptr);
     ~BridgeGlue() override;
 
     State state() const { return m_state; }
     bool isPaired() const { return m_paired; }
-    const std::optional<QString>& lastError() const { return m_lastError; }
+    // The person-facing text of the last failed operation; empty for none.
+    const QString& lastError() const { return m_lastError; }
     const std::optional<DeviceAPI>& api() const { return m_api; }
     // The capabilities the live link announced last; none before the first connection.
-    const std::optional<QStringList>& announced() const { return m_announced; }
+    std::optional<QStringList> announced() const;
 
     // Builds the pipeline once (with a service address) and connects when this Mac is paired.
     void attach(const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed);
@@ -77,6 +93,9 @@ public:
     QCoro::Task<void> pair(QString code, QString name);
     // Pairs through a passkey sign-in to the account. Never throws.
     QCoro::Task<SignInOutcome> signIn(QString name);
+    // The steps after any pairing: paired, logged, the after-pairing hooks, the approver role sent
+    // when this Mac may approve, the live link started.
+    QCoro::Task<void> adoptPairing(QString name);
     // Never throws: a failure is logged and kept in lastError.
     QCoro::Task<void> disconnect();
     QCoro::Task<AgentControlStatus> loadAgentControl();
@@ -96,27 +115,23 @@ signals:
 
 private:
     void startLink();
-    void dropLink();
-    void connectionState(DeviceConnection::State state);
+    void linkState(DeviceConnection::State state);
     void setState(State state);
     void setPaired(bool paired);
-    void setLastError(std::optional<QString> text);
-    const DeviceAPI& requireAPI() const;
-    QCoro::Task<void> finishPairing(DeviceAPI api, QString name);
+    void setLastError(const QString& text);
+    const DevicePairing& requirePairing() const;
+    const AccountSettings& requireAccount() const;
 
     Parts m_parts;
     std::shared_ptr<ActivityLog> m_log;
     std::optional<DeviceAPI> m_api;
-    std::optional<AppConnectAPI> m_account;
-    std::shared_ptr<ExecutorRegistry> m_registry;
-    std::shared_ptr<JobRunner> m_runner;
-    std::shared_ptr<LinkHandler> m_link;
-    std::shared_ptr<ConnectionBox> m_box;
-    std::unique_ptr<DeviceConnection> m_connection;
-    std::optional<QStringList> m_announced;
+    std::optional<DevicePairing> m_pairing;
+    std::optional<AccountSettings> m_account;
+    std::optional<JobPipeline> m_pipeline;
+    std::unique_ptr<LiveLink> m_link;
     State m_state = State::notConfigured;
     bool m_paired = false;
-    std::optional<QString> m_lastError;
+    QString m_lastError;
 };
 
 } // namespace tandrel

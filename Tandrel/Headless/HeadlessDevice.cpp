@@ -12,6 +12,7 @@
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -61,11 +62,13 @@ HeadlessDevice::~HeadlessDevice() = default;
 
 void HeadlessDevice::start()
 {
-    [](HeadlessDevice* device) -> QCoro::Task<void> {
+    [](QPointer<HeadlessDevice> device) -> QCoro::Task<void> {
         try {
             co_await device->run();
         } catch (const std::exception& error) {
             // A start-up step that cannot go on (an unreadable program table, say) ends the program.
+            if (!device)
+                co_return;
             say(QStringLiteral("The device could not start: ") + QString::fromUtf8(error.what()));
             device->finish(failed);
         }
@@ -89,6 +92,10 @@ void HeadlessDevice::finish(int status)
 
 QCoro::Task<void> HeadlessDevice::run()
 {
+    // The device may be gone at any co_await (see BridgeGlue.h): what the steps after one need is
+    // copied here, and `self` is checked after each.
+    const QPointer<HeadlessDevice> self(this);
+    const HeadlessOptions options = m_options;
     AppModel::Environment environment;
     const QString infoPath = AppInfo::path();
     environment.info = AppInfo::read(infoPath);
@@ -100,7 +107,7 @@ QCoro::Task<void> HeadlessDevice::run()
         finish(notConfigured);
         co_return;
     }
-    for (const QString& name : m_options.on) {
+    for (const QString& name : options.on) {
         if (!serviceNamed(name) && !MacSettings::fromName(name)) {
             say(QStringLiteral("There is no switch “%1”. The switches are: %2.").arg(name, switchNames().join(QStringLiteral(", "))));
             finish(badCommandLine);
@@ -118,15 +125,16 @@ QCoro::Task<void> HeadlessDevice::run()
     environment.transport = std::make_shared<NetworkTransport>();
     environment.events = m_events.get();
     m_model = std::make_unique<AppModel>(std::move(environment));
-    BridgeGlue& bridge = m_model->bridge();
 
     // The person typed the command, which stands for their confirmation of each switch it names.
-    for (const QString& name : m_options.on) {
+    for (const QString& name : options.on) {
         SwitchChange change;
         if (const auto service = serviceNamed(name))
             change = co_await m_model->settings().setService(*service, true, m_model->log());
         else
             change = co_await m_model->settings().set(*MacSettings::fromName(name), true, m_model->log(), LocalAuthentication::answering(true));
+        if (!self)
+            co_return;
         if (!change) {
             say(QStringLiteral("Couldn't turn “%1” on: %2").arg(name, change.reason));
             finish(failed);
@@ -137,18 +145,22 @@ QCoro::Task<void> HeadlessDevice::run()
     watch();
     m_model->start();
 
-    if (m_options.pairCode) {
+    if (options.pairCode) {
         const QString name = CaptureName::resolve(
-            m_options.name ? m_options.name : m_model->defaults().stringValue(CaptureName::key), QSysInfo::machineHostName());
+            options.name ? options.name : m_model->defaults().stringValue(CaptureName::key), QSysInfo::machineHostName());
         try {
-            co_await bridge.pair(*m_options.pairCode, name);
+            co_await m_model->bridge().pair(*options.pairCode, name);
         } catch (...) {
+            if (!self)
+                co_return;
             say(QStringLiteral("Pairing failed: ") + pairingUserMessage(std::current_exception(), m_model->appName()));
             finish(failed);
             co_return;
         }
+        if (!self)
+            co_return;
         say(QStringLiteral("Paired as “%1”.").arg(name));
-    } else if (!bridge.isPaired()) {
+    } else if (!m_model->bridge().isPaired()) {
         say(QStringLiteral("This device isn't paired. ") + pairFirst);
         finish(notPaired);
         co_return;

@@ -4,6 +4,8 @@
 #include "MacBridge/Switches/SwitchStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
 
+#include <QPointer>
+
 #include <array>
 
 namespace tandrel {
@@ -51,6 +53,12 @@ std::optional<QString> confirmationReason(MacSettings::Switch which, bool on)
         break;
     }
     return std::nullopt;
+}
+
+// The answer of a change whose settings were gone when it could go on: nothing is stored or logged.
+SwitchChange abandoned(const QString& title)
+{
+    return SwitchChange::refused(SwitchChange::Case::abandoned, title + QStringLiteral(": not saved, the settings were closed"));
 }
 
 } // namespace
@@ -116,8 +124,12 @@ QCoro::Task<SwitchChange> MacSettings::set(Switch which, bool on, ActivityLog& l
 QCoro::Task<SwitchChange> MacSettings::set(Switch which, bool on, ActivityLog& log, LocalAuthentication confirm)
 {
     const QString title = MacSettings::title(which);
+    const QPointer<MacSettings> self(this);
     if (const auto reason = confirmationReason(which, on)) {
-        if (!co_await confirm.authenticate(*reason))
+        const bool confirmed = co_await confirm.authenticate(*reason);
+        if (!self)
+            co_return abandoned(title);
+        if (!confirmed)
             co_return SwitchChange::refused(SwitchChange::Case::notConfirmed, title + QStringLiteral(": not confirmed"));
     }
     co_return store(key(which), on, title, title + (on ? QStringLiteral(": on") : QStringLiteral(": off")), log);
@@ -130,10 +142,16 @@ QCoro::Task<SwitchChange> MacSettings::setService(AppleService service, bool on,
         co_return SwitchChange::refused(SwitchChange::Case::noSwitchOfItsOwn,
             title + QStringLiteral(" follows “") + MacSettings::title(Switch::appControl) + QStringLiteral("”"));
     }
-    if (on && asksForAccess(service) && !co_await m_access(service)) {
-        const QString line = title + QStringLiteral(": macOS access not given");
-        log.add(ActivityLog::Kind::setting, line);
-        co_return SwitchChange::refused(SwitchChange::Case::accessNotGiven, line);
+    if (on && asksForAccess(service)) {
+        const QPointer<MacSettings> self(this);
+        const bool given = co_await m_access(service);
+        if (!self)
+            co_return abandoned(title);
+        if (!given) {
+            const QString line = title + QStringLiteral(": macOS access not given");
+            log.add(ActivityLog::Kind::setting, line);
+            co_return SwitchChange::refused(SwitchChange::Case::accessNotGiven, line);
+        }
     }
     co_return store(AppleServices::switchKey(service), on, title,
         title + QStringLiteral(" for your AI agent: ") + (on ? QStringLiteral("on") : QStringLiteral("off")), log);

@@ -7,7 +7,14 @@ namespace tandrel {
 // How a change of one of the person's switches ended: stored, or refused with the sentence that says
 // why. True exactly when it was stored.
 struct SwitchChange {
-    enum class Case { stored, notConfirmed, accessNotGiven, noSwitchOfItsOwn, notSaved };
+    enum class Case {
+        stored,
+        notConfirmed,
+        accessNotGiven,
+        noSwitchOfItsOwn,
+        notSaved,
+        abandoned, // the settings were gone when the confirmation or the access answer came
+    };
 
     Case outcome = Case::stored;
     QString reason; // refused: what to tell the person
