@@ -144,7 +144,10 @@ QCoro::Task<SwitchChange> MacSettings::setService(AppleService service, bool on,
     }
     if (on && asksForAccess(service)) {
         const QPointer<MacSettings> self(this);
-        const bool given = co_await m_access(service);
+        // The frame keeps its own copy: the request may be a coroutine that reads its captures
+        // after these settings are gone.
+        const AccessRequest access = m_access;
+        const bool given = co_await access(service);
         if (!self)
             co_return abandoned(title);
         if (!given) {

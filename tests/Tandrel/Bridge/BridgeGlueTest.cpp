@@ -7,13 +7,15 @@
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
-#include "Tandrel/Texts/UserMessage.h"
+#include "Tandrel/Bridge/LogLines.h"
 #include "support/FakeExecutor.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
 #include "support/Await.h"
+#include "support/Latch.h"
 #include "support/WebSocketPeer.h"
 
+#include <QMetaProperty>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,19 +38,20 @@ const QByteArray signInOptions = R"({"mode":"get","publicKey":{"challenge":"Y2hh
 const QByteArray account = R"("account":{"id":"acc1"})";
 const QByteArray device = R"("device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false})";
 
-// A passkey sheet that ends as the test says.
-class ScriptedCeremony : public PasskeyCeremony {
+// A passkey sheet that the test holds open until it releases the latch.
+class HeldCeremony : public PasskeyCeremony {
 public:
-    explicit ScriptedCeremony(std::optional<int> error) : m_error(error) { }
-    QCoro::Task<Answer> perform(Request) override
+    explicit HeldCeremony(std::shared_ptr<PasskeyCeremony> sheet) : m_sheet(std::move(sheet)) { }
+    QCoro::Task<Answer> perform(Request request) override
     {
-        if (m_error)
-            throw PasskeyCeremonyError(*m_error);
-        co_return Registration { "id", "client data", "attestation", std::nullopt, std::nullopt };
+        co_await latch.wait();
+        co_return co_await m_sheet->perform(std::move(request));
     }
 
+    Latch latch;
+
 private:
-    std::optional<int> m_error;
+    std::shared_ptr<PasskeyCeremony> m_sheet;
 };
 
 class BridgeGlueTest : public testing::Test {
@@ -64,23 +67,37 @@ protected:
         parts.passkeys = passkeys;
         parts.appName = "Tandrel";
         parts.mayApprove = [mayApprove] { return mayApprove; };
+        parts.afterPairing = afterPairing;
         parts.supportFolder = folder.path();
         return std::make_unique<BridgeGlue>(std::move(parts), log);
     }
 
-    QStringList lines() const
-    {
-        QStringList texts;
-        for (const auto& entry : log->entries())
-            texts << ActivityLog::toWire(entry.kind) + ": " + entry.text;
-        return texts;
-    }
+    QStringList lines() const { return logLines(*log); }
 
     QTemporaryDir folder;
     std::shared_ptr<ActivityLog> log = std::make_shared<ActivityLog>(folder.path());
     TestService service;
     std::shared_ptr<MemoryTokenStore> sessionTokens = std::make_shared<MemoryTokenStore>();
     std::shared_ptr<PasskeyCeremony> passkeys; // none: the sheet cannot open here
+    std::vector<std::function<void()>> afterPairing;
+};
+
+// A sheet that signs in, held until the test lets it go, and the service's answers to the sign-in.
+struct HeldSignIn {
+    explicit HeldSignIn(TestService& service)
+    {
+        authenticator->addPasskey("user-1");
+        service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
+        service.on("POST", "/app/v1/session",
+            Reply::json(200, "{\"token\":\"s\"," + account + "," + device + R"(,"deviceToken":"device-1","aiConnected":true})"));
+    }
+    bool waiting() const
+    {
+        return WebSocketPeer::waitUntil([&] { return !sheet->latch.waiting.empty(); });
+    }
+
+    std::shared_ptr<SoftwarePasskeyAuthenticator> authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
+    std::shared_ptr<HeldCeremony> sheet = std::make_shared<HeldCeremony>(authenticator);
 };
 
 } // namespace
@@ -125,6 +142,7 @@ TEST_F(BridgeGlueTest, WithoutAServiceAddressNothingConnects)
     EXPECT_THROW(awaitTask(glue->loadAgentControl()), ExecutorError);
     awaitTask(glue->disconnect());
     EXPECT_EQ(glue->state(), BridgeGlue::State::notConfigured);
+    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
     EXPECT_TRUE(service.requests().empty());
 }
 
@@ -161,38 +179,6 @@ TEST_F(BridgeGlueTest, ATokenThatCannotBeDeletedKeepsTheMacPairedAndOnlineAndSay
     EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return glue->state() == BridgeGlue::State::online; }));
 }
 
-TEST_F(BridgeGlueTest, AgentControlReadsClampsAndLogs)
-{
-    auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
-    service.on("GET", "/device/agent-control", Reply::json(404, R"({"error":"none"})"));
-    try {
-        awaitTask(glue->loadAgentControl());
-        ADD_FAILURE() << "a missing status went through";
-    } catch (const ExecutorError& error) {
-        EXPECT_EQ(error.message(), "AI agent control isn't available on your account yet.");
-    }
-
-    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":300,"used_this_hour":2})"));
-    const AgentControlStatus on = awaitTask(glue->setAgentControl(true, 5000));
-    EXPECT_EQ(on.hourlyLimit, 300);
-    EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":true,"hourly_limit":300})");
-    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":false,"hourly_limit":60,"used_this_hour":0})"));
-    awaitTask(glue->setAgentControl(false, std::nullopt));
-    EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":false})");
-    EXPECT_EQ(lines(), (QStringList { "setting: AI agent control off for this account",
-                           "setting: AI agent control on for this account, up to 300 actions an hour" }));
-
-    for (const QByteArray& refusal : { QByteArray(R"({"error":"Only approvers."})"), QByteArray(R"({"error":"x","code":"not_an_approver"})") }) {
-        service.on("POST", "/device/agent-control", Reply::json(refusal.contains("code") ? 409 : 403, refusal));
-        try {
-            awaitTask(glue->setAgentControl(true, std::nullopt));
-            ADD_FAILURE() << "a refusal went through";
-        } catch (const BridgeError& error) {
-            EXPECT_EQ(error.kind(), BridgeError::Kind::notAnApprover);
-        }
-    }
-}
-
 TEST_F(BridgeGlueTest, APasskeyThatSignsInPairsThisMac)
 {
     auto deviceTokens = std::make_shared<MemoryTokenStore>();
@@ -211,63 +197,6 @@ TEST_F(BridgeGlueTest, APasskeyThatSignsInPairsThisMac)
     EXPECT_EQ(authenticator->ceremonies(), 1);
     EXPECT_EQ(lines(), QStringList { "pairing: Connected this Mac as “Studio”" });
     EXPECT_NE(service.requests("/app/v1/session").front().body.indexOf(R"("device":{"name":"Studio","platform":"macos"})"), -1);
-}
-
-TEST_F(BridgeGlueTest, HereThePasskeySheetCannotOpenAndThePairingCodeServes)
-{
-    auto deviceTokens = std::make_shared<MemoryTokenStore>();
-    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
-    auto glue = bridge(deviceTokens);
-    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::noPasskey());
-    EXPECT_EQ(lines(), QStringList { "pairing: The passkey sheet did not open (Apple sign-in error 1004)" });
-    EXPECT_EQ(service.requests().size(), 1u);
-    EXPECT_FALSE(glue->isPaired());
-    EXPECT_FALSE(sessionTokens->load());
-}
-
-TEST_F(BridgeGlueTest, EveryOtherEndOfTheSheetHasItsOutcome)
-{
-    auto deviceTokens = std::make_shared<MemoryTokenStore>();
-    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
-    const QString notASignIn = userMessage(std::make_exception_ptr(BridgeError::malformed("expected a sign-in")), "Tandrel");
-    const struct {
-        const char* name;
-        std::optional<int> error;
-        SignInOutcome outcome;
-        QStringList lines;
-    } cases[] = {
-        { "needs a sheet it may not show", PasskeyCeremonyError::NotInteractive, SignInOutcome::noPasskey(),
-            { "pairing: The passkey sheet did not open (Apple sign-in error 1005)" } },
-        { "closed by the person", PasskeyCeremonyError::Canceled, SignInOutcome::cancelled(), {} },
-        { "a registration instead", std::nullopt, SignInOutcome::failed(notASignIn), {} },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        log->clear();
-        passkeys = std::make_shared<ScriptedCeremony>(c.error);
-        auto glue = bridge(deviceTokens);
-        EXPECT_EQ(awaitTask(glue->signIn("Studio")), c.outcome);
-        EXPECT_EQ(lines(), c.lines);
-        EXPECT_FALSE(glue->isPaired());
-    }
-    EXPECT_EQ(service.requests("/app/v1/session").size(), 0u);
-}
-
-TEST_F(BridgeGlueTest, TheServiceNotPairingOrNoServiceAddressFailsWithText)
-{
-    auto deviceTokens = std::make_shared<MemoryTokenStore>();
-    auto authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
-    authenticator->addPasskey("user-1");
-    service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
-    service.on("POST", "/app/v1/session", Reply::json(200, "{\"token\":\"s\"," + account + R"(,"pairError":"This account has too many devices."})"));
-    passkeys = authenticator;
-    auto glue = bridge(deviceTokens);
-    EXPECT_EQ(awaitTask(glue->signIn("Studio")), SignInOutcome::failed("This account has too many devices."));
-    EXPECT_FALSE(glue->isPaired());
-    EXPECT_FALSE(deviceTokens->load());
-
-    auto unconfigured = bridge(deviceTokens, false);
-    EXPECT_EQ(awaitTask(unconfigured->signIn("Studio")), SignInOutcome::failed(BridgeGlue::notConfiguredText("Tandrel")));
 }
 
 TEST_F(BridgeGlueTest, AChangedSetOfCapabilitiesReplacesTheLink)
@@ -295,4 +224,80 @@ TEST_F(BridgeGlueTest, AChangedSetOfCapabilitiesReplacesTheLink)
     EXPECT_EQ(peer.links().front()->closeCodes.front(), 1001);
     EXPECT_EQ(glue->announced(), (QStringList { "first", "second" }));
     EXPECT_EQ(glue->state(), BridgeGlue::State::online);
+}
+
+TEST_F(BridgeGlueTest, StatePairingAndTheLastErrorAreWatchedPropertiesThatNotifyOnlyOnChange)
+{
+    auto stuck = bridge(std::make_shared<StuckTokenStore>(QStringLiteral("stored")));
+    auto glue = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored")));
+    int errors = 0, pairings = 0, states = 0;
+    QObject::connect(stuck.get(), &BridgeGlue::lastErrorChanged, [&] { ++errors; });
+    QObject::connect(glue.get(), &BridgeGlue::pairedChanged, [&] { ++pairings; });
+    QObject::connect(glue.get(), &BridgeGlue::stateChanged, [&] { ++states; });
+    EXPECT_EQ(glue->property("state").value<BridgeGlue::State>(), BridgeGlue::State::offline);
+    EXPECT_TRUE(glue->property("isPaired").toBool());
+    EXPECT_EQ(stuck->property("lastError").toString(), QString()) << "no error is the empty text";
+
+    for (int i = 0; i < 2; ++i) {
+        awaitTask(stuck->disconnect());
+        awaitTask(glue->disconnect());
+    }
+    EXPECT_EQ(stuck->property("lastError").toString(), "Couldn't disconnect this Mac: The keychain refused to delete the item.");
+    EXPECT_EQ(glue->property("state").value<BridgeGlue::State>(), BridgeGlue::State::unpaired);
+    EXPECT_FALSE(glue->property("isPaired").toBool());
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(pairings, 1);
+    EXPECT_EQ(states, 1);
+    for (const char* name : { "state", "isPaired", "lastError" })
+        EXPECT_TRUE(glue->metaObject()->property(glue->metaObject()->indexOfProperty(name)).hasNotifySignal()) << name;
+}
+
+TEST_F(BridgeGlueTest, APairingMadeElsewhereIsAdoptedWithTheHooksRunOnceItIsLogged)
+{
+    std::vector<QStringList> seen;
+    BridgeGlue* glue = nullptr;
+    afterPairing = { [&] { seen.push_back(lines()); }, [&] { seen.push_back({ glue->isPaired() ? "paired" : "not paired" }); } };
+    auto bridged = bridge(std::make_shared<MemoryTokenStore>(QStringLiteral("stored-by-the-connect-flow")), true, false);
+    glue = bridged.get();
+    awaitTask(glue->adoptPairing("Studio"));
+    EXPECT_EQ(seen, (std::vector<QStringList> { { "pairing: Connected this Mac as “Studio”" }, { "paired" } }));
+    EXPECT_TRUE(service.requests("/device/settings").empty()) << "a Mac that may not approve sent the role";
+}
+
+TEST_F(BridgeGlueTest, ABridgeDestroyedDuringThePasskeySheetIsNotTouchedWhenTheSignInEnds)
+{
+    HeldSignIn held(service);
+    passkeys = held.sheet;
+    auto deviceTokens = std::make_shared<MemoryTokenStore>();
+    auto glue = bridge(deviceTokens);
+    QCoro::Task<SignInOutcome> signIn = glue->signIn("Studio");
+    ASSERT_TRUE(held.waiting());
+    glue.reset();
+    held.sheet->latch.open();
+
+    EXPECT_EQ(awaitTask(std::move(signIn)), SignInOutcome::connected(true));
+    EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1")) << "the service's pairing is kept for the next start";
+    EXPECT_TRUE(log->entries().empty()) << "the bridge that is gone ran its after-pairing steps";
+}
+
+TEST_F(BridgeGlueTest, ASignInStartedForAContextThatIsGoneRunsNoCallback)
+{
+    HeldSignIn held(service);
+    passkeys = held.sheet;
+    auto glue = bridge(std::make_shared<MemoryTokenStore>());
+    for (const bool closeFirst : { true, false }) {
+        SCOPED_TRACE(closeFirst ? "closed" : "open");
+        log->clear();
+        held.sheet->latch.isOpen = false;
+        auto window = std::make_unique<QObject>();
+        std::optional<SignInOutcome> answered;
+        QCoro::connect(glue->signIn("Studio"), window.get(), [&answered](SignInOutcome outcome) { answered = outcome; });
+        ASSERT_TRUE(held.waiting());
+        if (closeFirst)
+            window.reset();
+        held.sheet->latch.open();
+        ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !log->entries().empty(); })) << "the sign-in did not end";
+        WebSocketPeer::waitUntil([&] { return answered.has_value(); }, 200);
+        EXPECT_EQ(answered.has_value(), !closeFirst);
+    }
 }

@@ -3,6 +3,7 @@
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "support/Await.h"
+#include "support/Latch.h"
 
 #include <QTemporaryDir>
 
@@ -155,4 +156,25 @@ TEST_F(MacSettingsTest, ARefusalSaysWhyWithoutTheLogBeingReadBack)
     };
     for (auto& row : cases)
         EXPECT_EQ(awaitTask(std::move(row.change)), row.expected) << row.name;
+}
+
+TEST_F(MacSettingsTest, SettingsGoneDuringTheConfirmationOrTheAccessPromptAreNotTouchedWhenItEnds)
+{
+    test::Latch latch;
+    const auto held = [&latch](auto answer) { return [&latch, answer](auto&&...) -> QCoro::Task<bool> {
+        co_await latch.wait();
+        co_return answer;
+    }; };
+    auto mac = std::make_unique<MacSettings>([this] { return store; }, LocalAuthentication(held(true)), held(true));
+    QCoro::Task<SwitchChange> keychain = mac->set(MacSettings::Switch::keychain, true, log);
+    QCoro::Task<SwitchChange> photos = mac->setService(AppleService::photos, true, log);
+    ASSERT_EQ(latch.waiting.size(), 2u);
+    mac.reset();
+    latch.open();
+
+    EXPECT_EQ(awaitTask(std::move(keychain)).outcome, SwitchChange::Case::abandoned);
+    EXPECT_EQ(awaitTask(std::move(photos)).outcome, SwitchChange::Case::abandoned);
+    EXPECT_FALSE(store->isOn("settings.keychain"));
+    EXPECT_FALSE(store->isOn("settings.service.photos"));
+    EXPECT_TRUE(log.entries().empty()) << "the settings that are gone wrote a line";
 }
