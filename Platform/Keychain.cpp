@@ -21,6 +21,23 @@ bool sessionBusExists()
     return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("bus")));
 }
 
+// Why the desktop keyring can't be used, for the line that says secrets stay in memory.
+const char* unavailableReason(std::int32_t status)
+{
+    switch (status) {
+    case KeychainStatus::notAvailable:
+        return "nothing answers for the Secret Service on the session bus";
+    case KeychainStatus::noSuchKeychain:
+        return "the Secret Service has no default keyring";
+    case KeychainStatus::interactionNotAllowed:
+        return "the default keyring is locked";
+    case KeychainStatus::userCanceled:
+        return "the default keyring was not unlocked";
+    default:
+        return "the Secret Service failed to answer";
+    }
+}
+
 } // namespace
 
 std::shared_ptr<Keychain> Keychain::platform()
@@ -30,8 +47,8 @@ std::shared_ptr<Keychain> Keychain::platform()
         const std::int32_t status = desktop->check();
         if (status == KeychainStatus::success)
             return desktop;
-        std::fprintf(stderr, "No Secret Service keyring on the session bus (status %d): secrets are kept in memory "
-                             "until the program ends.\n", int(status));
+        std::fprintf(stderr, "No Secret Service keyring (%s): secrets are kept in memory until the program ends.\n",
+                     unavailableReason(status));
     } else {
         std::fprintf(stderr, "No session bus: secrets are kept in memory until the program ends.\n");
     }

@@ -37,6 +37,20 @@ JSONValue parsed(const QByteArray& body)
     return JSONValue::parse(QByteArrayView(body));
 }
 
+// A pairing answer that is not JSON, or lacks the device or the token, is the service's malformed
+// answer: the person is told to update the app, not what the decoder found.
+PairResponse pairingAnswer(const QByteArray& body)
+{
+    try {
+        PairResponse response = PairResponse::fromJSON(parsed(body));
+        if (!response.token.isEmpty())
+            return response;
+    } catch (const DecodingError& error) {
+        throw BridgeError::malformed(u"pairing answer: "_s + QString::fromUtf8(error.what()));
+    }
+    throw BridgeError::malformed(u"pairing answer without a token"_s);
+}
+
 QString jobQuery(bool deferClaim, const std::optional<WakePath>& via, const std::optional<std::vector<JobKind>>& kinds,
                  bool untapped, const std::optional<QString>& only)
 {
@@ -128,7 +142,7 @@ QCoro::Task<PairedDevice> DeviceAPI::pair(QString code, QString name, DevicePlat
     JSONObject body { { u"code"_s, *normalized }, { u"name"_s, name }, { u"platform"_s, toWire(platform) } };
     insertIfPresent(body, u"nonce"_s, nonce);
     const QByteArray answer = co_await send(postMethod, u"/device/pair"_s, body, false);
-    PairResponse response = PairResponse::fromJSON(parsed(answer));
+    PairResponse response = pairingAnswer(answer);
     tokens->save(response.token);
     co_return std::move(response.device);
 }

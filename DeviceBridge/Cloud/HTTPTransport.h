@@ -30,8 +30,21 @@ struct HTTPResponse {
 // No answer at all: no connection, a refused certificate, the time-out, cancellation.
 class TransportError : public std::runtime_error {
 public:
-    explicit TransportError(const QString& message) : std::runtime_error(message.toStdString()) { }
+    // Whether the network kept the request from the service (no connection or network, a host not
+    // found, a connection lost or refused, the time-out) or something else failed on the way, such
+    // as a certificate that is refused, which a better connection would not mend.
+    enum class Kind { unreachable, other };
+
+    explicit TransportError(const QString& message, Kind kind = Kind::unreachable)
+        : std::runtime_error(message.toStdString())
+        , m_kind(kind)
+    {
+    }
     QString message() const { return QString::fromStdString(what()); }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Sends one complete HTTP request and gives the body and the status of the answer, whatever the status.

@@ -5,10 +5,36 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QtDebug>
 
 #include <qcoro/qcoronetworkreply.h>
 
 namespace tandrel {
+
+namespace {
+
+// The time-out aborts the reply, which Qt reports as cancelled.
+TransportError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return TransportError::Kind::unreachable;
+    default:
+        return TransportError::Kind::other;
+    }
+}
+
+} // namespace
 
 NetworkTransport::NetworkTransport() : m_manager(std::make_unique<QNetworkAccessManager>()) { }
 
@@ -31,8 +57,14 @@ QCoro::Task<HTTPResponse> NetworkTransport::send(HTTPRequest request)
     co_await reply;
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw TransportError(reply->errorString());
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
+            // The person's sentence cannot say what to mend (a private authority, the clock), so
+            // the log does.
+            qWarning().noquote() << QStringLiteral("TLS with %1 failed: %2").arg(request.url.host(), reply->errorString());
+        }
+        throw TransportError(reply->errorString(), kindOf(reply->error()));
+    }
     co_return HTTPResponse { reply->readAll(), status.toInt() };
 }
 

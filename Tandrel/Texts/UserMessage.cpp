@@ -48,11 +48,12 @@ QString userMessage(const std::exception_ptr& error, const QString& appName)
         return failure.message();
     } catch (const BridgeError& failure) {
         return bridgeMessage(failure, appName);
-    } catch (const TransportError&) {
-        // The transport reports no answer at all without saying why; most often the network is down
-        // or the service cannot be reached, so that is the sentence.
-        return QStringLiteral("This Mac can't reach ") + appName
-            + QStringLiteral(" right now. Check your internet connection, then try again.");
+    } catch (const TransportError& failure) {
+        if (failure.kind() == TransportError::Kind::unreachable) {
+            return QStringLiteral("This Mac can't reach ") + appName
+                + QStringLiteral(" right now. Check your internet connection, then try again.");
+        }
+        return QStringLiteral("Something went wrong reaching ") + appName + QStringLiteral(". Try again in a minute.");
     } catch (const std::exception& failure) {
         if (const QString description = QString::fromUtf8(failure.what()); !description.isEmpty())
             return description;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace tandrel;
@@ -229,6 +230,36 @@ TEST(PlatformKeychain, IsInMemoryWithoutASessionBus)
     if (!runtime.isNull())
         qputenv("XDG_RUNTIME_DIR", runtime);
     EXPECT_NE(dynamic_cast<MemoryKeychain*>(keychain.get()), nullptr);
+}
+
+TEST(PlatformKeychain, SaysInWordsWhySecretsAreKeptInMemory)
+{
+    // Each choice in a fresh process: the Secret Service connection, once made, is kept for good.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        const char* busAddress; // none: no session bus at all
+        const char* says;
+    } cases[] = {
+        { "no session bus", nullptr, "No session bus: secrets are kept in memory until the program ends\\." },
+        { "a bus nothing answers on", "unix:path=/nonexistent/tandrel-test-bus",
+            "No Secret Service keyring \\(nothing answers for the Secret Service on the session bus\\): secrets are "
+            "kept in memory until the program ends\\." },
+    };
+    for (const auto& row : cases) {
+        EXPECT_EXIT(
+            {
+                qunsetenv("XDG_RUNTIME_DIR");
+                if (row.busAddress)
+                    qputenv("DBUS_SESSION_BUS_ADDRESS", row.busAddress);
+                else
+                    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+                const auto keychain = Keychain::platform();
+                std::_Exit(dynamic_cast<MemoryKeychain*>(keychain.get()) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), row.says)
+            << row.name;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TestCertificates.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,13 @@ void openssl(const QStringList& arguments)
                                  + process.readAllStandardError().toStdString());
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -45,12 +53,8 @@ TestAuthority make(const QString& name)
                             "-addext", "keyUsage=critical,keyCertSign,cRLSign" });
     openssl(QStringList { "req" } + ecKey
             + QStringList { "-keyout", server + ".key", "-out", server + ".csr", "-subj", "/CN=127.0.0.1" });
-    QFile extensions(dir + server + ".ext");
-    if (!extensions.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the certificate extensions");
-    extensions.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n"
-                     "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    extensions.close();
+    writeFile(dir + server + ".ext", "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n"
+                                     "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     openssl({ "x509", "-req", "-in", server + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key", "-CAcreateserial",
               "-days", "2", "-extfile", server + ".ext", "-out", server + ".pem" });
 
@@ -75,6 +79,31 @@ const TestAuthority& TestCertificates::trusted()
 const TestAuthority& TestCertificates::untrusted()
 {
     static const TestAuthority authority = make(QStringLiteral("untrusted"));
+    return authority;
+}
+
+const TestAuthority& TestCertificates::notYetValid()
+{
+    static const TestAuthority authority = [] {
+        const TestAuthority& trustedOne = trusted();
+        // Only `openssl ca` sets a start date; it keeps a small database of what it signed.
+        const QString dir = folder().path() + '/';
+        writeFile(dir + "future.cnf", "[ca]\ndefault_ca = future\n[future]\ndatabase = future-index.txt\n"
+                                      "new_certs_dir = .\nserial = future-serial\ndefault_md = sha256\n"
+                                      "policy = anything\n[anything]\ncommonName = supplied\n");
+        writeFile(dir + "future-index.txt", {});
+        writeFile(dir + "future-serial", "01\n");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto stamp = [](const QDateTime& time) { return time.toString("yyyyMMddHHmmss") + 'Z'; };
+        openssl({ "ca", "-batch", "-notext", "-config", "future.cnf", "-cert", "trusted-ca.pem", "-keyfile",
+                  "trusted-ca.key", "-in", "trusted-server.csr", "-extfile", "trusted-server.ext", "-startdate",
+                  stamp(now.addDays(1)), "-enddate", stamp(now.addDays(3)), "-out", "future-server.pem" });
+        TestAuthority future = trustedOne;
+        future.serverCertificate = QSslCertificate(readFile(dir + "future-server.pem"));
+        if (future.serverCertificate.isNull())
+            throw std::runtime_error("openssl made a certificate Qt cannot read");
+        return future;
+    }();
     return authority;
 }
 

@@ -21,6 +21,9 @@ public:
     static const TestAuthority& trusted();
     // A second authority that nothing trusts.
     static const TestAuthority& untrusted();
+    // The trusted authority with a server certificate whose validity begins tomorrow, as a machine
+    // whose clock is behind sees a fresh one.
+    static const TestAuthority& notYetValid();
     static void trust();
 };
 

@@ -64,9 +64,10 @@ struct TestService::Connection {
 
 TestService::TestService(Authority authority)
 {
-    const TestAuthority& certificates
-        = authority == Authority::trusted ? TestCertificates::trusted() : TestCertificates::untrusted();
-    if (authority == Authority::trusted)
+    const TestAuthority& certificates = authority == Authority::trusted ? TestCertificates::trusted()
+        : authority == Authority::untrusted                             ? TestCertificates::untrusted()
+                                                                        : TestCertificates::notYetValid();
+    if (authority != Authority::untrusted)
         TestCertificates::trust();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificates.serverCertificate);

@@ -45,13 +45,15 @@ struct Reply {
 // over with its connection, so a WebSocket peer can speak on the same port as the REST calls.
 class TestService : public QObject {
 public:
-    enum class Authority { trusted, untrusted };
+    // Whose certificate the service shows: the trusted authority's, the one nothing trusts, or the
+    // trusted authority's that is valid only from tomorrow.
+    enum class Authority { trusted, untrusted, notYetValid };
     using Handler = std::function<Reply(const RecordedRequest&)>;
     // Gets the socket after the request head; `rest` holds bytes that arrived after it. The receiver
     // owns the socket from then on.
     using TakeOver = std::function<void(QSslSocket* socket, const RecordedRequest& request, QByteArray rest)>;
 
-    // A trusted service also makes its authority trusted (SSL_CERT_FILE) for the process.
+    // A service of the trusted authority also makes it trusted (SSL_CERT_FILE) for the process.
     explicit TestService(Authority authority = Authority::trusted);
     ~TestService() override;
 

@@ -413,10 +413,13 @@ TEST_F(DeviceAPITest, PairingFailuresLeaveTheStoredTokenAlone)
               BridgeError::http(401, QStringLiteral("Unknown code.")));
     EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
 
-    service.on("POST", "/device/pair", Reply::json(200, R"({"device":)" + device("d1", "Mac") + "}"));
-    EXPECT_THROW(awaitTask(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)),
-                 DecodingError);
-    EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
+    for (const QByteArray& answer : { R"({"device":)" + device("d1", "Mac") + "}", R"({"device":)" + device("d1", "Mac") + R"(,"token":""})",
+                                      QByteArray("<html>busy</html>") }) {
+        service.on("POST", "/device/pair", Reply::json(200, answer));
+        EXPECT_EQ(bridgeError(client().pair(QStringLiteral("7KQ4MZ2P"), QStringLiteral("Mac"), DevicePlatform::macos)).kind(),
+                  BridgeError::Kind::malformed) << answer.constData();
+        EXPECT_EQ(tokens->load(), QStringLiteral("device-token"));
+    }
 }
 
 TEST_F(DeviceAPITest, ApprovalsAndDevicesDecodeTheirLists)
