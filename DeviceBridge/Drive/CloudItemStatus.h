@@ -12,6 +12,7 @@ class CloudItemStatus {
 public:
     virtual ~CloudItemStatus() = default;
 
+    // Asked from a worker thread as well as the event loop's.
     virtual bool isCloudItem(const QString& path) const = 0;
     // Read afresh on every call, never from cached attribute values; none when it can't be read.
     virtual std::optional<bool> isCurrent(const QString& path) const = 0;

@@ -71,9 +71,18 @@ QCoro::Task<JSONValue> perform(QString root, Job job)
     if (job.kind == JobKind::driveRead) {
         const Args args(job);
         const QString file = args.need(QStringLiteral("path"));
-        QCoro::Task<DriveOps> opening = Async::onWorker([root] { return DriveOps(root); });
-        const DriveOps ops = co_await std::move(opening);
-        QCoro::Task<JSONValue> reading = ops.read(file, args.integer(QStringLiteral("offset")).value_or(0), args.integer(QStringLiteral("max_bytes")));
+        const qint64 offset = args.integer(QStringLiteral("offset")).value_or(0);
+        const std::optional<qint64> maxBytes = args.integer(QStringLiteral("max_bytes"));
+        // One trip to a worker for a file that is here; one kept in iCloud is fetched first.
+        QCoro::Task<std::pair<DriveOps, std::optional<JSONValue>>> opening = Async::onWorker([root, file, offset, maxBytes] {
+            DriveOps ops(root);
+            std::optional<JSONValue> chunk = ops.readHere(file, offset, maxBytes);
+            return std::pair { std::move(ops), std::move(chunk) };
+        });
+        auto [ops, chunk] = co_await std::move(opening);
+        if (chunk)
+            co_return std::move(*chunk);
+        QCoro::Task<JSONValue> reading = ops.read(file, offset, maxBytes);
         co_return co_await std::move(reading);
     }
     QCoro::Task<JSONValue> working = Async::onWorker([root, work = fileWork(job)] { return work(DriveOps(root)); });

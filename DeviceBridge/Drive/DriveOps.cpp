@@ -385,15 +385,27 @@ JSONValue DriveOps::list(const QString& path) const
 QCoro::Task<JSONValue> DriveOps::read(QString path, qint64 offset, std::optional<qint64> maxBytes) const
 {
     // The worker gets its own copy: this object may be gone by the time a stalled call returns.
+    // Named tasks, not temporaries of the co_await: GCC 12 destroys those twice when the task throws.
     const DriveOps ops = *this;
-    // Named, not temporaries of the co_await: GCC 12 destroys those twice when the task throws.
+    QCoro::Task<std::optional<JSONValue>> reading
+        = Async::onWorker([ops, path, offset, maxBytes] { return ops.readHere(path, offset, maxBytes); });
+    if (std::optional<JSONValue> chunk = co_await std::move(reading))
+        co_return std::move(*chunk);
     QCoro::Task<QString> resolving = Async::onWorker([ops, path] { return ops.resolve(path); });
     const QString location = co_await std::move(resolving);
     QCoro::Task<void> downloading = download(location, ops.m_cloud, ops.m_pause);
     co_await std::move(downloading);
-    QCoro::Task<JSONValue> reading
+    QCoro::Task<JSONValue> readingFetched
         = Async::onWorker([ops, path, location, offset, maxBytes] { return ops.readChunk(path, location, offset, maxBytes); });
-    co_return co_await std::move(reading);
+    co_return co_await std::move(readingFetched);
+}
+
+std::optional<JSONValue> DriveOps::readHere(const QString& path, qint64 offset, std::optional<qint64> maxBytes) const
+{
+    const QString location = resolve(path);
+    if (m_cloud->isCloudItem(location))
+        return std::nullopt;
+    return readChunk(path, location, offset, maxBytes);
 }
 
 JSONValue DriveOps::readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const

@@ -59,6 +59,9 @@ public:
 
     JSONValue list(const QString& path) const;
     QCoro::Task<JSONValue> read(QString path, qint64 offset, std::optional<qint64> maxBytes) const;
+    // The read at once, for a file that is not kept in iCloud; none for one that may need a
+    // download first (read then does it). Blocks, as the other operations do.
+    std::optional<JSONValue> readHere(const QString& path, qint64 offset, std::optional<qint64> maxBytes) const;
     JSONValue write(const QString& path, const QByteArray& data, WriteMode mode) const;
     JSONValue mkdir(const QString& path) const;
     JSONValue move(const QString& from, const QString& to) const;
