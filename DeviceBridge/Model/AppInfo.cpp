@@ -17,16 +17,25 @@ QString AppInfo::path()
 AppInfo AppInfo::read(const QString& path)
 {
     QFile file(path);
+    if (!file.exists())
+        throw FileError(QStringLiteral("There is no information file at %1. Set TANDREL_INFO to the information "
+                                       "file of this build; the README shows its form.").arg(path));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        throw FileError(QStringLiteral("The information file %1 cannot be read: %2.").arg(path, file.errorString()));
+    JSONValue info;
     try {
-        const JSONValue info = JSONValue::parse(QByteArrayView(file.readAll()));
-        if (const JSONObject* members = info.object())
-            return AppInfo(*members);
-    } catch (const DecodingError&) {
-        // Not JSON: read as an empty list, as a missing file is.
+        info = JSONValue::parse(QByteArrayView(file.readAll()));
+    } catch (const DecodingError& error) {
+        QString reason = error.message();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        throw FileError(QStringLiteral("The information file %1 is not JSON: %2.").arg(path, reason));
     }
-    return {};
+    const JSONObject* members = info.object();
+    if (!members)
+        throw FileError(QStringLiteral("The information file %1 holds no JSON object: its keys and values go "
+                                       "between { and }, as the README shows.").arg(path));
+    return AppInfo(*members);
 }
 
 std::optional<QString> AppInfo::text(const char* key) const

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <stdexcept>
 
 namespace tandrel {
 
@@ -15,11 +16,18 @@ class AppInfo {
 public:
     static constexpr auto fileName = "Info.json";
 
+    // An information file that cannot be used: the sentence names the file and says why.
+    class FileError : public std::runtime_error {
+    public:
+        explicit FileError(const QString& sentence) : std::runtime_error(sentence.toStdString()) { }
+        QString sentence() const { return QString::fromStdString(what()); }
+    };
+
     AppInfo() = default;
     explicit AppInfo(JSONObject members) : m_members(std::move(members)) { }
 
     static QString path();
-    // A missing or unreadable file is an empty list.
+    // Throws FileError for a file that is missing, cannot be read, is not JSON or is not an object.
     static AppInfo read(const QString& path);
 
     const JSONObject& members() const { return m_members; }

@@ -50,6 +50,26 @@ QStringList switchNames()
     return names;
 }
 
+// The information file, with the keys this program cannot start without.
+AppInfo readInfo(const QString& path)
+{
+    AppInfo info = AppInfo::read(path);
+    const auto names = [&info](const char* key) {
+        const auto found = info.members().find(QString::fromLatin1(key));
+        return found != info.members().end() && found->second.string();
+    };
+    if (!names("CFBundleName") && !names("CFBundleDisplayName"))
+        throw AppInfo::FileError(QStringLiteral("The information file %1 names no \"CFBundleName\", the app's name "
+                                                "that the service and the activity log show. Add it, as the README shows.")
+                                     .arg(path));
+    if (!BrandConfig::fromInfo(info.members()))
+        throw AppInfo::FileError(QStringLiteral("No connector address is configured: the information list %1 names no https "
+                                                "\"BridgeConnectorURL\", so there is no service to connect to. Set TANDREL_INFO to "
+                                                "an information file that names one.")
+                                     .arg(path));
+    return info;
+}
+
 } // namespace
 
 HeadlessDevice::HeadlessDevice(HeadlessOptions options, QObject* parent)
@@ -96,23 +116,21 @@ QCoro::Task<void> HeadlessDevice::run()
     // copied here, and `self` is checked after each.
     const QPointer<HeadlessDevice> self(this);
     const HeadlessOptions options = m_options;
-    AppModel::Environment environment;
-    const QString infoPath = AppInfo::path();
-    environment.info = AppInfo::read(infoPath);
-    if (!BrandConfig::fromInfo(environment.info.members())) {
-        say(QStringLiteral("No connector address is configured: the information list %1 names no https "
-                           "\"BridgeConnectorURL\", so there is no service to connect to. Set TANDREL_INFO to "
-                           "an information file that names one.")
-                .arg(infoPath));
-        finish(notConfigured);
-        co_return;
-    }
+    // The command line is checked first: a wrong switch name is said whatever the information file holds.
     for (const QString& name : options.on) {
         if (!serviceNamed(name) && !MacSettings::fromName(name)) {
             say(QStringLiteral("There is no switch “%1”. The switches are: %2.").arg(name, switchNames().join(QStringLiteral(", "))));
             finish(badCommandLine);
             co_return;
         }
+    }
+    AppModel::Environment environment;
+    try {
+        environment.info = readInfo(AppInfo::path());
+    } catch (const AppInfo::FileError& error) {
+        say(error.sentence());
+        finish(notConfigured);
+        co_return;
     }
     m_events = std::make_unique<HostSystemEvents>();
     environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -14,8 +14,9 @@ QString HeadlessOptions::usage()
         "  --on NAMES   turn these switches on first: calendar, reminders, contacts, photos, drive,\n"
         "               messages, airdrop, notes, appControl, agentScripts, keychain, terminal,\n"
         "               canApprove\n"
-        "Exit status: 0 after a signal, 1 when pairing fails, 2 without a connector address,\n"
-        "3 when the device is not paired (or no longer), 64 for a command line it cannot use.\n");
+        "Exit status: 0 after a signal, 1 when pairing fails, 2 without a usable information file\n"
+        "(TANDREL_INFO) naming a connector address, 3 when the device is not paired (or no longer),\n"
+        "64 for a command line it cannot use.\n");
 }
 
 HeadlessOptions HeadlessOptions::parse(const QStringList& arguments)

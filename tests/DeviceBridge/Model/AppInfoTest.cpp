@@ -66,3 +66,39 @@ TEST(AppInfoTest, ThePathIsTheOneTheEnvironmentNames)
     qunsetenv("TANDREL_INFO");
     EXPECT_TRUE(AppInfo::path().endsWith("/Info.json"));
 }
+
+TEST(AppInfoTest, AFileThatCannotBeUsedIsRefusedWithASentenceNamingIt)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("Info.json");
+    const auto write = [&path](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(R"({"CFBundleName":"Tandrel","CFBundleVersion":"7"})");
+    EXPECT_EQ(AppInfo::read(path).members(), (JSONObject { { "CFBundleName", "Tandrel" }, { "CFBundleVersion", "7" } }));
+
+    const struct {
+        const char* name;
+        std::optional<QByteArray> contents; // none: no file
+        const char* says;
+    } cases[] = {
+        { "missing", std::nullopt, "There is no information file at " },
+        { "not JSON", QByteArray("CFBundleName = Tandrel"), " is not JSON: " },
+        { "an array", QByteArray(R"(["CFBundleName","Tandrel"])"), " holds no JSON object" },
+        { "a text", QByteArray(R"("Tandrel")"), " holds no JSON object" },
+    };
+    for (const auto& row : cases) {
+        QFile::remove(path);
+        if (row.contents)
+            write(*row.contents);
+        try {
+            AppInfo::read(path);
+            ADD_FAILURE() << row.name << ": read";
+        } catch (const AppInfo::FileError& error) {
+            EXPECT_TRUE(error.sentence().contains(row.says)) << row.name << ": " << error.what();
+            EXPECT_TRUE(error.sentence().contains(path)) << row.name << ": " << error.what();
+        }
+    }
+}

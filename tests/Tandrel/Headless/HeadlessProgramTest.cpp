@@ -6,6 +6,8 @@
 #include "DeviceBridge/Pipeline/MacApprover.h"
 #include "DeviceBridge/Wording/JobWords.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -59,6 +61,36 @@ TEST_F(HeadlessProgramTest, EndsWithAStatusThatSaysWhy)
         EXPECT_TRUE(errors.contains(row.says)) << row.name << ": " << errors.constData();
         if (!row.info.isEmpty())
             writeInfo(QStringLiteral(R"({"CFBundleName":"Tandrel","BridgeConnectorURL":"%1"})").arg(service.url().toString()));
+    }
+}
+
+TEST_F(HeadlessProgramTest, EachFaultOfTheInformationFileHasItsOwnSentenceNamingTheFile)
+{
+    const QString path = home.filePath("Info.json");
+    const struct {
+        const char* name;
+        std::optional<QString> info; // none: no file
+        QStringList arguments;
+        int status;
+        QByteArray says;
+    } cases[] = {
+        { "missing", std::nullopt, {}, 2, "There is no information file at " },
+        { "not JSON", QStringLiteral("CFBundleName: Tandrel"), {}, 2, " is not JSON: " },
+        { "not an object", QStringLiteral(R"(["Tandrel"])"), {}, 2, " holds no JSON object" },
+        { "no name", QStringLiteral(R"({"BridgeConnectorURL":"https://127.0.0.1:1/"})"), {}, 2, R"(names no "CFBundleName")" },
+        { "no https address", QStringLiteral(R"({"CFBundleName":"Tandrel"})"), {}, 2, R"(names no https "BridgeConnectorURL")" },
+        { "a wrong switch before a missing file", std::nullopt, { "--on", "teleport" }, 64, "There is no switch “teleport”." },
+    };
+    for (const auto& row : cases) {
+        QFile::remove(path);
+        if (row.info)
+            writeInfo(*row.info);
+        errors.clear();
+        start(row.arguments);
+        EXPECT_EQ(exitStatus(), row.status) << row.name << ": " << errors.constData();
+        EXPECT_TRUE(errors.contains(row.says)) << row.name << ": " << errors.constData();
+        if (row.status == 2)
+            EXPECT_TRUE(errors.contains(path.toUtf8())) << row.name << ": " << errors.constData();
     }
 }
 
