@@ -149,7 +149,9 @@ void DeviceConnection::connectNow()
     socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onConnected(socket); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this, socket] {
+                     [this, socket](QAbstractSocket::SocketError error) {
+                         if (error == QAbstractSocket::SslHandshakeFailedError)
+                             TLSConfiguration::logRefusal(socket->requestUrl().host(), socket->errorString());
                          if (socket == m_socket)
                              m_socketError = socket->errorString();
                      });

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtDebug>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -58,11 +57,8 @@ QCoro::Task<HTTPResponse> NetworkTransport::send(HTTPRequest request)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        if (reply->error() == QNetworkReply::SslHandshakeFailedError) {
-            // The person's sentence cannot say what to mend (a private authority, the clock), so
-            // the log does.
-            qWarning().noquote() << QStringLiteral("TLS with %1 failed: %2").arg(request.url.host(), reply->errorString());
-        }
+        if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+            TLSConfiguration::logRefusal(request.url.host(), reply->errorString());
         throw TransportError(reply->errorString(), kindOf(reply->error()));
     }
     co_return HTTPResponse { reply->readAll(), status.toInt() };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QtDebug>
 
 #include <mutex>
 
@@ -29,6 +30,11 @@ QSslConfiguration TLSConfiguration::standard()
     }
     configuration.setCaCertificates(authorities);
     return configuration;
+}
+
+void TLSConfiguration::logRefusal(const QString& host, const QString& reason)
+{
+    qWarning().noquote() << QStringLiteral("TLS with %1 failed: %2").arg(host, reason);
 }
 
 } // namespace tandrel

@@ -10,6 +10,11 @@ namespace tandrel {
 class TLSConfiguration {
 public:
     static QSslConfiguration standard();
+
+    // Logs a handshake this configuration refused, with its reason, on standard error: the person's
+    // sentence for it can't say what to mend (an authority not given in SSL_CERT_FILE, a clock that
+    // is behind).
+    static void logRefusal(const QString& host, const QString& reason);
 };
 
 } // namespace tandrel

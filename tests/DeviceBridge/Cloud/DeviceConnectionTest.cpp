@@ -9,6 +9,7 @@
 #include "support/WebSocketPeer.h"
 
 #include <QDeadlineTimer>
+#include <QSslError>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -517,4 +518,26 @@ TEST(Backoff, DoublesUpToAMinuteAndStartsAgainAfterReset)
         const double jitter = Backoff::systemJitter();
         ASSERT_TRUE(jitter >= 0 && jitter <= 0.2) << jitter;
     }
+}
+
+TEST_F(DeviceConnectionTest, ARefusedCertificateIsLoggedWithItsReasonAndRetried)
+{
+    TestService stranger(TestService::Authority::untrusted);
+    WebSocketPeer strangerPeer(stranger);
+    testing::internal::CaptureStderr();
+    DeviceConnection connection(DeviceAPI(stranger.url(), std::make_shared<NetworkTransport>(), tokens, QStringLiteral("1.0 (1)")),
+                                handler, QStringList { "a" }, QStringList { "n" }, LinkTiming { 60s, 60s, 60s, 1ms },
+                                [] { return 0.0; });
+    int offline = 0;
+    connection.observe([&](DeviceConnection::State state) { offline += state == DeviceConnection::State::offline; });
+    connection.start();
+    const bool retried = WebSocketPeer::waitUntil([&] { return offline >= 2; });
+    connection.stop();
+    const QString standardError = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(retried);
+    EXPECT_TRUE(strangerPeer.links().empty());
+    EXPECT_TRUE(standardError.contains(QStringLiteral("TLS with 127.0.0.1 failed: ")
+                                       + QSslError(QSslError::UnableToGetLocalIssuerCertificate).errorString()))
+        << standardError.toStdString();
+    EXPECT_TRUE(tokens->load()) << "a refused certificate leaves the device paired";
 }
