@@ -7,6 +7,7 @@
 #include "DeviceBridge/Files/CanonicalPath.h"
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/FolderReader.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 
@@ -25,7 +26,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,46 +85,6 @@ QString standsFor(const QString& placeholder)
 {
     return placeholder.mid(1, placeholder.size() - 1 - placeholderSuffix().size());
 }
-
-// An open folder's names; closed with it.
-class FolderReader {
-public:
-    FolderReader(FileHandle handle, const QString& path)
-        : m_dir(::fdopendir(handle.fd()))
-    {
-        if (!m_dir)
-            throw FileSystemError(QStringLiteral("Couldn't read the folder"), path, errno);
-        handle.release();
-        errno = 0;
-        while (const dirent* entry = ::readdir(m_dir)) {
-            const char* name = entry->d_name;
-            if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-                m_names.append(QFile::decodeName(name));
-        }
-        if (errno) {
-            const int error = errno;
-            ::closedir(m_dir);
-            throw FileSystemError(QStringLiteral("Couldn't read the folder"), path, error);
-        }
-    }
-    FolderReader(const FolderReader&) = delete;
-    FolderReader& operator=(const FolderReader&) = delete;
-    ~FolderReader() { ::closedir(m_dir); }
-
-    const QStringList& names() const { return m_names; }
-    // An entry's attributes, a link followed to what it names.
-    std::optional<struct stat> entry(const QString& name) const
-    {
-        struct stat item {};
-        if (::fstatat(::dirfd(m_dir), QFile::encodeName(name).constData(), &item, 0) != 0)
-            return std::nullopt;
-        return item;
-    }
-
-private:
-    DIR* m_dir;
-    QStringList m_names;
-};
 
 JSONValue modifiedDate(const struct stat& item)
 {
@@ -325,13 +285,14 @@ JSONValue DriveOps::list(const QString& path) const
             refuse(QStringLiteral("No such folder in iCloud Drive: %1.").arg(quoted(path)));
         if (!S_ISDIR(folder->st_mode))
             refuse(quoted(path) + QStringLiteral(" is a file. Use drive_read to open it."));
-        FileHandle handle = m_folder->open(inside, O_RDONLY | O_DIRECTORY);
+        const FileHandle handle = m_folder->open(inside, O_PATH | O_DIRECTORY);
         if (!handle)
             throw FileSystemError(QStringLiteral("Couldn't read the folder"), location, errno);
-        const FolderReader reader(std::move(handle), location);
+        const FolderReader reader(handle.fd(), location);
 
         QStringList names;
-        for (const QString& name : reader.names()) {
+        for (const QByteArray& onDisk : reader.names()) {
+            const QString name = QFile::decodeName(onDisk);
             const bool placeholder = name.endsWith(placeholderSuffix());
             if (name.startsWith(u'.') && !placeholder)
                 continue;
@@ -363,7 +324,7 @@ JSONValue DriveOps::list(const QString& path) const
                 { QStringLiteral("kind"), QStringLiteral("file") },
                 { QStringLiteral("modified"), jsonNull },
             };
-            if (const auto item = reader.entry(name)) {
+            if (const auto item = reader.entry(QFile::encodeName(name))) {
                 const bool isDir = S_ISDIR(item->st_mode);
                 entry[QStringLiteral("kind")] = isDir ? QStringLiteral("folder") : QStringLiteral("file");
                 entry[QStringLiteral("modified")] = modifiedDate(*item);

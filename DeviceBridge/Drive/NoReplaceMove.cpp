@@ -2,18 +2,16 @@
 
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/FolderReader.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
 
 namespace tandrel {
 
@@ -31,26 +29,6 @@ const QString nothingMoved = QStringLiteral("Nothing was moved.");
 QString below(const QString& path, const QByteArray& name)
 {
     return path + u'/' + QFile::decodeName(name);
-}
-
-// The names in an open folder; the handle is only read through a copy of it.
-std::vector<QByteArray> childNames(int folder, const QString& path)
-{
-    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir)
-        fail(QStringLiteral("Couldn't read the folder"), path, errno);
-    std::vector<QByteArray> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error)
-        fail(QStringLiteral("Couldn't read the folder"), path, error);
-    return names;
 }
 
 FileHandle openFolder(int folder, const QByteArray& name, int flags)
@@ -131,7 +109,8 @@ void copyItem(int fromFolder, const QByteArray& from, int toFolder, const QByteA
         const FileHandle copy = openFolder(toFolder, to, O_RDONLY);
         if (!copy)
             fail(moveAction, path, errno);
-        for (const QByteArray& name : childNames(original.fd(), path))
+        const FolderReader children(original.fd(), path);
+        for (const QByteArray& name : children.names())
             copyItem(original.fd(), name, copy.fd(), name, below(path, name), nullptr);
         ::fchmod(copy.fd(), source.st_mode & 07777);
         keepTimes(copy.fd(), source);
@@ -149,7 +128,8 @@ void removeTree(int folder, const QByteArray& name, const QString& path)
         const FileHandle inner = openFolder(folder, name, O_RDONLY);
         if (!inner)
             fail(removeAction, path, errno);
-        for (const QByteArray& child : childNames(inner.fd(), path))
+        const FolderReader children(inner.fd(), path);
+        for (const QByteArray& child : children.names())
             removeTree(inner.fd(), child, below(path, child));
         if (::unlinkat(folder, name.constData(), AT_REMOVEDIR) != 0)
             fail(removeAction, path, errno);
@@ -181,7 +161,8 @@ void checkRemovable(int folder, const QByteArray& name, const QString& path)
         fail(removeAction, path, errno);
     if (::faccessat(inner.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
         fail(removeAction, path, errno);
-    for (const QByteArray& child : childNames(inner.fd(), path)) {
+    const FolderReader children(inner.fd(), path);
+    for (const QByteArray& child : children.names()) {
         struct stat entry {};
         if (::fstatat(inner.fd(), child.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(entry.st_mode))
             checkRemovable(inner.fd(), child, below(path, child));
