@@ -19,7 +19,8 @@ AppInfo AppInfo::read(const QString& path)
     QFile file(path);
     if (!file.exists())
         throw FileError(QStringLiteral("There is no information file at %1. Set TANDREL_INFO to the information "
-                                       "file of this build; the README shows its form.").arg(path));
+                                       "file of this build; the README shows its form.")
+                            .arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("The information file %1 cannot be read: %2.").arg(path, file.errorString()));
     JSONValue info;
@@ -34,7 +35,8 @@ AppInfo AppInfo::read(const QString& path)
     const JSONObject* members = info.object();
     if (!members)
         throw FileError(QStringLiteral("The information file %1 holds no JSON object: its keys and values go "
-                                       "between { and }, as the README shows.").arg(path));
+                                       "between { and }, as the README shows.")
+                            .arg(path));
     return AppInfo(*members);
 }
 

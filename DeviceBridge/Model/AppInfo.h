@@ -19,12 +19,18 @@ public:
     // An information file that cannot be used: the sentence names the file and says why.
     class FileError : public std::runtime_error {
     public:
-        explicit FileError(const QString& sentence) : std::runtime_error(sentence.toStdString()) { }
+        explicit FileError(const QString& sentence)
+            : std::runtime_error(sentence.toStdString())
+        {
+        }
         QString sentence() const { return QString::fromStdString(what()); }
     };
 
     AppInfo() = default;
-    explicit AppInfo(JSONObject members) : m_members(std::move(members)) { }
+    explicit AppInfo(JSONObject members)
+        : m_members(std::move(members))
+    {
+    }
 
     static QString path();
     // Throws FileError for a file that is missing, cannot be read, is not JSON or is not an object.

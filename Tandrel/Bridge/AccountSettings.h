@@ -22,7 +22,8 @@ public:
     QCoro::Task<AgentControlStatus> loadAgentControl() const;
     // A given limit is clamped to the service's range; a refusal to a Mac that may not approve is
     // the not-an-approver error. Logs the answered setting.
-    QCoro::Task<AgentControlStatus> setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit) const;
+    QCoro::Task<AgentControlStatus> setAgentControl(
+        std::optional<bool> enabled, std::optional<qint64> hourlyLimit) const;
 
 private:
     DeviceAPI m_api;

@@ -77,7 +77,8 @@ void BridgeGlue::attach(const Installer& install, std::shared_ptr<AlwaysAllowSto
 {
     if (!m_api || m_pipeline)
         return;
-    m_pipeline = JobPipeline::make(*m_api, install, std::move(alwaysAllowed), m_link->box(), m_log, m_parts.supportFolder);
+    m_pipeline
+        = JobPipeline::make(*m_api, install, std::move(alwaysAllowed), m_link->box(), m_log, m_parts.supportFolder);
     if (m_paired)
         startLink();
 }
@@ -151,7 +152,8 @@ QCoro::Task<void> BridgeGlue::disconnect()
             m_pairing->forget();
         } catch (...) {
             // The token is still stored, so the Mac stays paired and keeps its link: say so.
-            const QString text = QStringLiteral("Couldn't disconnect this Mac: ") + userMessage(std::current_exception(), m_parts.appName);
+            const QString text = QStringLiteral("Couldn't disconnect this Mac: ")
+                + userMessage(std::current_exception(), m_parts.appName);
             m_log->add(ActivityLog::Kind::pairing, text);
             setLastError(text);
             co_return;
@@ -170,7 +172,8 @@ QCoro::Task<AgentControlStatus> BridgeGlue::loadAgentControl()
     co_return co_await account.loadAgentControl();
 }
 
-QCoro::Task<AgentControlStatus> BridgeGlue::setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit)
+QCoro::Task<AgentControlStatus> BridgeGlue::setAgentControl(
+    std::optional<bool> enabled, std::optional<qint64> hourlyLimit)
 {
     const AccountSettings account = requireAccount();
     co_return co_await account.setAgentControl(enabled, hourlyLimit);

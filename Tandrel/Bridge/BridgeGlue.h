@@ -10,10 +10,9 @@
 #include "Tandrel/Bridge/JobPipeline.h"
 #include "Tandrel/Bridge/SignInOutcome.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
-
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <functional>

@@ -12,8 +12,8 @@ const QString sheetErrorText = QStringLiteral("The passkey sheet did not open (A
 
 // The platform's passkey sheet as the account client's sign-in. A sheet that failed, or that needed an
 // interaction it may not have, means no passkey can be used here: its code is kept for the log.
-QCoro::Task<std::optional<PasskeyAssertion>> assertionFromSheet(std::shared_ptr<PasskeyCeremony> ceremony,
-    PasskeyOptions options, std::optional<int>& sheetError)
+QCoro::Task<std::optional<PasskeyAssertion>> assertionFromSheet(
+    std::shared_ptr<PasskeyCeremony> ceremony, PasskeyOptions options, std::optional<int>& sheetError)
 {
     std::optional<PasskeyCeremony::Answer> answer;
     try {
@@ -32,8 +32,8 @@ QCoro::Task<std::optional<PasskeyAssertion>> assertionFromSheet(std::shared_ptr<
 
 } // namespace
 
-DevicePairing::DevicePairing(DeviceAPI api, std::optional<AppConnectAPI> account, std::shared_ptr<PasskeyCeremony> passkeys,
-    std::shared_ptr<ActivityLog> log, QString appName)
+DevicePairing::DevicePairing(DeviceAPI api, std::optional<AppConnectAPI> account,
+    std::shared_ptr<PasskeyCeremony> passkeys, std::shared_ptr<ActivityLog> log, QString appName)
     : m_api(std::move(api))
     , m_account(std::move(account))
     , m_passkeys(std::move(passkeys))

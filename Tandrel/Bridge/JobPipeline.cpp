@@ -19,8 +19,9 @@
 
 namespace tandrel {
 
-JobPipeline JobPipeline::make(const DeviceAPI& api, const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed,
-    std::shared_ptr<ConnectionBox> box, const std::shared_ptr<ActivityLog>& log, const QString& supportFolder)
+JobPipeline JobPipeline::make(const DeviceAPI& api, const Installer& install,
+    std::shared_ptr<AlwaysAllowStore> alwaysAllowed, std::shared_ptr<ConnectionBox> box,
+    const std::shared_ptr<ActivityLog>& log, const QString& supportFolder)
 {
     const auto seconds = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000; };
     auto policy = std::make_shared<ApprovalPolicy>(alwaysAllowed, ApprovalPolicy::defaultRules(), seconds);

@@ -29,8 +29,9 @@ struct JobPipeline {
 
     // The runner answers over the link in `box` when there is one; the ledger is "job-ledger.json"
     // in `supportFolder`; failed jobs and approvals this Mac cannot ask for go to `log`.
-    static JobPipeline make(const DeviceAPI& api, const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed,
-        std::shared_ptr<ConnectionBox> box, const std::shared_ptr<ActivityLog>& log, const QString& supportFolder);
+    static JobPipeline make(const DeviceAPI& api, const Installer& install,
+        std::shared_ptr<AlwaysAllowStore> alwaysAllowed, std::shared_ptr<ConnectionBox> box,
+        const std::shared_ptr<ActivityLog>& log, const QString& supportFolder);
 };
 
 } // namespace tandrel

@@ -26,7 +26,8 @@ void LiveLink::start(std::shared_ptr<LinkHandler> handler, QStringList capabilit
     m_handler = std::move(handler);
     m_announced = capabilities;
     // The Mac announces no needs, so "hello" carries no "needs".
-    m_connection = std::make_unique<DeviceConnection>(m_api, m_handler, std::move(capabilities), QStringList(), m_timing);
+    m_connection
+        = std::make_unique<DeviceConnection>(m_api, m_handler, std::move(capabilities), QStringList(), m_timing);
     m_box->connection = m_connection.get();
     m_connection->observe([this](DeviceConnection::State state) { emit stateChanged(state); });
     m_connection->start();

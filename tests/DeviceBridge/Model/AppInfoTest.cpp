@@ -9,8 +9,10 @@ using namespace tandrel;
 
 TEST(AppInfoTest, DisplayNameFallsBackInOrder)
 {
-    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleDisplayName", "Tandrel" }, { "CFBundleName", "tandrel" } }).displayName(), "Tandrel");
-    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleDisplayName", 3 }, { "CFBundleName", "tandrel" } }).displayName(), "tandrel");
+    EXPECT_EQ(AppInfo(JSONObject { { "CFBundleDisplayName", "Tandrel" }, { "CFBundleName", "tandrel" } }).displayName(),
+        "Tandrel");
+    EXPECT_EQ(
+        AppInfo(JSONObject { { "CFBundleDisplayName", 3 }, { "CFBundleName", "tandrel" } }).displayName(), "tandrel");
     EXPECT_EQ(AppInfo().displayName(), "App");
 }
 
@@ -48,8 +50,10 @@ TEST(AppInfoTest, SupportBaseDropsTheLastPathComponent)
         JSONObject info;
         std::optional<QUrl> expected;
     } cases[] = {
-        { "page under a folder", { { "BridgeSupportURL", "https://help.example/docs/start?x=1" } }, QUrl("https://help.example/docs/") },
-        { "folder with a slash", { { "BridgeSupportURL", "https://help.example/docs/" } }, QUrl("https://help.example/") },
+        { "page under a folder", { { "BridgeSupportURL", "https://help.example/docs/start?x=1" } },
+            QUrl("https://help.example/docs/") },
+        { "folder with a slash", { { "BridgeSupportURL", "https://help.example/docs/" } },
+            QUrl("https://help.example/") },
         { "site root", { { "BridgeSupportURL", "https://help.example" } }, QUrl("https://help.example/") },
         { "missing", {}, std::nullopt },
         { "not text", { { "BridgeSupportURL", true } }, std::nullopt },
@@ -77,7 +81,8 @@ TEST(AppInfoTest, AFileThatCannotBeUsedIsRefusedWithASentenceNamingIt)
         file.write(bytes);
     };
     write(R"({"CFBundleName":"Tandrel","CFBundleVersion":"7"})");
-    EXPECT_EQ(AppInfo::read(path).members(), (JSONObject { { "CFBundleName", "Tandrel" }, { "CFBundleVersion", "7" } }));
+    EXPECT_EQ(
+        AppInfo::read(path).members(), (JSONObject { { "CFBundleName", "Tandrel" }, { "CFBundleVersion", "7" } }));
 
     const struct {
         const char* name;

@@ -21,8 +21,9 @@ TEST(AccountSettingsTest, AgentControlReadsClampsAndLogs)
     QTemporaryDir folder;
     const auto log = std::make_shared<ActivityLog>(folder.path());
     TestService service;
-    const AccountSettings settings(
-        DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), std::make_shared<MemoryTokenStore>(QStringLiteral("stored"))), log);
+    const AccountSettings settings(DeviceAPI(service.url(), std::make_shared<NetworkTransport>(),
+                                       std::make_shared<MemoryTokenStore>(QStringLiteral("stored"))),
+        log);
     const auto lines = [&] { return logLines(*log); };
 
     service.on("GET", "/device/agent-control", Reply::json(404, R"({"error":"none"})"));
@@ -33,17 +34,21 @@ TEST(AccountSettingsTest, AgentControlReadsClampsAndLogs)
         EXPECT_EQ(error.message(), "AI agent control isn't available on your account yet.");
     }
 
-    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":300,"used_this_hour":2})"));
+    service.on(
+        "POST", "/device/agent-control", Reply::json(200, R"({"enabled":true,"hourly_limit":300,"used_this_hour":2})"));
     const AgentControlStatus on = awaitTask(settings.setAgentControl(true, 5000));
     EXPECT_EQ(on.hourlyLimit, 300);
     EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":true,"hourly_limit":300})");
-    service.on("POST", "/device/agent-control", Reply::json(200, R"({"enabled":false,"hourly_limit":60,"used_this_hour":0})"));
+    service.on(
+        "POST", "/device/agent-control", Reply::json(200, R"({"enabled":false,"hourly_limit":60,"used_this_hour":0})"));
     awaitTask(settings.setAgentControl(false, std::nullopt));
     EXPECT_EQ(service.requests("/device/agent-control").back().body, R"({"enabled":false})");
-    EXPECT_EQ(lines(), (QStringList { "setting: AI agent control off for this account",
-                           "setting: AI agent control on for this account, up to 300 actions an hour" }));
+    EXPECT_EQ(lines(),
+        (QStringList { "setting: AI agent control off for this account",
+            "setting: AI agent control on for this account, up to 300 actions an hour" }));
 
-    for (const QByteArray& refusal : { QByteArray(R"({"error":"Only approvers."})"), QByteArray(R"({"error":"x","code":"not_an_approver"})") }) {
+    for (const QByteArray& refusal :
+        { QByteArray(R"({"error":"Only approvers."})"), QByteArray(R"({"error":"x","code":"not_an_approver"})") }) {
         service.on("POST", "/device/agent-control", Reply::json(refusal.contains("code") ? 409 : 403, refusal));
         try {
             awaitTask(settings.setAgentControl(true, std::nullopt));

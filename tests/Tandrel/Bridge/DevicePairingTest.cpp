@@ -5,8 +5,8 @@
 #include "DeviceBridge/Model/BridgeError.h"
 #include "Platform/UnavailablePasskeyCeremony.h"
 #include "Tandrel/Activity/ActivityLog.h"
-#include "Tandrel/Texts/UserMessage.h"
 #include "Tandrel/Bridge/LogLines.h"
+#include "Tandrel/Texts/UserMessage.h"
 #include "support/Await.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
@@ -27,7 +27,10 @@ const QByteArray device = R"("device":{"id":"d1","name":"Studio","platform":"mac
 // A passkey sheet that ends as the test says.
 class ScriptedCeremony : public PasskeyCeremony {
 public:
-    explicit ScriptedCeremony(std::optional<int> error) : m_error(error) { }
+    explicit ScriptedCeremony(std::optional<int> error)
+        : m_error(error)
+    {
+    }
     QCoro::Task<Answer> perform(Request) override
     {
         if (m_error)
@@ -83,14 +86,17 @@ TEST_F(DevicePairingTest, APasskeyThatSignsInStoresBothTokens)
     authenticator->addPasskey("user-1");
     service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
     service.on("POST", "/app/v1/session",
-        Reply::json(200, "{\"token\":\"s\"," + account + "," + device + R"(,"deviceToken":"device-1","aiConnected":true})"));
+        Reply::json(
+            200, "{\"token\":\"s\"," + account + "," + device + R"(,"deviceToken":"device-1","aiConnected":true})"));
 
     EXPECT_EQ(awaitTask(pairing(authenticator).signIn("Studio")), SignInOutcome::connected(true));
     EXPECT_EQ(deviceTokens->load(), QStringLiteral("device-1"));
     EXPECT_EQ(sessionTokens->load(), QStringLiteral("s"));
     EXPECT_EQ(authenticator->ceremonies(), 1);
     EXPECT_TRUE(log->entries().empty()) << "the after-pairing steps are the caller's";
-    EXPECT_NE(service.requests("/app/v1/session").front().body.indexOf(R"("device":{"name":"Studio","platform":"macos"})"), -1);
+    EXPECT_NE(
+        service.requests("/app/v1/session").front().body.indexOf(R"("device":{"name":"Studio","platform":"macos"})"),
+        -1);
 }
 
 TEST_F(DevicePairingTest, HereThePasskeySheetCannotOpenAndThePairingCodeServes)
@@ -106,7 +112,8 @@ TEST_F(DevicePairingTest, HereThePasskeySheetCannotOpenAndThePairingCodeServes)
 TEST_F(DevicePairingTest, EveryOtherEndOfTheSheetHasItsOutcome)
 {
     service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
-    const QString notASignIn = userMessage(std::make_exception_ptr(BridgeError::malformed("expected a sign-in")), "Tandrel");
+    const QString notASignIn
+        = userMessage(std::make_exception_ptr(BridgeError::malformed("expected a sign-in")), "Tandrel");
     const struct {
         const char* name;
         std::optional<int> error;
@@ -133,7 +140,9 @@ TEST_F(DevicePairingTest, TheServiceNotPairingFailsWithItsText)
     auto authenticator = std::make_shared<SoftwarePasskeyAuthenticator>(QStringLiteral("127.0.0.1"));
     authenticator->addPasskey("user-1");
     service.on("POST", "/app/v1/session/options", Reply::json(200, signInOptions));
-    service.on("POST", "/app/v1/session", Reply::json(200, "{\"token\":\"s\"," + account + R"(,"pairError":"This account has too many devices."})"));
-    EXPECT_EQ(awaitTask(pairing(authenticator).signIn("Studio")), SignInOutcome::failed("This account has too many devices."));
+    service.on("POST", "/app/v1/session",
+        Reply::json(200, "{\"token\":\"s\"," + account + R"(,"pairError":"This account has too many devices."})"));
+    EXPECT_EQ(awaitTask(pairing(authenticator).signIn("Studio")),
+        SignInOutcome::failed("This account has too many devices."));
     EXPECT_FALSE(deviceTokens->load());
 }

@@ -36,15 +36,17 @@ protected:
             registry.registerExecutor(executor);
             policy.setRule(ApprovalRule::serverFlag(), JobKind("mac.test"));
         };
-        pipeline = JobPipeline::make(api, install, std::make_shared<MemoryAlwaysAllowStore>(), std::make_shared<ConnectionBox>(),
-            log, folder.path());
+        pipeline = JobPipeline::make(api, install, std::make_shared<MemoryAlwaysAllowStore>(),
+            std::make_shared<ConnectionBox>(), log, folder.path());
     }
 
     QTemporaryDir folder;
     TestService service;
-    DeviceAPI api { service.url(), std::make_shared<NetworkTransport>(), std::make_shared<MemoryTokenStore>(QStringLiteral("stored")) };
+    DeviceAPI api { service.url(), std::make_shared<NetworkTransport>(),
+        std::make_shared<MemoryTokenStore>(QStringLiteral("stored")) };
     std::shared_ptr<ActivityLog> log = std::make_shared<ActivityLog>(folder.path());
-    std::shared_ptr<FakeExecutor> executor = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("mac.test") }, QStringList { "test" });
+    std::shared_ptr<FakeExecutor> executor
+        = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("mac.test") }, QStringList { "test" });
     JobPipeline pipeline;
 };
 
@@ -67,5 +69,6 @@ TEST_F(JobPipelineTest, AFailedJobIsWrittenToTheActivityLog)
     awaitTask(pipeline.link->run(makeJob("j2", JobKind("mac.test"))));
     ASSERT_EQ(log->entries().size(), 1u);
     EXPECT_EQ(log->entries().front().kind, ActivityLog::Kind::failed);
-    EXPECT_NE(log->entries().front().text.indexOf("The disk is full."), -1) << log->entries().front().text.toStdString();
+    EXPECT_NE(log->entries().front().text.indexOf("The disk is full."), -1)
+        << log->entries().front().text.toStdString();
 }

@@ -27,15 +27,20 @@ protected:
     LiveLinkTest()
     {
         service.on("GET", "/device/approvals", Reply::json(200, R"({"approvals":[]})"));
-        QObject::connect(&link, &LiveLink::stateChanged, [this](DeviceConnection::State state) { states.push_back(state); });
+        QObject::connect(
+            &link, &LiveLink::stateChanged, [this](DeviceConnection::State state) { states.push_back(state); });
     }
 
-    JSONValue hello(size_t index) const { return JSONValue::parse(QByteArrayView(peer.links().at(index)->texts.front())); }
+    JSONValue hello(size_t index) const
+    {
+        return JSONValue::parse(QByteArrayView(peer.links().at(index)->texts.front()));
+    }
 
     TestService service;
     WebSocketPeer peer { service };
     std::shared_ptr<MemoryTokenStore> tokens = std::make_shared<MemoryTokenStore>(QStringLiteral("stored"));
-    LiveLink link { DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), tokens), DeviceConnection::Timing {} };
+    LiveLink link { DeviceAPI(service.url(), std::make_shared<NetworkTransport>(), tokens),
+        DeviceConnection::Timing {} };
     std::shared_ptr<IdleHandler> handler = std::make_shared<IdleHandler>();
     std::vector<DeviceConnection::State> states;
 };
@@ -48,7 +53,9 @@ TEST_F(LiveLinkTest, AChangedSetOfCapabilitiesReplacesTheLink)
     EXPECT_EQ(link.announced(), std::nullopt) << "announcing without a link opened one";
 
     link.start(handler, { "first" });
-    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !states.empty() && states.back() == DeviceConnection::State::online && !peer.last().texts.empty(); }));
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] {
+        return !states.empty() && states.back() == DeviceConnection::State::online && !peer.last().texts.empty();
+    }));
     EXPECT_EQ(link.box()->connection->state(), DeviceConnection::State::online);
     EXPECT_EQ(hello(0)["capabilities"], JSONValue(JSONArray { "first", "runs-unasked" }));
     EXPECT_FALSE(hello(0)["needs"]);
@@ -71,6 +78,7 @@ TEST_F(LiveLinkTest, ARefusedTokenIsReportedAsUnpaired)
 {
     peer.refuseUpgrades(401);
     link.start(handler, { "first" });
-    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !states.empty() && states.back() == DeviceConnection::State::unpaired; }));
+    ASSERT_TRUE(WebSocketPeer::waitUntil(
+        [&] { return !states.empty() && states.back() == DeviceConnection::State::unpaired; }));
     EXPECT_FALSE(tokens->load()) << "the refused token is still stored";
 }
