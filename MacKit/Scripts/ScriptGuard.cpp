@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -204,48 +205,64 @@ bool buildsAMemberName(const QString& code)
     return false;
 }
 
-// The source with each plain string literal emptied, so that words inside strings are not read as
-// code. None when where the literals begin and end is not plain from the text alone (a literal over
-// several lines; a quote inside a comment; a block comment, a |name|, a curly quote or, in
-// JavaScript, a slash or a template), and the guard then reads the source as it is, which can only
-// refuse more. A literal with an escape is kept, so it never counts as a name shown as it is.
-std::optional<QString> readLiterals(const QString& source, ScriptGuard::Language language)
+bool endsALine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The code of a source as the guard reads names in it: comments left out and each plain string
+// literal emptied, so that words in prose are not read as code. None when where comments and
+// literals begin and end is not plain from the text alone, and the guard then reads the source as it
+// is, which can only refuse more: a literal over several lines; in AppleScript a block comment, a
+// |name| or a curly quote; in JavaScript a slash outside a comment (a regular expression or a
+// division), a template or a line separator. A literal with an escape is kept, so it never counts as
+// a name shown as it is.
+std::optional<QString> readCode(const QString& source, ScriptGuard::Language language)
 {
     const bool applescript = language == ScriptGuard::Language::applescript;
-    const QString unclear = applescript ? QStringLiteral("|“”") : QStringLiteral("/`");
+    const QString unclear = applescript ? QStringLiteral("|“”") : QStringLiteral("`\u2028\u2029");
     const QStringView text(source);
+    if (std::any_of(text.begin(), text.end(), [&](QChar c) { return unclear.contains(c); })
+        || (applescript && text.contains(u"(*")))
+        return std::nullopt;
     QString code;
     code.reserve(source.size());
-    bool inComment = false;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        const QChar c = source[i];
-        if (unclear.contains(c) || (applescript && text.mid(i, 2) == u"(*"))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QStringView pair = text.mid(i, 2);
+        if (pair == (applescript ? u"--" : u"//")) {
+            while (i + 1 < text.size() && !endsALine(text[i + 1]))
+                ++i;
+            continue;
+        }
+        if (!applescript && pair == u"/*") {
+            const qsizetype close = text.indexOf(u"*/", i + 2);
+            if (close < 0)
+                return std::nullopt;
+            code += QLatin1Char(' ');
+            i = close + 1;
+            continue;
+        }
+        if (!applescript && c == QLatin1Char('/'))
             return std::nullopt;
-        if (c == QLatin1Char('\n'))
-            inComment = false;
-        const bool quote = c == QLatin1Char('"') || (!applescript && c == QLatin1Char('\''));
-        if (quote && inComment)
-            return std::nullopt;
-        if (applescript && (c == QLatin1Char('#') || text.mid(i, 2) == u"--"))
-            inComment = true;
-        if (!quote) {
+        if (c != QLatin1Char('"') && (applescript || c != QLatin1Char('\''))) {
             code += c;
             continue;
         }
         qsizetype end = i + 1;
         bool escaped = false;
-        while (end < source.size() && source[end] != c) {
-            if (source[end] == QLatin1Char('\n'))
+        while (end < text.size() && text[end] != c) {
+            if (endsALine(text[end]))
                 return std::nullopt;
-            if (source[end] == QLatin1Char('\\')) {
+            if (text[end] == QLatin1Char('\\')) {
                 escaped = true;
                 ++end;
             }
             ++end;
         }
-        if (end >= source.size())
+        if (end >= text.size())
             return std::nullopt;
-        code += escaped ? source.mid(i, end - i + 1) : QString(2, c);
+        code += escaped ? text.mid(i, end - i + 1).toString() : QString(2, c);
         i = end;
     }
     return code;
@@ -257,7 +274,7 @@ std::optional<QString> hiddenFormIn(const QString& source, ScriptGuard::Language
         if (form.pattern.match(source).hasMatch())
             return form.reason;
     }
-    const QString code = readLiterals(source, language).value_or(source);
+    const QString code = readCode(source, language).value_or(source);
     if (namesAnAppOtherwise(code, language)) {
         return language == ScriptGuard::Language::applescript
             ? QStringLiteral("Scripts name each app in quotes, as in tell application \"Finder\"; this script names one "

@@ -175,6 +175,11 @@ TEST(ScriptGuard, refusesWhatItCannotReadFromTheText)
             Language::javascript, true, javaScriptApp },
         { "quote in a comment cannot hide code", QStringLiteral("/* ' */ Application(n).activate() /* ' */"),
             Language::javascript, true, javaScriptApp },
+        { "quote in a line comment cannot hide code", QStringLiteral("// don't\nApplication(n).activate() // '"),
+            Language::javascript, true, javaScriptApp },
+        { "line separator cannot end a comment unseen",
+            QStringLiteral("// note") + QChar(0x2028) + QStringLiteral("Application(n).activate()"), Language::javascript,
+            true, javaScriptApp },
 
         { "telling Finder", QStringLiteral("tell application \"Finder\" to open folder \"Documents\" of home"),
             Language::applescript, false, std::nullopt },
@@ -182,15 +187,17 @@ TEST(ScriptGuard, refusesWhatItCannotReadFromTheText)
                                                     "  make new outgoing message with properties {subject:\"The app is ready\", "
                                                     "content:\"« Bonjour », open the app to see it.\"}\nend tell"),
             Language::applescript, false, std::nullopt },
-        { "playing music", QStringLiteral("tell app \"Music\" to play playlist \"Focus\""), Language::applescript, false,
-            std::nullopt },
+        { "playing music", QStringLiteral("-- the app plays what it's told\rtell app \"Music\" to play playlist \"Focus\""),
+            Language::applescript, false, std::nullopt },
         { "a window's name", QStringLiteral("tell application \"System Events\" to get name of front window of "
                                             "application process \"Finder\""),
             Language::applescript, false, std::nullopt },
         { "by identifier and this script's own app", QStringLiteral("tell application id \"com.apple.Notes\" to activate\n"
                                                                     "display dialog (name of current application)"),
             Language::applescript, false, std::nullopt },
-        { "a window's name in JavaScript", QStringLiteral("Application('Finder').windows[0].name()"),
+        { "a window's name in JavaScript", QStringLiteral("// the app's [first] window\nApplication('Finder').windows[0].name()"),
+            Language::javascript, false, std::nullopt },
+        { "a file in a folder", QStringLiteral("/* opens the app's note */\nApplication('TextEdit').open(Path('/Users/me/Notes.txt'))"),
             Language::javascript, false, std::nullopt },
         { "a message with brackets and prices", QStringLiteral("const mail = Application(\"Mail\");\n"
                                                                "mail.outgoingMessages.push(mail.OutgoingMessage({ "
