@@ -1,5 +1,6 @@
 #include "DeviceBridge/Model/AppInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -105,5 +106,14 @@ TEST(AppInfoTest, AFileThatCannotBeUsedIsRefusedWithASentenceNamingIt)
             EXPECT_TRUE(error.sentence().contains(row.says)) << row.name << ": " << error.what();
             EXPECT_TRUE(error.sentence().contains(path)) << row.name << ": " << error.what();
         }
+    }
+
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
+    try {
+        AppInfo::read(path);
+        ADD_FAILURE() << "a folder read as an information file";
+    } catch (const AppInfo::FileError& error) {
+        EXPECT_TRUE(error.sentence().startsWith("The information file " + path + " cannot be read: ")) << error.what();
     }
 }
