@@ -488,8 +488,9 @@ TEST_F(DeviceConnectionTest, NoPeriodOfTheLinkEndsEarly)
         connection->stop();
     }
 
-    // A silent peer: each link is closed one keep-alive period and one pong wait after it came up,
-    // and the next one opens one back-off step after that.
+    // A silent peer: each link is closed one keep-alive period and one pong wait after its approvals
+    // came, and the next one opens one back-off step after that. Both are measured from the answer to
+    // the fetch, which the device has before it starts the keep-alive.
     const LinkTiming silence { 250ms, 250ms, 60s, 500ms };
     peer.withholdPongs(true);
     const size_t first = peer.links().size();
@@ -500,7 +501,8 @@ TEST_F(DeviceConnectionTest, NoPeriodOfTheLinkEndsEarly)
         const WebSocketPeer::Link& link = *peer.links()[first + i];
         ASSERT_TRUE(link.closeFrameAt);
         EXPECT_TRUE(atLeast(*link.closeFrameAt - fetched[i], silence.pingEvery + silence.pongWithin)) << "link " << i;
-        EXPECT_TRUE(atLeast(peer.links()[first + i + 1]->openedAt - *link.closeFrameAt, silence.backoffSecond))
+        EXPECT_TRUE(atLeast(peer.links()[first + i + 1]->openedAt - fetched[i],
+            silence.pingEvery + silence.pongWithin + silence.backoffSecond))
             << "back-off " << i;
     }
 }
