@@ -18,11 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -606,6 +608,37 @@ TEST(DriveReadOnlyMountTest, AMoveOrTrashThatCannotFinishChangesNothing)
     for (const char* inside : { "Trash/files", "Trash/info" })
         EXPECT_TRUE(QDir(trashFolder.filePath(QString::fromUtf8(inside))).isEmpty()) << inside;
     ::umount2(mountPoint.constData(), MNT_DETACH);
+}
+
+// Killed half-way through a new file (here by the file-size limit, whose signal ends the program in
+// the middle of its write), a write leaves no part of the file under its name, so the retry saves it.
+TEST(DriveKilledWriteTest, LeavesNoPartOfANewFileUnderItsName)
+{
+    const QByteArray data(400'000, 'x');
+    if (const QByteArray folder = qgetenv("TANDREL_KILLED_WRITE"); !folder.isEmpty()) {
+        const rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit small { 100'000, RLIM_INFINITY };
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        DriveOps(QString::fromUtf8(folder)).write(QStringLiteral("new.txt"), data, DriveOps::WriteMode::create);
+        ADD_FAILURE() << "the write outlived the file-size limit";
+        return;
+    }
+    QTemporaryDir drive;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TANDREL_KILLED_WRITE"), drive.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=DriveKilledWriteTest.*") });
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().constData();
+    EXPECT_FALSE(QFileInfo::exists(drive.filePath(QStringLiteral("new.txt"))));
+
+    const DriveOps ops(drive.path());
+    ops.write(QStringLiteral("new.txt"), data, DriveOps::WriteMode::create);
+    EXPECT_EQ(test::contents(drive.filePath(QStringLiteral("new.txt"))), data);
 }
 
 } // namespace
