@@ -12,10 +12,12 @@ namespace tandrel {
 
 namespace {
 
-// The time-out aborts the reply, which Qt reports as cancelled.
+// The time-out aborts the reply, which Qt reports as cancelled; a socket error Qt has no name for,
+// such as a network that can't be reached at all, is its unknown network error.
 TransportError::Kind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
+    case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
