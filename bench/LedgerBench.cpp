@@ -1,9 +1,13 @@
 // The job ledger on disk: the cost of one job (claim, "running" stage, finish) on a fresh ledger and
-// on one that has already run 10 000 jobs whose expiry passed more than a day ago, beside the floor:
-// one durable replace of a 200-byte private file, the same steps every ledger write takes. A job
-// takes at least four such writes. Jobs here arrive every three minutes of the injected clock and
-// expire a minute after they arrive, so a day's answers stay on file, as on a busy device. The three
-// are interleaved, one of each per iteration, so a disk busy with other work slows them alike.
+// on an aged one, beside the floor: one durable replace of a 200-byte private file, the same steps
+// every ledger write takes. The aged ledger holds the answers of 10 000 earlier jobs, one in ten of
+// them 64 KiB (a file read, a screenshot), all expired within the last 23 hours, so the ledger still
+// keeps every one of them when it opens; the run stops if any went missing, since an aged ledger
+// pruned at opening would time a fresh one. Jobs here arrive every three minutes of the injected clock
+// and expire a minute after they arrive, so during the run the oldest answers pass their day one by
+// one and the prune has work to do, as on a busy device. The aged case fails its target when a job's
+// cost grows with the answers kept: a ledger that holds or rewrites every answer on each change. The
+// three are interleaved, one of each per iteration, so a disk busy with other work slows them alike.
 // Prints the ratios after the run.
 
 #include "DeviceBridge/Pipeline/FileLedgerStorage.h"
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -44,17 +49,27 @@ struct Device {
     }
 };
 
+constexpr int agedAnswers = 10'000;
+
 std::unique_ptr<Device> agedDevice()
 {
     auto device = std::make_unique<Device>();
     LedgerStorage::Entries old;
-    const double longAgo = device->now - JobLedger::keptAfterExpiryMs - 1;
-    for (int i = 0; i < 10'000; ++i) {
+    const QString large(64 * 1024, QChar('x'));
+    constexpr double spreadMs = 23 * 3'600'000.0;
+    for (int i = 0; i < agedAnswers; ++i) {
         const QString id = QStringLiteral("old-%1").arg(i);
-        old.insert(id, { JobResult::success(id, JSONValue::object({ { "ok", true }, { "items", 3 } })), longAgo });
+        const JSONValue result = i % 10 == 0 ? JSONValue::object({ { "text", large } })
+                                             : JSONValue::object({ { "ok", true }, { "items", 3 } });
+        const double expiredAt = device->now - spreadMs + spreadMs * i / agedAnswers;
+        old.insert(id, { JobResult::success(id, result), expiredAt });
     }
     device->storage->save(old);
     device->open();
+    if (device->ledger->count() != agedAnswers) {
+        std::fprintf(stderr, "the aged ledger opened with %lld answers, not %d\n", (long long)device->ledger->count(), agedAnswers);
+        std::exit(1);
+    }
     return device;
 }
 
@@ -89,8 +104,9 @@ void ledgerJobs(benchmark::State& state)
     state.counters["fresh_us"] = freshJobs / n * 1e6;
     state.counters["aged_us"] = agedJobs / n * 1e6;
     state.counters["answers_kept"] = double(fresh.ledger->count());
-    std::printf("aged / fresh: %.2fx (target: within 1.5x)\n", agedJobs / freshJobs);
-    std::printf("fresh job / floor: %.2fx, aged job / floor: %.2fx (target: within 5x; a job takes at least 4 writes)\n",
+    state.counters["aged_answers_kept"] = double(aged->ledger->count());
+    std::printf("aged / fresh: %.2fx (target: within 1.2x)\n", agedJobs / freshJobs);
+    std::printf("fresh job / floor: %.2fx, aged job / floor: %.2fx (target: within 4x)\n",
                 freshJobs / floor, agedJobs / floor);
 }
 
