@@ -64,6 +64,7 @@ LedgerStorage::Entries FileLedgerStorage::load()
 void FileLedgerStorage::save(const Entries& entries)
 {
     writeRecords(m_path, entries);
+    m_entries = entries;
 }
 
 LedgerStorage::Marks FileLedgerStorage::loadMarks()
@@ -74,6 +75,83 @@ LedgerStorage::Marks FileLedgerStorage::loadMarks()
 void FileLedgerStorage::saveMarks(const Marks& marks)
 {
     writeRecords(m_marksPath, marks);
+    m_marks = marks;
+}
+
+const LedgerStorage::Entries& FileLedgerStorage::entries()
+{
+    if (!m_entries) {
+        try {
+            m_entries = load();
+        } catch (...) {
+            m_entries.emplace();
+        }
+    }
+    return *m_entries;
+}
+
+const LedgerStorage::Marks& FileLedgerStorage::marks()
+{
+    if (!m_marks) {
+        try {
+            m_marks = loadMarks();
+        } catch (...) {
+            m_marks.emplace();
+        }
+    }
+    return *m_marks;
+}
+
+std::optional<LedgerEntry> FileLedgerStorage::answer(const QString& jobId)
+{
+    const auto entry = entries().constFind(jobId);
+    if (entry == entries().constEnd())
+        return std::nullopt;
+    return *entry;
+}
+
+qsizetype FileLedgerStorage::answerCount()
+{
+    return entries().size();
+}
+
+// Each change is made on a copy and kept once its file is written, so a failed write changes nothing.
+JobResult FileLedgerStorage::recordAnswer(const QString& jobId, const LedgerEntry& entry)
+{
+    JobResult answer = entry.result;
+    if (const auto stored = entries().constFind(jobId); stored != entries().constEnd()) {
+        answer = stored->result;
+    } else {
+        Entries changed = entries();
+        changed.insert(jobId, entry);
+        save(changed);
+    }
+    if (marks().contains(jobId)) {
+        Marks changed = marks();
+        changed.remove(jobId);
+        saveMarks(changed);
+    }
+    return answer;
+}
+
+void FileLedgerStorage::putMark(const QString& jobId, const LedgerMark& mark)
+{
+    Marks changed = marks();
+    changed.insert(jobId, mark);
+    saveMarks(changed);
+}
+
+std::optional<double> FileLedgerStorage::nthLatestExpiry(qsizetype n)
+{
+    return nthLatestExpiryIn(entries(), n);
+}
+
+void FileLedgerStorage::prune(double beforeMs)
+{
+    if (Entries changed = entries(); dropBefore(changed, beforeMs))
+        save(changed);
+    if (Marks changed = marks(); dropBefore(changed, beforeMs))
+        saveMarks(changed);
 }
 
 } // namespace tandrel

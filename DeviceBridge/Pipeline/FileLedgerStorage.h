@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tandrel {
 
 // The ledger as two private files of JSON: the answers at the given path and the marks beside it
@@ -19,6 +21,13 @@ public:
     Marks loadMarks() override;
     void saveMarks(const Marks& marks) override;
 
+    std::optional<LedgerEntry> answer(const QString& jobId) override;
+    qsizetype answerCount() override;
+    JobResult recordAnswer(const QString& jobId, const LedgerEntry& entry) override;
+    void putMark(const QString& jobId, const LedgerMark& mark) override;
+    std::optional<double> nthLatestExpiry(qsizetype n) override;
+    void prune(double beforeMs) override;
+
     const QString& path() const { return m_path; }
     const QString& marksPath() const { return m_marksPath; }
     static QString marksPath(const QString& path);
@@ -28,8 +37,15 @@ public:
     static void writeDurably(const QString& path, const QByteArray& content) { PrivateFile::write(path, content); }
 
 private:
+    // What the files hold, read on first use (an unreadable file counts as empty, and the next write
+    // replaces it) and kept as last written, so a change rewrites a file without reading it again.
+    const Entries& entries();
+    const Marks& marks();
+
     QString m_path;
     QString m_marksPath;
+    std::optional<Entries> m_entries;
+    std::optional<Marks> m_marks;
 };
 
 } // namespace tandrel

@@ -1,6 +1,12 @@
 #include "DeviceBridge/Pipeline/JobLedger.h"
 
+#include "DeviceBridge/Pipeline/MemoryLedgerStorage.h"
+
 #include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tandrel {
 
@@ -10,17 +16,12 @@ double JobLedger::systemNowMs()
 }
 
 JobLedger::JobLedger(std::shared_ptr<LedgerStorage> storage, Clock nowMs)
-    : m_storage(std::move(storage))
+    : m_storage(storage ? std::move(storage) : std::make_shared<MemoryLedgerStorage>())
     , m_now(std::move(nowMs))
 {
-    if (!m_storage)
-        return;
-    // An unreadable file starts that map empty; the file storage has set it aside and said so.
-    try {
-        m_entries = m_storage->load();
-    } catch (...) {
-        // Starts without the answers: the storage has set the file aside and said so.
-    }
+    if (const auto reason = m_storage->cannotWrite())
+        said(*reason);
+    // Unreadable marks start empty; the storage has set the damaged records aside and said so.
     try {
         m_marks = m_storage->loadMarks();
     } catch (...) {
@@ -32,17 +33,26 @@ JobLedger::JobLedger(std::shared_ptr<LedgerStorage> storage, Clock nowMs)
 JobLedger::Claim JobLedger::claim(
     const QString& jobId, double nowMs, std::optional<double> expiresAt, std::optional<double> liveStallAfterMs)
 {
-    if (const auto entry = m_entries.constFind(jobId); entry != m_entries.constEnd())
-        return Claim::answered(entry->result);
+    std::optional<JobResult> answer;
+    try {
+        answer = recorded(jobId);
+    } catch (...) {
+        // Whether it was answered cannot be told: running it might run it twice.
+        saidFailure();
+        return Claim::inProgress();
+    }
+    if (answer)
+        return Claim::answered(*answer);
     if (const auto mark = m_marks.constFind(jobId); mark != m_marks.constEnd()) {
         const double age = nowMs - mark->startedAt;
         if (m_liveHere.contains(jobId))
             return liveStallAfterMs && age >= *liveStallAfterMs ? Claim::stalled() : Claim::inProgress();
-        return age >= stallAfterMs ? Claim::stalled() : Claim::inProgress();
+        // A mark from before this start is not running here, even when the clock was set back since.
+        return age < 0 || age >= stallAfterMs ? Claim::stalled() : Claim::inProgress();
     }
     m_marks.insert(jobId, Mark { nowMs, expiresAt.value_or(nowMs + defaultLifeMs), toWire(JobStage::taken) });
     m_liveHere.insert(jobId);
-    storeMarks();
+    storeMark(jobId);
     return Claim::run();
 }
 
@@ -52,7 +62,7 @@ void JobLedger::rerun(const QString& jobId, double nowMs)
     const double expiresAt = earlier != m_marks.constEnd() ? earlier->expiresAt : nowMs + defaultLifeMs;
     m_marks.insert(jobId, Mark { nowMs, expiresAt, toWire(JobStage::taken) });
     m_liveHere.insert(jobId);
-    storeMarks();
+    storeMark(jobId);
 }
 
 bool JobLedger::setStage(const QString& jobId, JobStage stage)
@@ -61,7 +71,7 @@ bool JobLedger::setStage(const QString& jobId, JobStage stage)
     if (mark == m_marks.end())
         return false;
     mark->stage = toWire(stage);
-    return storeMarks();
+    return storeMark(jobId);
 }
 
 std::optional<JobStage> JobLedger::stage(const QString& jobId) const
@@ -74,72 +84,132 @@ std::optional<JobStage> JobLedger::stage(const QString& jobId) const
 
 JobResult JobLedger::finish(const JobResult& result, double expiresAt)
 {
-    m_liveHere.remove(result.jobId);
-    // The answer is stored before the mark goes: a crash between the two writes, or an answer that
-    // cannot be stored, leaves the mark, so the job is answered as stalled and never run twice.
+    const QString& jobId = result.jobId;
+    m_liveHere.remove(jobId);
+    storeUnstored();
+    // The answer is stored before the mark goes: a crash between the two, or an answer that cannot
+    // be stored, leaves the mark, so the job is answered as stalled and never run twice.
     JobResult answer = result;
-    bool answerStored = true;
-    if (const auto stored = m_entries.constFind(result.jobId); stored != m_entries.constEnd()) {
-        answer = stored->result;
+    if (const auto unstored = m_unstored.constFind(jobId); unstored != m_unstored.constEnd()) {
+        answer = unstored->result;
     } else {
-        m_entries.insert(result.jobId, Entry { result, expiresAt });
-        answerStored = storeEntries();
+        try {
+            answer = m_storage->recordAnswer(jobId, Entry { result, expiresAt });
+            m_marks.remove(jobId);
+        } catch (...) {
+            saidFailure();
+            m_unstored.insert(jobId, Entry { result, expiresAt });
+        }
     }
-    if (answerStored && m_marks.remove(result.jobId))
-        storeMarks();
-    pruneKept();
+    // Hourly is enough for records kept a day; a clock set back prunes at once, as the kept answers allow.
+    if (const double nowMs = m_now(); nowMs - m_prunedAt >= pruneEveryMs || nowMs < m_prunedAt)
+        pruneKept();
     return answer;
 }
 
 std::optional<JobResult> JobLedger::answer(const QString& jobId) const
 {
-    const auto entry = m_entries.constFind(jobId);
-    if (entry == m_entries.constEnd())
+    try {
+        return recorded(jobId);
+    } catch (...) {
+        saidFailure();
         return std::nullopt;
-    return entry->result;
+    }
+}
+
+qsizetype JobLedger::count() const
+{
+    try {
+        return m_storage->answerCount() + m_unstored.size();
+    } catch (...) {
+        saidFailure();
+        return m_unstored.size();
+    }
 }
 
 void JobLedger::prune(double nowMs)
 {
-    dropWhere([nowMs](double expiresAt) { return expiresAt <= nowMs; });
+    dropBefore(std::nextafter(nowMs, std::numeric_limits<double>::infinity()));
 }
 
 void JobLedger::pruneKept()
 {
     const double nowMs = m_now();
-    dropWhere([nowMs](double expiresAt) { return nowMs - expiresAt > keptAfterExpiryMs; });
-}
-
-void JobLedger::dropWhere(const std::function<bool(double expiresAt)>& expired)
-{
-    if (m_entries.removeIf([&](const auto& entry) { return expired(entry.value().expiresAt); }) > 0)
-        storeEntries();
-    if (m_marks.removeIf([&](const auto& mark) { return expired(mark.value().expiresAt); }) > 0)
-        storeMarks();
-}
-
-bool JobLedger::storeEntries()
-{
-    if (!m_storage)
-        return true;
+    m_prunedAt = nowMs;
     try {
-        m_storage->save(m_entries);
+        const std::optional<double> latest = m_storage->nthLatestExpiry(keptAnswers);
+        if (latest)
+            dropBefore(std::min(nowMs - keptAfterExpiryMs, *latest));
+    } catch (...) {
+        saidFailure();
+    }
+}
+
+void JobLedger::dropBefore(double beforeMs)
+{
+    try {
+        m_storage->prune(beforeMs);
+    } catch (...) {
+        saidFailure();
+        return;
+    }
+    m_marks.removeIf([beforeMs](const auto& mark) { return mark.value().expiresAt < beforeMs; });
+    m_unstored.removeIf([beforeMs](const auto& entry) { return entry.value().expiresAt < beforeMs; });
+}
+
+std::optional<JobResult> JobLedger::recorded(const QString& jobId) const
+{
+    if (const auto unstored = m_unstored.constFind(jobId); unstored != m_unstored.constEnd())
+        return unstored->result;
+    if (const auto entry = m_storage->answer(jobId))
+        return entry->result;
+    return std::nullopt;
+}
+
+bool JobLedger::storeMark(const QString& jobId)
+{
+    try {
+        m_storage->putMark(jobId, m_marks.value(jobId));
         return true;
     } catch (...) {
+        saidFailure();
         return false;
     }
 }
 
-bool JobLedger::storeMarks()
+void JobLedger::storeUnstored()
 {
-    if (!m_storage)
-        return true;
-    try {
-        m_storage->saveMarks(m_marks);
-        return true;
-    } catch (...) {
-        return false;
+    while (!m_unstored.isEmpty()) {
+        const auto first = m_unstored.begin();
+        try {
+            m_storage->recordAnswer(first.key(), first.value());
+        } catch (...) {
+            return; // still failing: kept for the next answer
+        }
+        m_marks.remove(first.key());
+        m_unstored.erase(first);
     }
+}
+
+void JobLedger::saidFailure() const
+{
+    QString reason = QStringLiteral("an unknown failure");
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        reason = QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    said(reason);
+}
+
+void JobLedger::said(const QString& reason) const
+{
+    if (m_failureSaid)
+        return;
+    m_failureSaid = true;
+    qWarning("Tandrel: the job ledger cannot keep its records: %s. Until it can, every job it cannot record is refused.",
+             qUtf8Printable(reason));
 }
 
 } // namespace tandrel

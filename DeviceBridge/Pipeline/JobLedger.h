@@ -15,10 +15,14 @@ namespace tandrel {
 
 // Makes a job run at most once on this device, even when it is delivered twice or the program stops
 // in the middle of it, and answers a job that was answered again without running it. For each job it
-// holds a claim mark or a stored answer, written to storage after every change.
+// holds a claim mark or a stored answer, written to storage with every change.
+//
+// It keeps in memory only the marks and the jobs this run claimed; an answer is read from storage
+// when its job comes again, so a job costs the same however many answers are kept.
 //
 // Lives on the main thread; no operation suspends, so each is atomic towards the others. Nothing
-// here throws: storage failures are absorbed (only setStage reports one).
+// here throws: storage failures are absorbed (only setStage reports one), and the first is said once
+// on standard error.
 class JobLedger {
 public:
     using Entry = LedgerEntry;
@@ -49,6 +53,11 @@ public:
     // How long answers and marks are kept after their expiry, so a late delivery is still answered
     // from the ledger; after that the job is refused as expired.
     static constexpr double keptAfterExpiryMs = defaultLifeMs;
+    // However far the clock runs, the answers expiring last are never dropped, nor the marks
+    // expiring with or after them: a clock set wrong alone cannot make the ledger forget a job.
+    static constexpr qsizetype keptAnswers = 10'000;
+    // How often the kept records are pruned, by the clock, after the one at opening.
+    static constexpr double pruneEveryMs = 3'600'000;
 
     // Milliseconds since 1970 from the system clock.
     static double systemNowMs();
@@ -69,21 +78,30 @@ public:
     std::optional<JobResult> answer(const QString& jobId) const;
     // Drops answers and marks whose expiry is at or before the given time.
     void prune(double nowMs);
-    qsizetype count() const { return m_entries.size(); }
+    qsizetype count() const;
 
     const LedgerStorage::Marks& marks() const { return m_marks; }
 
 private:
-    void dropWhere(const std::function<bool(double expiresAt)>& expired);
+    // The recorded answer; throws when the storage cannot say.
+    std::optional<JobResult> recorded(const QString& jobId) const;
+    bool storeMark(const QString& jobId);
+    // Answers this run could not store are stored with the next answer, and only then lose their marks.
+    void storeUnstored();
+    void dropBefore(double beforeMs);
     void pruneKept();
-    bool storeEntries();
-    bool storeMarks();
+    // Says the first storage failure of this run on standard error; saidFailure is for a catch block.
+    void said(const QString& reason) const;
+    void saidFailure() const;
 
-    LedgerStorage::Entries m_entries;
     LedgerStorage::Marks m_marks;
     QSet<QString> m_liveHere;
     std::shared_ptr<LedgerStorage> m_storage;
     Clock m_now;
+    // Answers recorded while their storage failed: this run still gives them.
+    LedgerStorage::Entries m_unstored;
+    double m_prunedAt = 0;
+    mutable bool m_failureSaid = false;
 };
 
 } // namespace tandrel

@@ -64,7 +64,7 @@ public:
         std::function<bool()> mayApprove;
         // Run after a pairing, in order, once it is logged and before the link starts.
         std::vector<std::function<void()>> afterPairing;
-        // "job-ledger.json" is kept here.
+        // The job ledger "job-ledger.sqlite" is kept here.
         QString supportFolder;
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };

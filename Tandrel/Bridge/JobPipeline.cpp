@@ -8,14 +8,13 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/FailedJobActivity.h"
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
 #include "DeviceBridge/Pipeline/JobRunner.h"
 #include "DeviceBridge/Pipeline/MacApprover.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "Tandrel/Activity/ActivityLog.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace tandrel {
 
@@ -28,8 +27,7 @@ JobPipeline JobPipeline::make(const DeviceAPI& api, const Installer& install,
     JobPipeline pipeline;
     pipeline.registry = std::make_shared<ExecutorRegistry>();
     install(*pipeline.registry, *policy);
-    auto ledger = std::make_shared<JobLedger>(
-        std::make_shared<FileLedgerStorage>(QDir(supportFolder).filePath(QStringLiteral("job-ledger.json"))));
+    auto ledger = std::make_shared<JobLedger>(SQLiteLedgerStorage::inFolder(supportFolder));
     pipeline.runner = std::make_shared<JobRunner>(pipeline.registry, policy, alwaysAllowed, ledger,
         std::make_shared<MacApprover>(log), std::make_shared<SocketFirstSink>(HTTPResultSink(api), std::move(box)),
         std::make_shared<DeviceAPI>(api), [] { return double(QDateTime::currentMSecsSinceEpoch()); });

@@ -27,7 +27,7 @@ struct JobPipeline {
     std::shared_ptr<JobRunner> runner;
     std::shared_ptr<LinkHandler> link;
 
-    // The runner answers over the link in `box` when there is one; the ledger is "job-ledger.json"
+    // The runner answers over the link in `box` when there is one; the ledger is "job-ledger.sqlite"
     // in `supportFolder`; failed jobs and approvals this Mac cannot ask for go to `log`.
     static JobPipeline make(const DeviceAPI& api, const Installer& install,
         std::shared_ptr<AlwaysAllowStore> alwaysAllowed, std::shared_ptr<ConnectionBox> box,

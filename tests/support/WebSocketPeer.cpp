@@ -140,6 +140,9 @@ void WebSocketPeer::message(Link& link, int opcode, const QByteArray& payload)
         if (!m_withholdPongs)
             link.socket->write(frame(0xA, payload, true));
         break;
+    case 0xA:
+        ++link.pongs;
+        break;
     default:
         break;
     }

@@ -30,6 +30,7 @@ public:
         std::vector<QByteArray> texts;   // text messages from the device, in order
         std::vector<QByteArray> binaries;
         int pings = 0;
+        int pongs = 0;                   // answers to the peer's own pings
         std::vector<int> closeCodes;     // close frames from the device (1005 for one without a code)
         bool closed = false;             // the connection has ended, either way
         std::chrono::steady_clock::time_point openedAt;   // the upgrade was accepted

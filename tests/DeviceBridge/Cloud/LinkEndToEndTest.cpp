@@ -3,7 +3,7 @@
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Cloud/SocketFirstSink.h"
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "support/FakeExecutor.h"
 #include "support/PipelineFakes.h"
@@ -34,7 +34,7 @@ private:
     int& m_fetches;
 };
 
-// The device's pipeline as the app builds it, over a ledger file that outlives it.
+// The device's pipeline as the app builds it, over a ledger database that outlives it.
 struct Pipeline {
     Pipeline(const QString& ledgerPath, const DeviceAPI& api, std::shared_ptr<FakeExecutor> executor, int& fetches)
     {
@@ -42,7 +42,7 @@ struct Pipeline {
         auto policy = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [] { return 1.0; });
         policy->setRule(ApprovalRule::serverFlag(), JobKind("test.act"));
         auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> { executor });
-        auto ledger = std::make_shared<JobLedger>(std::make_shared<FileLedgerStorage>(ledgerPath), [] { return 1000.0; });
+        auto ledger = std::make_shared<JobLedger>(std::make_shared<SQLiteLedgerStorage>(ledgerPath), [] { return 1000.0; });
         runner = std::make_shared<JobRunner>(registry, policy, store, ledger, std::make_shared<FakeApprover>(),
                                              std::make_shared<SocketFirstSink>(HTTPResultSink(api), box),
                                              std::make_shared<DeviceAPI>(api), [] { return 1000.0; });
@@ -83,14 +83,14 @@ TEST(LinkEndToEnd, ADeliveryAfterARestartIsAnsweredFromTheLedgerWithoutRunningAg
     };
 
     int fetches = 0;
-    auto pipeline = std::make_unique<Pipeline>(folder.filePath("job-ledger.json"), api, executor, fetches);
+    auto pipeline = std::make_unique<Pipeline>(folder.filePath("job-ledger.sqlite"), api, executor, fetches);
     ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return pipeline->connection->state() == DeviceConnection::State::online; }));
     peer.sendText(job);
     ASSERT_TRUE(answered(0));
     EXPECT_EQ(executor->runs, 1);
 
     pipeline.reset();
-    pipeline = std::make_unique<Pipeline>(folder.filePath("job-ledger.json"), api, executor, fetches);
+    pipeline = std::make_unique<Pipeline>(folder.filePath("job-ledger.sqlite"), api, executor, fetches);
     ASSERT_TRUE(WebSocketPeer::waitUntil([&] {
         return peer.links().size() == 2 && pipeline->connection->state() == DeviceConnection::State::online;
     }));

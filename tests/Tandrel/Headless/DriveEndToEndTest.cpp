@@ -3,17 +3,20 @@
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/JobResult.h"
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
 #include <sys/stat.h>
 
 using namespace tandrel;
@@ -266,85 +269,121 @@ std::vector<JSONValue> resultsOn(const WebSocketPeer::Link& link)
 
 } // namespace
 
-// Killed in the middle of a burst of writes and started again, the device never runs a job twice: a job
-// answered before the kill gets the same answer again, one that had started is not run again.
+// Killed at random points of bursts of writes and started again, thirty times, the device never runs
+// a job twice: a job answered before a kill gets the same answer again, one that had started is not
+// run again, and every other job runs once.
 TEST_F(DriveEndToEndTest, AKilledDeviceNeverRunsAJobTwice)
 {
     QDir().mkpath(drive + "/Burst");
-    const int count = 100;
-    const auto id = [](int n) { return QStringLiteral("w-%1").arg(n, 2, 10, QChar('0')); };
+    const int rounds = 30;
+    const int burst = 10;
+    const auto id = [](int n) { return QStringLiteral("w-%1").arg(n, 3, 10, QChar('0')); };
     const auto path = [&](int n) { return "Burst/" + id(n) + ".txt"; };
-    // Large enough that a write takes a while, so the kill may catch one running.
+    // Large enough that a write takes a while, so a kill may catch one running.
     const auto text = [&](int n) { return QString("note " + id(n) + '\n').repeated(8'000); };
+    const QString database = home.filePath(".local/share/Tandrel/job-ledger.sqlite");
+    std::mt19937 random(std::random_device {}());
+    const unsigned seed = random();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    random.seed(seed);
 
     JobLink link(service);
-    startLinked({ "--on", "drive" });
-    ASSERT_TRUE(link.hello()) << errors.constData();
     const double expiresAt = liveUntil();
-    const auto sendBurst = [&](int from, int to) {
+    const auto send = [&](int from, int to) {
         for (int n = from; n < to; ++n)
             link.send(id(n), "drive.write", { { "path", path(n) }, { "text", text(n) }, { "mode", "create" } }, true, expiresAt);
     };
-    // The first few are answered before the kill. The rest is killed once a fifth of its files are
-    // there: answers come later than the writes, so waiting for one would let the whole burst run.
-    const int early = 10;
-    sendBurst(0, early);
-    ASSERT_TRUE(waitUntil([&] { return link.results.size() == size_t(early); })) << errors.constData();
-    sendBurst(early, count);
-    const auto written = [&] { return QDir(drive + "/Burst").entryList(QDir::Files).size(); };
-    ASSERT_TRUE(waitUntil([&] { return written() >= early + (count - early) / 5; })) << errors.constData();
-    program.kill();
-    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << errors.constData();
-    ASSERT_TRUE(waitUntil([&] { return link.peer.last().closed; }));
+    const auto written = [&] { return int(QDir(drive + "/Burst").entryList(QDir::Files).size()); };
+    const auto startLinkedAgain = [&](size_t links) {
+        startLinked({ "--on", "drive" });
+        return waitUntil([&] { return link.peer.links().size() == links && !link.peer.last().texts.empty(); });
+    };
+    // The ledger as the killed program left it, read from a copy so the next start recovers it itself.
+    const auto ledgerLeft = [&] {
+        const QTemporaryDir copy;
+        for (const QString& suffix : { QString(), QStringLiteral("-wal") })
+            QFile::copy(database + suffix, copy.filePath("job-ledger.sqlite" + suffix));
+        SQLiteLedgerStorage storage(copy.filePath("job-ledger.sqlite"));
+        return std::pair { storage.load(), storage.loadMarks() };
+    };
 
-    std::map<QString, JSONValue> before;
-    for (const JSONValue& message : resultsOn(*link.peer.links().front()))
-        EXPECT_TRUE(before.emplace(*message["jobId"]->string(), message).second) << "answered once on a link";
-    // The jobs the killed program had taken on and not answered.
-    FileLedgerStorage ledger(home.filePath(".local/share/Tandrel/job-ledger.json"));
-    const auto answered = ledger.load();
-    const auto marks = ledger.loadMarks();
-    QSet<QString> caught;
-    for (const QString& job : marks.keys()) {
-        if (!answered.contains(job))
-            caught.insert(job);
+    // Jobs that had a mark and no answer when the program was killed, with their stage.
+    std::map<QString, std::optional<QString>> caught;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(startLinkedAgain(size_t(round + 1))) << errors.constData();
+        // The burst killed last time comes again, with a new one.
+        const int first = round * burst;
+        const int killAfter = written() + int(random() % (burst + 1));
+        send(std::max(0, first - burst), first + burst);
+        ASSERT_TRUE(waitUntil([&] { return written() >= killAfter; })) << errors.constData();
+        QThread::usleep(random() % 20'000);
+        program.kill();
+        ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; })) << errors.constData();
+        ASSERT_TRUE(waitUntil([&] { return link.peer.last().closed; }));
+
+        const auto [answered, marks] = ledgerLeft();
+        for (const JSONValue& message : resultsOn(link.peer.last())) {
+            const QString job = *message["jobId"]->string();
+            EXPECT_TRUE(answered.contains(job)) << job.toStdString() << ": sent before it was stored";
+        }
+        for (auto mark = marks.cbegin(); mark != marks.cend(); ++mark) {
+            if (!answered.contains(mark.key()))
+                caught.emplace(mark.key(), mark.value().stage);
+        }
     }
-    for (const auto& [job, message] : before)
-        EXPECT_TRUE(answered.contains(job)) << job.toStdString() << ": sent before it was stored";
 
-    startLinked({ "--on", "drive" });
-    ASSERT_TRUE(waitUntil([&] { return link.peer.links().size() == 2 && !link.peer.last().texts.empty(); })) << errors.constData();
-    sendBurst(0, count);
-    // A job caught on its way is ignored until it is a minute old; then it gets the stalled answer.
-    ASSERT_TRUE(waitUntil([&] { return resultsOn(link.peer.last()).size() >= size_t(count - caught.size()); })) << errors.constData();
+    // Once more, without a kill, every job comes again.
+    ASSERT_TRUE(startLinkedAgain(size_t(rounds + 1))) << errors.constData();
+    const int count = rounds * burst;
+    send(0, count);
+    const auto answeredOnLast = [&] {
+        QSet<QString> jobs;
+        for (const JSONValue& message : resultsOn(link.peer.last()))
+            jobs.insert(*message["jobId"]->string());
+        return jobs;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const QSet<QString> jobs = answeredOnLast();
+        for (int n = 0; n < count; ++n) {
+            if (!jobs.contains(id(n)) && !caught.contains(id(n)))
+                return false;
+        }
+        return true;
+    })) << errors.constData();
 
-    std::map<QString, JSONValue> after;
-    for (const JSONValue& message : resultsOn(link.peer.last()))
-        EXPECT_TRUE(after.emplace(*message["jobId"]->string(), message).second) << "answered once on a link";
+    std::map<QString, std::vector<std::string>> answers;
+    for (const auto& open : link.peer.links()) {
+        QSet<QString> onThisLink;
+        for (const JSONValue& message : resultsOn(*open)) {
+            const QString job = *message["jobId"]->string();
+            EXPECT_FALSE(onThisLink.contains(job)) << job.toStdString() << ": answered once on a link";
+            onThisLink.insert(job);
+            answers[job].push_back(JSCompatibleJSON::utf8(message).toStdString());
+        }
+    }
     int succeeded = 0;
     for (int n = 0; n < count; ++n) {
         const QString job = id(n);
         const std::string name = job.toStdString();
         const QByteArray onDisk = readFile(drive + '/' + path(n));
-        if (caught.contains(job)) {
-            if (after.contains(job)) {
-                const auto stage = marks.value(job).stage;
-                EXPECT_EQ(outcome(after.at(job)), outcome(JobResult::stalled(job, stage ? fromWire<JobStage>(*stage) : std::nullopt).toJSON())) << name;
-            }
-            // Killed while writing, it left the whole file or none under its name, and it was not
-            // written again.
+        for (const std::string& again : answers[job])
+            EXPECT_EQ(again, answers[job].front()) << name << ": the first answer again";
+        if (const auto stopped = caught.find(job); stopped != caught.end()) {
+            // Caught on its way: never run again, so it left the whole file or none under its name,
+            // and its answer, once the mark is a minute old, says it stopped.
             EXPECT_TRUE(!QFile::exists(drive + '/' + path(n)) || onDisk == text(n).toUtf8()) << name << ": " << onDisk.size() << " bytes";
+            if (!answers[job].empty()) {
+                const auto stage = stopped->second ? fromWire<JobStage>(*stopped->second) : std::nullopt;
+                EXPECT_EQ(outcome(JSONValue::parse(QByteArrayView(QByteArray::fromStdString(answers[job].front())))),
+                          outcome(JobResult::stalled(job, stage).toJSON())) << name;
+            }
             continue;
         }
-        ASSERT_TRUE(after.contains(job)) << name;
-        if (before.contains(job)) {
-            EXPECT_EQ(JSCompatibleJSON::utf8(after.at(job)).toStdString(), JSCompatibleJSON::utf8(before.at(job)).toStdString()) << name << ": the first answer again";
-        }
-        if (answered.contains(job)) {
-            EXPECT_EQ(outcome(after.at(job)), outcome(answered.value(job).result.toJSON())) << name << ": the stored answer";
-        }
+        ASSERT_FALSE(answers[job].empty()) << name;
         // A second run of a create would have found the file there and failed.
-        EXPECT_EQ(outcome(after.at(job)), success({ { "path", path(n) }, { "bytes", double(text(n).size()) }, { "saved", true } })) << name;
+        EXPECT_EQ(outcome(JSONValue::parse(QByteArrayView(QByteArray::fromStdString(answers[job].front())))),
+                  success({ { "path", path(n) }, { "bytes", double(text(n).size()) }, { "saved", true } })) << name;
         EXPECT_EQ(onDisk, text(n).toUtf8()) << name;
         ++succeeded;
     }
