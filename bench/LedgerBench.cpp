@@ -1,6 +1,6 @@
-// The job ledger on disk: the cost of one job (claim, "running" stage, finish) on a fresh ledger and
-// on an aged one, beside the floor: one durable replace of a 200-byte private file, the same steps
-// every ledger write takes. The aged ledger holds the answers of 10 000 earlier jobs, one in ten of
+// The job ledger in its database: the cost of one job (claim, "running" stage, finish) on a fresh
+// ledger and on an aged one, beside the floor: one durable replace of a 200-byte private file. A job
+// takes three committed transactions, each flushed to disk. The aged ledger holds the answers of 10 000 earlier jobs, one in ten of
 // them 64 KiB (a file read, a screenshot), all expired within the last 23 hours, so the ledger still
 // keeps every one of them when it opens; the run stops if any went missing, since an aged ledger
 // pruned at opening would time a fresh one. Jobs here arrive every three minutes of the injected clock
@@ -10,8 +10,9 @@
 // three are interleaved, one of each per iteration, so a disk busy with other work slows them alike.
 // Prints the ratios after the run.
 
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 
 #include <QTemporaryDir>
 
@@ -32,7 +33,7 @@ constexpr double jobLifeMs = 60'000;
 struct Device {
     QTemporaryDir folder;
     double now = 1'700'000'000'000;
-    std::shared_ptr<FileLedgerStorage> storage = std::make_shared<FileLedgerStorage>(folder.filePath("job-ledger.json"));
+    std::shared_ptr<SQLiteLedgerStorage> storage = std::make_shared<SQLiteLedgerStorage>(folder.filePath("job-ledger.sqlite"));
     std::unique_ptr<JobLedger> ledger;
     int next = 0;
 
@@ -95,7 +96,7 @@ void ledgerJobs(benchmark::State& state)
     for (auto _ : state) {
         const double job = secondsOf([&] { fresh.runOneJob(); });
         freshJobs += job;
-        floor += secondsOf([&] { FileLedgerStorage::writeDurably(floorPath, floorContent); });
+        floor += secondsOf([&] { PrivateFile::write(floorPath, floorContent); });
         agedJobs += secondsOf([&] { aged->runOneJob(); });
         state.SetIterationTime(job);
     }

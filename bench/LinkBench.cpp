@@ -1,15 +1,18 @@
 // The live link's round trip: a job frame out of the test service to the result frame back, through
-// the real TLS WebSocket on loopback, the claim handshake, the job runner and a file ledger, with a
-// trivial executor. Printed beside the floor, five durable replaces of a 200-byte file (the ledger
-// writes a job costs), measured in the same run, first on a fresh ledger and then after 2 000 jobs.
+// the real TLS WebSocket on loopback, the claim handshake, the job runner and the ledger's database,
+// with a trivial executor. Printed beside the floor, measured in the same run: five durable replaces
+// of a 200-byte file and one WebSocket ping answered on the same link. Measured first on a fresh
+// ledger and then after 2 000 jobs, whose answers all stay in the ledger (they expire far ahead), so
+// the later figure misses its target when a job's cost grows with the answers kept.
 
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 #include "DeviceBridge/Cloud/JobRunnerLink.h"
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Cloud/SocketFirstSink.h"
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
+#include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "support/FakeExecutor.h"
 #include "support/PipelineFakes.h"
 #include "support/TestService.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace tandrel;
@@ -35,7 +39,8 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double floorMs(const QString& path)
+// Five durable replaces of a 200-byte file and one ping round trip on the live link.
+double floorMs(const QString& path, WebSocketPeer& peer)
 {
     const QByteArray content(200, 'x');
     std::vector<double> samples;
@@ -43,7 +48,13 @@ double floorMs(const QString& path)
         QElapsedTimer timer;
         timer.start();
         for (int write = 0; write < 5; ++write)
-            FileLedgerStorage::writeDurably(path, content);
+            PrivateFile::write(path, content);
+        const int pongs = peer.last().pongs;
+        peer.sendFrame(0x9, "floor");
+        if (!WebSocketPeer::waitUntil([&] { return peer.last().pongs > pongs; })) {
+            std::fprintf(stderr, "the ping was not answered\n");
+            std::exit(1);
+        }
         samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     return median(samples);
@@ -77,7 +88,7 @@ int main(int argc, char** argv)
     policy->setRule(ApprovalRule::serverFlag(), "bench.echo");
     auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> {
         std::make_shared<MinimalExecutor>(std::vector<JobKind> { JobKind("bench.echo") }) });
-    auto ledger = std::make_shared<JobLedger>(std::make_shared<FileLedgerStorage>(folder.filePath("job-ledger.json")),
+    auto ledger = std::make_shared<JobLedger>(std::make_shared<SQLiteLedgerStorage>(folder.filePath("job-ledger.sqlite")),
                                               [] { return 1000.0; });
     auto box = std::make_shared<ConnectionBox>();
     auto runner = std::make_shared<JobRunner>(registry, policy, store, ledger, std::make_shared<FakeApprover>(),
@@ -111,15 +122,21 @@ int main(int argc, char** argv)
     };
 
     const QString floorFile = folder.filePath("floor.json");
-    const double freshFloor = floorMs(floorFile);
+    const double freshFloor = floorMs(floorFile, peer);
     const double fresh = roundTrips(200);
     roundTrips(2000 - next);
-    const double laterFloor = floorMs(floorFile);
+    if (ledger->count() != next) {
+        std::fprintf(stderr, "the ledger holds %lld answers, not %d\n", (long long)ledger->count(), next);
+        return 1;
+    }
+    const double laterFloor = floorMs(floorFile, peer);
     const double later = roundTrips(200);
 
     std::printf("link round trip, median of 200 jobs: fresh ledger %.3f ms, after 2000 jobs %.3f ms\n", fresh, later);
-    std::printf("floor, five durable replaces of 200 bytes: %.3f ms, then %.3f ms\n", freshFloor, laterFloor);
-    std::printf("ratio to the floor: fresh %.2fx (target 2x), after 2000 jobs %.2fx (target 3x)\n", fresh / freshFloor,
+    std::printf("after 2000 jobs / fresh: %.2fx (target: within 1.3x)\n", later / fresh);
+    std::printf("floor, five durable replaces of 200 bytes and a ping round trip: %.3f ms, then %.3f ms\n", freshFloor,
+                laterFloor);
+    std::printf("ratio to the floor: fresh %.2fx, after 2000 jobs %.2fx (target: within 2x)\n", fresh / freshFloor,
                 later / laterFloor);
     connection.stop();
     return 0;
