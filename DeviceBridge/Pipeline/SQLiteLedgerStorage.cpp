@@ -1,5 +1,6 @@
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 
+#include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Files/SQLiteDatabase.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Pipeline/FileLedgerStorage.h"
@@ -100,7 +101,7 @@ SQLiteLedgerStorage::~SQLiteLedgerStorage() = default;
 
 QString SQLiteLedgerStorage::setAsidePath(const QString& path)
 {
-    return path + QStringLiteral(".corrupt");
+    return PrivateFile::setAsidePath(path);
 }
 
 QString SQLiteLedgerStorage::importedPath(const QString& path)

@@ -352,19 +352,11 @@ TEST_P(JobLedgerOnDiskTest, UnreadableFilesStartEmptyAndAreReplacedByTheNextWrit
 // path and the reason: at opening when it knows then, else at its first failed write.
 TEST_P(JobLedgerOnDiskTest, ALedgerThatCannotWriteSaysSoOnce)
 {
-    // Every file the storage writes: the JSON ledger keeps its marks in a second one.
-    const auto filesOf = [](const QString& path) {
-        return path.endsWith(".json") ? QStringList { path, FileLedgerStorage::marksPath(path) } : QStringList { path };
-    };
     const struct {
         const char* name;
         std::function<void(const QString& path)> block;
     } cases[] = {
-        { "a folder where the file should be",
-          [&](const QString& path) {
-              for (const QString& file : filesOf(path))
-                  QDir().mkpath(file);
-          } },
+        { "no folder", [](const QString&) { } },
         { "a file where the folder should be",
           [](const QString& path) {
               QFile file(QFileInfo(path).path());
