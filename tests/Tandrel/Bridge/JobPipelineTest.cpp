@@ -9,12 +9,12 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "support/Await.h"
 #include "support/FakeExecutor.h"
 #include "support/TestService.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ TEST_F(JobPipelineTest, AJobRunsOnceAndItsResultIsKeptInTheSupportFolder)
     awaitTask(pipeline.link->run(makeJob("j1", JobKind("mac.test"))));
     awaitTask(pipeline.link->run(makeJob("j1", JobKind("mac.test"))));
     EXPECT_EQ(executor->runs, 1) << "the ledger did not keep the first answer";
-    EXPECT_TRUE(QFile::exists(folder.filePath("job-ledger.json")));
+    EXPECT_TRUE(SQLiteLedgerStorage(folder.filePath("job-ledger.sqlite")).answer("j1"));
     ASSERT_FALSE(service.requests("/device/result").empty());
     EXPECT_NE(service.requests("/device/result").front().body.indexOf(R"("jobId":"j1")"), -1);
 }
