@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -547,6 +548,21 @@ TEST_F(DriveOpsTest, ReadsOnlyRegularFiles)
     }
     done.set_value();
     ::close(listener);
+}
+
+// A read waits on the file system on a worker (a stalled mount would hold it there): meanwhile the
+// event loop goes on, shown by a timer that the waiting read needs before it can go on.
+TEST_F(DriveOpsTest, ReadsOffTheEventLoopsThread)
+{
+    makeFile(QStringLiteral("a.txt"), "here");
+    std::promise<void> loopRan;
+    std::shared_future<void> ran = loopRan.get_future().share();
+    QTimer::singleShot(0, [&loopRan] { loopRan.set_value(); });
+    bool loopWentOn = false;
+    DriveOps waiting(root.path());
+    waiting.setResolvedHook([&](const QString&) { loopWentOn = ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready; });
+    EXPECT_EQ(awaitTask(waiting.read(QStringLiteral("a.txt"), 0, std::nullopt))[QStringLiteral("text")], JSONValue("here"));
+    EXPECT_TRUE(loopWentOn);
 }
 
 // A name of 255 bytes is the longest a folder entry holds; nothing made beside it may be longer.
