@@ -1,0 +1,36 @@
+#include "TandrelDesign/TandrelColor.h"
+
+#include "TandrelDesign/Appearance.h"
+
+QColor tandrelColor(std::uint32_t rgb, double opacity)
+{
+    const TandrelPalette::Components c = TandrelPalette::components(rgb);
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(opacity));
+}
+
+QColor TandrelDynamicColor::resolve(bool darkAppearance) const
+{
+    return darkAppearance ? tandrelColor(dark, darkOpacity) : tandrelColor(light, lightOpacity);
+}
+
+QColor TandrelDynamicColor::current() const
+{
+    return resolve(Appearance::instance()->dark());
+}
+
+const TandrelDynamicColor& color(TandrelTone tone)
+{
+    switch (tone) {
+    case TandrelTone::ok:
+        return TandrelColor::ok;
+    case TandrelTone::warn:
+        return TandrelColor::warn;
+    case TandrelTone::danger:
+        return TandrelColor::danger;
+    case TandrelTone::accent:
+        return TandrelColor::accentText;
+    case TandrelTone::neutral:
+        break;
+    }
+    return TandrelColor::secondaryText;
+}
