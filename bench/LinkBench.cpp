@@ -85,7 +85,7 @@ int main(int argc, char** argv)
                         std::make_shared<MemoryTokenStore>(QStringLiteral("device-token")));
     auto store = std::make_shared<MemoryAlwaysAllowStore>();
     auto policy = std::make_shared<ApprovalPolicy>(store, ApprovalPolicy::defaultRules(), [] { return 1.0; });
-    policy->setRule(ApprovalRule::serverFlag(), "bench.echo");
+    policy->setRule(ApprovalRule::serverFlag(), JobKind("bench.echo"));
     auto registry = std::make_shared<ExecutorRegistry>(std::vector<std::shared_ptr<JobExecutor>> {
         std::make_shared<MinimalExecutor>(std::vector<JobKind> { JobKind("bench.echo") }) });
     auto ledger = std::make_shared<JobLedger>(std::make_shared<SQLiteLedgerStorage>(folder.filePath("job-ledger.sqlite")),
