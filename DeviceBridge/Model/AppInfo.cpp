@@ -64,8 +64,13 @@ QString AppInfo::displayName() const
 
 QString AppInfo::identifier() const
 {
+    return bundleIdentifier().value_or(QStringLiteral("mac"));
+}
+
+std::optional<QString> AppInfo::bundleIdentifier() const
+{
     const QString identifier = nonEmptyText("CFBundleIdentifier");
-    return identifier.isEmpty() ? QStringLiteral("mac") : identifier;
+    return identifier.isEmpty() ? std::nullopt : std::optional(identifier);
 }
 
 std::optional<QString> AppInfo::version() const

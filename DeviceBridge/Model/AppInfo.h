@@ -42,6 +42,8 @@ public:
     QString displayName() const;
     // "CFBundleIdentifier", the prefix of the app's keychain items; "mac" when there is none.
     QString identifier() const;
+    // "CFBundleIdentifier" as the file gives it; none when it is missing or empty.
+    std::optional<QString> bundleIdentifier() const;
     // "1.4 (87)" from the short version and the build; the short version alone without a build;
     // nothing without a non-empty short version.
     std::optional<QString> version() const;

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 namespace tandrel {
 
+class ActionLogger;
 class AgentControlGate;
 class ApprovalPolicy;
 class ExecutorRegistry;
 class JobTracker;
 class MacActions;
+class SystemBackend;
 
 // Builds the Mac's own executors at start-up, wraps each in Tracked, registers it and sets its
 // approval rules.
@@ -19,6 +24,11 @@ public:
         std::shared_ptr<JobTracker> tracker;
         // The process's gate when none is given.
         AgentControlGate* gate = nullptr;
+        // This app's "CFBundleIdentifier": the app the system executor never quits.
+        std::optional<QString> ownBundleId;
+        std::shared_ptr<ActionLogger> log;
+        // This Mac through the Mac actions when none is given.
+        std::shared_ptr<SystemBackend> system;
     };
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);

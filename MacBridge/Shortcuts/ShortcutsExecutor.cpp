@@ -50,14 +50,6 @@ QStringList ShortcutsExecutor::capabilities() const
     return { u"shortcuts"_s };
 }
 
-QString ShortcutsExecutor::path() const
-{
-    const auto found = m_actions->programs().path(program);
-    if (!found)
-        throw unavailable();
-    return *found;
-}
-
 QCoro::Task<JSONValue> ShortcutsExecutor::run(const Job& job)
 {
     if (job.kind == JobKind::shortcutList)
@@ -73,7 +65,7 @@ QCoro::Task<JSONValue> ShortcutsExecutor::list() const
     const QStringList arguments { u"list"_s };
     ProcessRunner::Output output;
     try {
-        output = co_await m_actions->runner().run(path(), arguments, std::nullopt, listLimit);
+        output = co_await m_actions->runner().run(m_actions->programPath(program), arguments, std::nullopt, listLimit);
     } catch (const ProcessRunner::LaunchError& error) {
         throw launchFailure(error);
     }
@@ -104,7 +96,7 @@ QCoro::Task<JSONValue> ShortcutsExecutor::runShortcut(const Job& job) const
 
     ProcessRunner::Output output;
     try {
-        output = co_await m_actions->runner().run(path(), arguments, input, runLimit);
+        output = co_await m_actions->runner().run(m_actions->programPath(program), arguments, input, runLimit);
     } catch (const ProcessRunner::LaunchError& error) {
         throw launchFailure(error);
     }

@@ -39,7 +39,6 @@ public:
 private:
     QCoro::Task<JSONValue> list() const;
     QCoro::Task<JSONValue> runShortcut(const Job& job) const;
-    QString path() const;
 
     std::shared_ptr<const MacActions> m_actions;
 };

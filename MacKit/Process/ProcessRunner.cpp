@@ -29,10 +29,21 @@ namespace tandrel {
 const QString ProcessRunner::defaultPath = QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin");
 
 ProcessRunner::LaunchError::LaunchError(const QString& program, const QString& reason, bool missing)
-    : std::runtime_error(QStringLiteral("“%1” could not be started: %2.").arg(program, reason).toStdString())
+    : LaunchError(QStringLiteral("“%1” could not be started: %2.").arg(program, reason).toStdString(), reason, missing)
+{
+}
+
+ProcessRunner::LaunchError::LaunchError(const std::string& message, const QString& reason, bool missing)
+    : std::runtime_error(message)
     , m_reason(reason)
     , m_missing(missing)
 {
+}
+
+ProcessRunner::LaunchError ProcessRunner::LaunchError::unavailable(const QString& program)
+{
+    return LaunchError(QStringLiteral("“%1” isn't available on this computer.").arg(program).toStdString(),
+        QStringLiteral("it isn't available on this computer"), true);
 }
 
 // Shared with every run in flight, so a run outlives neither its records nor its kill timers.

@@ -40,11 +40,15 @@ public:
     class LaunchError : public std::runtime_error {
     public:
         LaunchError(const QString& program, const QString& reason, bool missing);
+        // A program this computer has no path for: missing, and said so in its own words.
+        static LaunchError unavailable(const QString& program);
         QString message() const { return QString::fromUtf8(what()); }
         const QString& reason() const { return m_reason; }
         bool isMissing() const { return m_missing; }
 
     private:
+        LaunchError(const std::string& message, const QString& reason, bool missing);
+
         QString m_reason;
         bool m_missing;
     };

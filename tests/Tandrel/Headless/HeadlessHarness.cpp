@@ -1,6 +1,7 @@
 #include "HeadlessHarness.h"
 
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "support/Standins.h"
 #include "support/TestCertificates.h"
 
 #include <QCoreApplication>
@@ -85,15 +86,21 @@ void HeadlessHarness::serveDevice()
     service.on("POST", "/device/settings", Reply::json(200, "{}"));
 }
 
+void HeadlessHarness::installStandins(const QStringList& programs)
+{
+    ASSERT_TRUE(QDir().mkpath(standinFolder()));
+    const auto paths = copyStandins(standinFolder(), programs);
+    ASSERT_FALSE(paths.empty()) << programs.join(' ').toStdString();
+    JSONObject table;
+    for (const auto& [name, path] : paths)
+        table.emplace(name, *path);
+    writeFile(home.filePath("programs.json"), JSCompatibleJSON::utf8(JSONValue(std::move(table))));
+}
+
 void HeadlessHarness::provideShortcuts(const QByteArray& listed)
 {
-    const QString bin = home.filePath("bin");
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const QString tool = bin + "/shortcuts";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TANDREL_SOURCE_DIR "/tests/standins/shortcuts"), tool));
-    QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    writeFile(bin + "/shortcuts.txt", listed);
-    writeFile(home.filePath("programs.json"), QStringLiteral(R"({"shortcuts":"%1"})").arg(tool).toUtf8());
+    installStandins({ "shortcuts" });
+    writeFile(standinFolder() + "/shortcuts.txt", listed);
 }
 
 void HeadlessHarness::writeFile(const QString& path, const QByteArray& bytes)

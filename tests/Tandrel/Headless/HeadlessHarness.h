@@ -41,7 +41,11 @@ protected:
     // Routes a paired device calls: pairing, approvals, results and settings.
     void serveDevice();
 
-    // The stand-in shortcuts tool, copied into a folder of the test's own with the shortcuts it lists.
+    // Copies the named stand-ins from tests/standins into "bin" under the home folder, where they keep
+    // their state and calls.log, and names them in the program table the program reads.
+    void installStandins(const QStringList& programs);
+    QString standinFolder() const { return home.filePath("bin"); }
+    // The stand-in shortcuts tool with the shortcuts it lists.
     void provideShortcuts(const QByteArray& listed);
     static void writeFile(const QString& path, const QByteArray& bytes);
     static QByteArray readFile(const QString& path);
