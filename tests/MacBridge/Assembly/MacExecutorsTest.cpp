@@ -6,9 +6,15 @@
 #include "MacBridge/Framework/JobTracker.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
+#include "MacBridge/Switches/ScriptSwitches.h"
+#include "MacBridge/System/MacSystem.h"
+#include "MacBridge/System/SystemExecutor.h"
 #include "MacKit/Actions/MacActions.h"
+#include "Platform/DesktopWorkspace.h"
 #include "support/Await.h"
 #include "support/Standins.h"
 
@@ -26,6 +32,15 @@ struct CountingTracker : JobTracker {
     int finishes = 0;
     void started(const QString&, const QString&) override { ++starts; }
     void finished(const QString&) override { ++finishes; }
+};
+
+struct RecordingLog : ActionLogger {
+    QStringList lines;
+    QCoro::Task<void> log(QString line) override
+    {
+        lines << line;
+        co_return;
+    }
 };
 
 } // namespace
@@ -59,4 +74,59 @@ TEST(MacExecutors, registersTheShortcutsExecutorTrackedWithItsDefaultRules)
         JSONValue(JSONObject { { QStringLiteral("shortcuts"), JSONArray {} } }));
     EXPECT_EQ(tracker->starts, 1);
     EXPECT_EQ(tracker->finishes, 1);
+}
+
+TEST(MacExecutors, registersTheSystemExecutorOnThisMacWithItsRules)
+{
+    QTemporaryDir folder;
+    auto switches = std::make_shared<MemorySwitchStore>();
+    AgentControlGate gate({ [switches] { return switches; }, [] { return 0.0; } });
+    ExecutorRegistry registry;
+    ApprovalPolicy policy(std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [] { return 0.0; });
+    auto log = std::make_shared<RecordingLog>();
+    // No outside programs and an empty desktop: only the appearance can be read.
+    auto actions = std::make_shared<MacActions>(
+        Programs(), std::make_shared<ProcessRunner>(), std::make_shared<DesktopWorkspace>(folder.path(), folder.path()));
+
+    MacExecutors::install(registry, policy, { actions, nullptr, &gate, QStringLiteral("app.tandrel.test"), log });
+
+    const std::vector<JobKind> gated { JobKind::macSystemSet, JobKind::macSystemPower, JobKind::macAppsOpen, JobKind::macAppsQuit };
+    for (const JobKind& kind : gated) {
+        const auto executor = std::dynamic_pointer_cast<Tracked>(registry.executor(kind));
+        ASSERT_TRUE(executor) << kind.rawValue.toStdString();
+        EXPECT_TRUE(std::dynamic_pointer_cast<SystemExecutor>(executor->inner()));
+        EXPECT_EQ(policy.rule(kind), ApprovalRule::alwaysAskRule()) << kind.rawValue.toStdString();
+    }
+    EXPECT_EQ(policy.rule(JobKind::macSystemStatus), ApprovalRule::serverFlag());
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("mac.system")));
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("mac.apps.control")));
+
+    // While the person has paused agent control, every change to this Mac is refused; reading runs.
+    switches->set(ScriptSwitches::Key::agentControlPaused, true);
+    for (const JobKind& kind : gated) {
+        Job job;
+        job.id = kind.rawValue;
+        job.kind = kind;
+        job.args = { { QStringLiteral("setting"), "volume" }, { QStringLiteral("value"), 10 }, { QStringLiteral("action"), "sleep" },
+            { QStringLiteral("app"), "Notes" } };
+        const auto refusal = [](const std::function<void()>& call) {
+            try {
+                call();
+            } catch (const ExecutorError& error) {
+                return error.message().section(QLatin1Char('.'), 0, 0);
+            }
+            return QStringLiteral("no refusal");
+        };
+        const QString paused = QStringLiteral("AI agent control is paused on this Mac");
+        EXPECT_EQ(refusal([&] { awaitTask(registry.executor(kind)->precheck(job)); }), paused) << kind.rawValue.toStdString();
+        EXPECT_EQ(refusal([&] { awaitTask(registry.executor(kind)->run(job)); }), paused) << kind.rawValue.toStdString();
+    }
+    EXPECT_TRUE(log->lines.isEmpty());
+    Job status;
+    status.id = QStringLiteral("status");
+    status.kind = JobKind::macSystemStatus;
+    awaitTask(registry.executor(status.kind)->precheck(status));
+    EXPECT_EQ(awaitTask(registry.executor(status.kind)->run(status)),
+        JSONValue(JSONObject { { QStringLiteral("dark_mode"), false } }));
+    EXPECT_EQ(log->lines, QStringList { QStringLiteral("Read system status") });
 }
