@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Model/ExecutorError.h"
+
 #include <QCoro/QCoroTask>
 
 #include <exception>
@@ -44,6 +46,18 @@ T awaitTask(QCoro::Task<T> task)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome);
+}
+
+// The ExecutorError a task ends with; none when it succeeds. Any other failure is rethrown.
+template <typename T>
+std::optional<ExecutorError> executorErrorOf(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const ExecutorError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 } // namespace tandrel

@@ -13,17 +13,6 @@
 namespace tandrel {
 namespace {
 
-template <typename Task>
-std::optional<ExecutorError> failureOf(Task task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const ExecutorError& error) {
-        return error;
-    }
-    return std::nullopt;
-}
-
 TEST(ServiceGateTest, RefusalTextsForEveryService)
 {
     const QStringList titles { "Reminders", "Notes", "iCloud Drive", "Photos", "Music", "TV app", "Apple TV",
@@ -36,8 +25,8 @@ TEST(ServiceGateTest, RefusalTextsForEveryService)
         ServiceGate gate(inner, service, [] { return false; });
         const Job job = makeJob("j1", JobKind("x.read"));
         const QString off = titles[int(i)] + " is turned off in the Tandrel app on this device.";
-        EXPECT_EQ(failureOf(gate.run(job)), ExecutorError(off, ErrorCode::blocked));
-        EXPECT_EQ(failureOf(gate.precheck(job)), ExecutorError(off + " Only the user can turn it on there.", ErrorCode::blocked));
+        EXPECT_EQ(executorErrorOf(gate.run(job)), ExecutorError(off, ErrorCode::blocked));
+        EXPECT_EQ(executorErrorOf(gate.precheck(job)), ExecutorError(off + " Only the user can turn it on there.", ErrorCode::blocked));
         EXPECT_EQ(gate.kinds(), inner->kinds()) << "still routed to the gate";
         EXPECT_TRUE(gate.capabilities().isEmpty());
         EXPECT_EQ(inner->runs + inner->prechecks, 0);
@@ -62,11 +51,11 @@ TEST(ServiceGateTest, OnPassesThroughExceptForWriteKinds)
     EXPECT_FALSE(awaitTask(gate.mustConfirm(read)));
     EXPECT_EQ(awaitTask(gate.alwaysAllowKey(read)), QString("folder"));
     EXPECT_EQ(awaitTask(gate.describe(read)), QString("Read a file"));
-    EXPECT_EQ(failureOf(gate.run(read)), ExecutorError("Not there.", ErrorCode::notFound));
+    EXPECT_EQ(executorErrorOf(gate.run(read)), ExecutorError("Not there.", ErrorCode::notFound));
     EXPECT_NO_THROW(awaitTask(gate.precheck(read)));
 
     on = false; // switched off between precheck and run
-    EXPECT_EQ(failureOf(gate.run(read)), ExecutorError("iCloud Drive is turned off in the Tandrel app on this device.", ErrorCode::blocked));
+    EXPECT_EQ(executorErrorOf(gate.run(read)), ExecutorError("iCloud Drive is turned off in the Tandrel app on this device.", ErrorCode::blocked));
 }
 
 TEST(ServiceGateTest, ServiceRulesByWriteKind)
