@@ -1,0 +1,42 @@
+#include "TandrelDesign/TandrelColor.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The singletons QML reads carry the same values as the C++ tokens beneath them.
+TEST(TandrelQml, SingletonsCarryTheTokens)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport TandrelDesign\n"
+                      "QtObject {\n"
+                      "  property real gutter: TandrelSpace.gutter\n"
+                      "  property real card: TandrelRadius.card\n"
+                      "  property int calm: TandrelMotion.calm\n"
+                      "  property var easeOut: TandrelMotion.easeOut\n"
+                      "  property real tap: TandrelSize.minTapTarget\n"
+                      "  property bool dark: Appearance.dark\n"
+                      "  property color accentTone: TandrelColor.tone(\"accent\")\n"
+                      "  property color hairline: TandrelColor.hairline\n"
+                      "}",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << qPrintable(component.errorString());
+    EXPECT_EQ(object->property("gutter").toDouble(), 20);
+    EXPECT_EQ(object->property("card").toDouble(), 24);
+    EXPECT_EQ(object->property("calm").toInt(), 300);
+    EXPECT_EQ(object->property("easeOut").toList(), (QVariantList{0.0, 0.0, 0.58, 1.0, 1.0, 1.0}));
+    EXPECT_EQ(object->property("tap").toDouble(), 44);
+    EXPECT_FALSE(object->property("dark").toBool());
+    EXPECT_EQ(object->property("accentTone").value<QColor>(), TandrelColor::accentText.resolve(false));
+    EXPECT_EQ(object->property("hairline").value<QColor>(), TandrelColor::hairline.resolve(false));
+}
+
+} // namespace
