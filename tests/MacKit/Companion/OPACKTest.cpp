@@ -1,5 +1,7 @@
 #include "MacKit/Companion/OPACK.h"
 
+#include "FakeAppleTV/FakeOPACK.h"
+
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,24 @@ TEST(OPACK, decodesAndEncodesTheListedForms)
     }
 }
 
+// The Apple TV's coder, written apart, reads the same table to the same values and errors.
+TEST(OPACK, theAppleTVsCoderReadsTheTableAlike)
+{
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        if (!c.value) {
+            try {
+                fake::decode(c.bytes);
+                ADD_FAILURE() << "decoded";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), c.error);
+            }
+            continue;
+        }
+        EXPECT_EQ(fake::encode(fake::decode(c.bytes)).toHex(), c.value->encoded().toHex());
+    }
+}
+
 TEST(OPACK, equalityFollowsTheNumbersAndTheCases)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -183,5 +203,9 @@ TEST(OPACK, seededValuesSurviveARoundTrip)
     for (int round = 0; round < 200; ++round) {
         const OPACK value = make(0);
         ASSERT_EQ(OPACK::decode(value.encoded()), value) << round;
+        // Each side reads what the other writes, the Apple TV's long and terminated forms too.
+        const fake::Value theirs = fake::decode(value.encoded());
+        ASSERT_EQ(fake::encode(theirs), value.encoded()) << round;
+        ASSERT_EQ(OPACK::decode(fake::encode(theirs, { true, true })), value) << round;
     }
 }
