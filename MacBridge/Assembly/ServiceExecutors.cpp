@@ -7,6 +7,8 @@
 #include "DeviceBridge/Services/ServiceRules.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Messages/MessagesExecutor.h"
+#include "MacBridge/Messages/SQLiteCLIStore.h"
 #include "MacBridge/Switches/SwitchStore.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 namespace tandrel {
 
 const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs");
+const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
 
 bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches)
 {
@@ -34,17 +37,38 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
 {
     AgentControlGate& gate = parts.gate ? *parts.gate : AgentControlGate::shared();
     const auto switches = parts.switches ? parts.switches : Parts {}.switches;
-    const auto add = [&](std::shared_ptr<JobExecutor> executor, AppleService service) {
-        auto gated = std::make_shared<ServiceGate>(std::move(executor), service,
-            [switches, service] { return isOn(service, *switches()); });
+    const auto add = [&](std::shared_ptr<JobExecutor> executor, AppleService service, ServiceGate::IsOn on) {
+        auto gated = std::make_shared<ServiceGate>(std::move(executor), service, std::move(on));
         ServiceRules::install(policy, gated->kinds());
         registry.registerExecutor(std::make_shared<Tracked>(std::move(gated), parts.tracker, gate));
     };
 
+    const auto switchOf = [switches](AppleService service) -> ServiceGate::IsOn {
+        return [switches, service] { return isOn(service, *switches()); };
+    };
+
     const QString home = parts.home;
-    add(std::make_shared<DriveExecutor>([home] { return iCloudDriveRoot(home); }), AppleService::drive);
+    const auto driveRoot = [home] { return iCloudDriveRoot(home); };
+    add(std::make_shared<DriveExecutor>(driveRoot), AppleService::drive, switchOf(AppleService::drive));
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
+
+    std::shared_ptr<ChatStore> chats = parts.chatStore;
+    if (!chats)
+        chats = std::make_shared<SQLiteCLIStore>(QDir(home).filePath(chatDatabase), parts.actions);
+    auto messages = std::make_shared<MessagesExecutor>(
+        std::move(chats), parts.actions, AttachmentSources { driveRoot, std::nullopt, {} }, home, messagesPollInterval);
+    // A Messages switch found off also ends every time-limited allowance, so none outlives it.
+    add(std::move(messages), AppleService::messages, [on = switchOf(AppleService::messages), &policy] {
+        const bool isOn = on();
+        if (!isOn)
+            policy.endAllowances();
+        return isOn;
+    });
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::messagesChats);
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::messagesRead);
+    policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::messagesAttachment);
+    policy.setRule(ApprovalRule::serverFlag(), JobKind::messagesSend);
 }
 
 } // namespace tandrel

@@ -14,7 +14,9 @@ namespace tandrel {
 class AgentControlGate;
 class ApprovalPolicy;
 class ExecutorRegistry;
+class ChatStore;
 class JobTracker;
+class MacActions;
 
 // Builds the Apple-service executors of the Mac at start-up, each behind the service gate of its
 // service and in Tracked, registers them and sets their approval rules.
@@ -30,7 +32,16 @@ public:
         std::function<std::shared_ptr<SwitchStore>()> switches = ScriptSwitches::store;
         // The process's gate when none is given.
         AgentControlGate* gate = nullptr;
+        // The runner the person's stop command ends, and where the outside programs are.
+        std::shared_ptr<const MacActions> actions;
+        // The Messages history; the database under the home folder, through the SQLite shell, by default.
+        std::shared_ptr<ChatStore> chatStore;
     };
+
+    // The Messages history under the home folder.
+    static const QString chatDatabase;
+    // Seconds between re-reads while a Messages read waits for new messages.
+    static constexpr double messagesPollInterval = 2.0;
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 

@@ -105,22 +105,22 @@ public:
         --turns;
     }
 
-    void stopAll()
+    CancellationToken currentStopToken()
     {
         std::lock_guard lock(mutex);
-        for (OneShot<bool>& wait : waiting)
-            wait.resume(false);
-        waiting.clear();
-        pruneLocked();
-        for (pid_t group : groups) {
-            const auto it = running.find(group);
-            if (it == running.end()) {
-                terminateLocked(group);
-                continue;
-            }
-            it->second.stopped = true;
-            endLocked(group);
+        return stopToken;
+    }
+
+    void stopAll()
+    {
+        CancellationToken stopped;
+        {
+            std::lock_guard lock(mutex);
+            std::swap(stopped, stopToken);
+            stopAllLocked();
         }
+        // Outside the lock: its callbacks may ask for the fresh token.
+        stopped.cancel();
     }
 
     void killRunning()
@@ -137,6 +137,23 @@ private:
         bool stopped = false;
         bool ending = false;
     };
+
+    void stopAllLocked()
+    {
+        for (OneShot<bool>& wait : waiting)
+            wait.resume(false);
+        waiting.clear();
+        pruneLocked();
+        for (pid_t group : groups) {
+            const auto it = running.find(group);
+            if (it == running.end()) {
+                terminateLocked(group);
+                continue;
+            }
+            it->second.stopped = true;
+            endLocked(group);
+        }
+    }
 
     void endLocked(pid_t group)
     {
@@ -179,6 +196,7 @@ private:
     std::set<pid_t> groups;
     int turns = 0;
     std::deque<OneShot<bool>> waiting;
+    CancellationToken stopToken;
 };
 
 ProcessRunner::ProcessRunner()
@@ -199,6 +217,11 @@ ProcessRunner::~ProcessRunner()
 void ProcessRunner::stopAll()
 {
     m_state->stopAll();
+}
+
+CancellationToken ProcessRunner::stopToken() const
+{
+    return m_state->currentStopToken();
 }
 
 namespace {
@@ -235,7 +258,7 @@ QString launchFailureReason(const QString& program, const QString& reported)
 
 QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringList arguments,
     std::optional<QString> stdinText, double timeoutSeconds, std::optional<Environment> environment,
-    std::optional<QString> directory)
+    std::optional<QString> directory, qsizetype cap)
 {
     const std::shared_ptr<State> state = m_state;
     const std::chrono::milliseconds timeLimit = limitOf(timeoutSeconds);
@@ -290,7 +313,7 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     const auto take = [&](QProcess::ProcessChannel channel) {
         process.setReadChannel(channel);
         QByteArray chunk = process.readAll();
-        const qsizetype room = outputCap - total;
+        const qsizetype room = cap - total;
         if (chunk.size() > room) {
             chunk.truncate(room);
             output.truncated = true;

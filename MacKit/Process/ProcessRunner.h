@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Async/CancellationToken.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -73,15 +75,19 @@ public:
     // Standard input gets the text's UTF-8 bytes when one is given and is closed in every case.
     // Without an environment the program sees only PATH=defaultPath; without a folder none is set.
     // A time limit that passes, or a stop, before the program's turn comes gives timedOut or stopped
-    // without starting it. Throws LaunchError when the program cannot be started.
+    // without starting it. Both streams together keep at most `cap` bytes; more ends the program.
+    // Throws LaunchError when the program cannot be started.
     QCoro::Task<Output> run(QString program, QStringList arguments, std::optional<QString> stdinText = std::nullopt,
         double timeoutSeconds = 60, std::optional<Environment> environment = std::nullopt,
-        std::optional<QString> directory = std::nullopt);
+        std::optional<QString> directory = std::nullopt, qsizetype cap = outputCap);
 
     // Ends every running program and every process group this runner started that still has
     // members: terminate now, kill after the delay; programs still waiting for their turn never
     // start. Callable from any thread; never fails.
     void stopAll();
+    // Cancelled by the next stopAll, which then hands out a fresh token: a job waiting between two
+    // programs ends with the programs it would have run.
+    CancellationToken stopToken() const;
 
 private:
     class State;

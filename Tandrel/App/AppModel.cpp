@@ -79,7 +79,7 @@ void AppModel::start()
     if (m_lifecycle)
         return;
     MacExecutors::Parts mac { m_environment.actions, m_running, &gate(), m_environment.info.bundleIdentifier(), m_log };
-    ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate() };
+    ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
             MacExecutors::install(registry, policy, mac);

@@ -8,7 +8,9 @@
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
+#include "MacKit/Actions/MacActions.h"
 #include "support/Await.h"
+#include "support/ChatDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,17 +27,20 @@ struct ServiceExecutorsTest : ::testing::Test {
     std::shared_ptr<MemorySwitchStore> switches = std::make_shared<MemorySwitchStore>();
     AgentControlGate gate { { [this] { return switches; }, [] { return 0.0; } } };
     ExecutorRegistry registry;
-    ApprovalPolicy policy { std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [] { return 0.0; } };
+    double now = 1000;
+    ApprovalPolicy policy { std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [this] { return now; } };
 
     void SetUp() override
     {
-        ServiceExecutors::install(registry, policy, { nullptr, home.path(), [this] { return switches; }, &gate });
+        ServiceExecutors::install(registry, policy,
+            { nullptr, home.path(), [this] { return switches; }, &gate, std::make_shared<MacActions>(Programs()) });
     }
-    static Job job(const char* kind, JSONObject args = {})
+    static Job job(const char* kind, JSONObject args = {}) { return job(JobKind(kind), std::move(args)); }
+    static Job job(JobKind kind, JSONObject args = {})
     {
         Job made;
         made.id = QStringLiteral("job-1");
-        made.kind = JobKind(kind);
+        made.kind = std::move(kind);
         made.args = std::move(args);
         return made;
     }
@@ -77,4 +82,52 @@ TEST_F(ServiceExecutorsTest, iCloudDriveRootIsLookedForOnEveryCall)
     const QString root = QDir(home.path()).filePath(ServiceExecutors::iCloudDrive);
     ASSERT_TRUE(QDir().mkpath(root));
     EXPECT_EQ(ServiceExecutors::iCloudDriveRoot(home.path()), root);
+}
+
+TEST_F(ServiceExecutorsTest, messagesReadsTheHistoryUnderTheHomeFolderBehindItsSwitch)
+{
+    const auto messages = std::dynamic_pointer_cast<Tracked>(registry.executor(JobKind::messagesRead));
+    ASSERT_TRUE(messages);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ServiceGate>(messages->inner()));
+    for (const JobKind& kind : { JobKind::messagesChats, JobKind::messagesSend, JobKind::messagesAttachment })
+        EXPECT_EQ(registry.executor(kind), messages) << kind.rawValue.toStdString();
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("messages")));
+    try {
+        awaitTask(messages->precheck(job(JobKind::messagesChats)));
+        ADD_FAILURE() << "passed while off";
+    } catch (const ExecutorError& error) {
+        EXPECT_EQ(error, ExecutorError(ServiceGate::offPrecheckText(AppleService::messages), ErrorCode::blocked));
+    }
+
+    switches->set(AppleServices::switchKey(AppleService::messages), true);
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("messages")));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Library/Messages"))));
+    test::ChatDatabase::create(home.filePath(QStringLiteral("Library/Messages/chat.db")));
+    const JSONValue listing = awaitTask(messages->run(job(JobKind::messagesChats, { { QStringLiteral("limit"), 1 } })));
+    ASSERT_TRUE(listing.find(QStringLiteral("chats")));
+    EXPECT_EQ(listing.find(QStringLiteral("chats"))->array()->size(), 1u);
+}
+
+TEST_F(ServiceExecutorsTest, messagesKindsGetTheirRules)
+{
+    for (const JobKind& kind : { JobKind::messagesChats, JobKind::messagesRead, JobKind::messagesAttachment })
+        EXPECT_EQ(policy.rule(kind), ApprovalRule::askUnlessAlwaysAllowed()) << kind.rawValue.toStdString();
+    EXPECT_EQ(policy.rule(JobKind::messagesSend), ApprovalRule::serverFlag());
+}
+
+TEST_F(ServiceExecutorsTest, aTestOfTheMessagesSwitchWhileOffEndsTimeLimitedAllowances)
+{
+    const JobKind timed = JobKind::driveMove;
+    policy.setRule(ApprovalRule::askUnlessAllowedFor(600), timed);
+    const auto messages = registry.executor(JobKind::messagesRead);
+
+    switches->set(AppleServices::switchKey(AppleService::messages), true);
+    policy.allowForAWhile(timed, QStringLiteral("key"));
+    registry.capabilities();
+    EXPECT_TRUE(policy.isAllowedForAWhile(timed, QStringLiteral("key"))) << "kept while Messages is on";
+
+    switches->set(AppleServices::switchKey(AppleService::messages), false);
+    EXPECT_TRUE(policy.isAllowedForAWhile(timed, QStringLiteral("key"))) << "turning it off is not yet a test";
+    EXPECT_THROW(awaitTask(messages->precheck(job(JobKind::messagesChats))), ExecutorError);
+    EXPECT_FALSE(policy.isAllowedForAWhile(timed, QStringLiteral("key"))) << "ended at the first test while off";
 }

@@ -195,6 +195,30 @@ TEST(ProcessRunner, outputOfExactlyTheCapIsWhole)
     EXPECT_EQ(output.standardOutput.size(), ProcessRunner::outputCap);
 }
 
+TEST(ProcessRunner, aCapOfTheCallersOwnReplacesTheDefault)
+{
+    const struct {
+        const char* name;
+        qsizetype cap;
+        int bytes;
+        bool truncated;
+    } cases[] = {
+        { "a small cap ends a short answer", 1000, 1001, true },
+        { "a small cap keeps an answer of its size", 1000, 1000, false },
+        { "a large cap keeps what the default would cut", 1 << 20, int(ProcessRunner::outputCap) + 1, false },
+    };
+    ProcessRunner runner;
+    for (const auto& c : cases) {
+        // A program that would go on after a cut answer shows that the cap, not its end, stopped it.
+        const QString script = QStringLiteral("head -c %1 /dev/zero | tr '\\0' a").arg(c.bytes)
+            + (c.truncated ? QStringLiteral("; exec sleep 30") : QString());
+        const auto output = awaitTask(runner.run(sh, { QStringLiteral("-c"), script }, {}, 20, {}, {}, c.cap));
+        EXPECT_EQ(output.truncated, c.truncated) << c.name;
+        EXPECT_FALSE(output.timedOut) << c.name << ": the cap, not the limit, ends it";
+        EXPECT_EQ(output.standardOutput.size(), std::min<qsizetype>(c.bytes, c.cap)) << c.name;
+    }
+}
+
 TEST(ProcessRunner, stopAllEndsAShellAndTheProgramItStarted)
 {
     QTemporaryDir folder;
@@ -384,4 +408,21 @@ TEST(ProcessRunner, stopAllFromAnotherThreadStillKillsWhatIgnoresTerminate)
     EXPECT_TRUE(output->stopped);
     EXPECT_EQ(output->status, SIGKILL);
     EXPECT_EQ(log.numbers(), (std::vector<int> { SIGTERM, SIGKILL }));
+}
+
+TEST(ProcessRunner, stopAllCancelsTheStopTokenOnceAndHandsOutAFreshOne)
+{
+    ProcessRunner runner;
+    const CancellationToken first = runner.stopToken();
+    EXPECT_EQ(runner.stopToken(), first) << "every caller before a stop shares one token";
+    EXPECT_FALSE(first.isCancelled());
+
+    std::thread([&] { runner.stopAll(); }).join();
+    EXPECT_TRUE(first.isCancelled());
+    const CancellationToken second = runner.stopToken();
+    EXPECT_FALSE(second.isCancelled()) << "a job started after the stop is not stopped by it";
+    EXPECT_FALSE(second == first);
+
+    runner.stopAll();
+    EXPECT_TRUE(second.isCancelled());
 }

@@ -1,0 +1,77 @@
+#include "MacBridge/Messages/SQLiteCLIStore.h"
+
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "MacKit/Actions/MacActions.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tandrel {
+
+const QString SQLiteCLIStore::program = u"sqlite3"_s;
+const QString SQLiteCLIStore::notInTimeText = u"Messages' history did not open in time."_s;
+const QString SQLiteCLIStore::fullDiskAccessText = u"Tandrel can't open the Messages history on this Mac yet. The user "
+                                                   "can allow it in System Settings, Privacy & Security, Full Disk "
+                                                   "Access (turn on Tandrel), then try again."_s;
+const QString SQLiteCLIStore::unreadableText = u"Messages' history could not be read on this Mac."_s;
+const QString SQLiteCLIStore::strangeAnswerText = u"Messages' history gave an answer Tandrel could not read."_s;
+
+namespace {
+
+// What the shell says when the database is missing or the system keeps it from us.
+bool meansNoAccess(const QString& errors)
+{
+    static const QStringList phrases { u"unable to open"_s, u"authorization denied"_s, u"not authorized"_s,
+        u"operation not permitted"_s };
+    const QString lowered = errors.toLower();
+    return std::any_of(phrases.begin(), phrases.end(), [&](const QString& phrase) { return lowered.contains(phrase); });
+}
+
+} // namespace
+
+SQLiteCLIStore::SQLiteCLIStore(QString path, std::shared_ptr<const MacActions> actions)
+    : m_path(std::move(path))
+    , m_actions(std::move(actions))
+{
+}
+
+QCoro::Task<std::vector<JSONObject>> SQLiteCLIStore::rows(QString statement)
+{
+    const std::optional<QString> shell = m_actions->programs().path(program);
+    if (!shell)
+        throw ExecutorError(unreadableText, ErrorCode::failed);
+    const QStringList arguments { u"-readonly"_s, u"-json"_s, m_path, statement };
+    const ProcessRunner::Output output = co_await m_actions->runner().run(
+        *shell, arguments, std::nullopt, timeLimit, std::nullopt, std::nullopt, outputCap);
+    if (output.timedOut)
+        throw ExecutorError(notInTimeText, ErrorCode::failed);
+    if (output.status != 0) {
+        throw ExecutorError(meansNoAccess(output.standardError) ? fullDiskAccessText : unreadableText, ErrorCode::failed);
+    }
+
+    // The shell prints nothing at all for an empty result.
+    const QString answer = output.standardOutput.trimmed();
+    if (answer.isEmpty())
+        co_return {};
+    JSONValue decoded;
+    try {
+        decoded = JSONValue::parse(answer);
+    } catch (const DecodingError&) {
+        throw ExecutorError(strangeAnswerText, ErrorCode::failed);
+    }
+    const JSONArray* elements = decoded.array();
+    if (!elements)
+        throw ExecutorError(strangeAnswerText, ErrorCode::failed);
+    std::vector<JSONObject> rows;
+    rows.reserve(elements->size());
+    for (const JSONValue& element : *elements) {
+        if (const JSONObject* row = element.object())
+            rows.push_back(*row);
+    }
+    co_return rows;
+}
+
+} // namespace tandrel
