@@ -65,32 +65,6 @@ protected:
 
     QString trash() const { return home.filePath(".local/share/Trash"); }
 
-    // Answers are compared as JSON text, which a failure shows.
-    static std::string failure(const QString& error, const char* code)
-    {
-        return text(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
-    }
-
-    static std::string success(JSONObject result)
-    {
-        return text(JSONObject { { "ok", true }, { "result", std::move(result) } });
-    }
-
-    // The parts of an answer a test compares: "ok" with "result", or "ok", "error" and "code".
-    static std::string outcome(const std::optional<JSONValue>& message)
-    {
-        if (!message)
-            return "no answer";
-        JSONObject kept;
-        for (const char* key : { "ok", "result", "error", "code" }) {
-            if (const auto value = (*message)[key])
-                kept.emplace(key, *value);
-        }
-        return text(std::move(kept));
-    }
-
-    static std::string text(JSONObject object) { return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString(); }
-
     QString drive;
 };
 

@@ -188,4 +188,35 @@ double liveUntil()
     return double(QDateTime::currentMSecsSinceEpoch()) + 600'000;
 }
 
+namespace {
+
+std::string jsonText(JSONObject object)
+{
+    return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString();
+}
+
+} // namespace
+
+std::string failure(const QString& error, const char* code)
+{
+    return jsonText(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
+}
+
+std::string success(JSONObject result)
+{
+    return jsonText(JSONObject { { "ok", true }, { "result", std::move(result) } });
+}
+
+std::string outcome(const std::optional<JSONValue>& message)
+{
+    if (!message)
+        return "no answer";
+    JSONObject kept;
+    for (const char* key : { "ok", "result", "error", "code" }) {
+        if (const auto value = (*message)[key])
+            kept.emplace(key, *value);
+    }
+    return jsonText(std::move(kept));
+}
+
 } // namespace tandrel::test

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tandrel::test {
@@ -86,5 +87,11 @@ QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, boo
 
 // Ten minutes from now: jobs that are still live.
 double liveUntil();
+
+// Answers are compared as JSON text, which a failure shows.
+std::string failure(const QString& error, const char* code);
+std::string success(JSONObject result);
+// The parts of an answer a test compares: "ok" with "result", or "ok", "error" and "code".
+std::string outcome(const std::optional<JSONValue>& message);
 
 } // namespace tandrel::test
