@@ -39,6 +39,17 @@ inline constexpr std::array<double, 5> durations{quick, standard, gentle, slowes
 QEasingCurve easeOut();
 } // namespace TandrelMotion
 
+// An animation preset: how long, in seconds, and along which curve.
+struct TandrelAnimation {
+    double duration;
+    QEasingCurve easing;
+
+    // Ease-out over calm, the appear modifier's.
+    static TandrelAnimation tandrel();
+    // Ease-out over quick, a row's change of state.
+    static TandrelAnimation tandrelQuick();
+};
+
 namespace TandrelSize {
 inline constexpr double minTapTarget = 44;
 inline constexpr double wideButtonHeight = 52;

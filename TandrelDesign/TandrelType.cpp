@@ -19,3 +19,14 @@ std::optional<TandrelTypeRole::Face> TandrelTypeRole::faceFromRaw(const QString&
     }
     return std::nullopt;
 }
+
+std::optional<TandrelTypeRole> TandrelType::named(const QString& name)
+{
+    if (name == button.name)
+        return button;
+    for (const TandrelTypeRole& role : scale) {
+        if (role.name == name)
+            return role;
+    }
+    return std::nullopt;
+}

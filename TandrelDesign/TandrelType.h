@@ -39,4 +39,7 @@ inline const TandrelTypeRole button{QStringLiteral("button"), 17, Face::text, 1.
 // The scale from eyebrow to hero; button stands apart.
 inline const std::array<TandrelTypeRole, 9> scale{eyebrow, caption, footnote, callout, body,
                                                    headline, title, largeTitle, hero};
+
+// One of the ten roles by its name.
+std::optional<TandrelTypeRole> named(const QString& name);
 } // namespace TandrelType

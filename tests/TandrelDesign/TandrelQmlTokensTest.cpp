@@ -1,4 +1,6 @@
 #include "TandrelDesign/TandrelColor.h"
+#include "TandrelDesign/TandrelFont.h"
+#include "TandrelDesign/TandrelType.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +27,10 @@ TEST(TandrelQml, SingletonsCarryTheTokens)
                       "  property bool dark: Appearance.dark\n"
                       "  property color accentTone: TandrelColor.tone(\"accent\")\n"
                       "  property color hairline: TandrelColor.hairline\n"
+                      "  property font eyebrow: TandrelFont.role(\"eyebrow\")\n"
+                      "  property font heading: TandrelFont.role(\"title\", \"\u4e2d\")\n"
+                      "  property real tracking: TandrelFont.tracking(\"button\")\n"
+                      "  property font button: TandrelFont.button\n"
                       "}",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
@@ -37,6 +43,12 @@ TEST(TandrelQml, SingletonsCarryTheTokens)
     EXPECT_FALSE(object->property("dark").toBool());
     EXPECT_EQ(object->property("accentTone").value<QColor>(), TandrelColor::accentText.resolve(false));
     EXPECT_EQ(object->property("hairline").value<QColor>(), TandrelColor::hairline.resolve(false));
+    EXPECT_EQ(object->property("eyebrow").value<QFont>(), TandrelFont::role(TandrelType::eyebrow, TandrelFont::Weight::medium));
+    EXPECT_EQ(object->property("heading").value<QFont>(),
+              TandrelFont::role(TandrelType::title, TandrelFont::Weight::medium, QString::fromUtf8("中")));
+    EXPECT_NE(object->property("heading").value<QFont>(), TandrelFont::role(TandrelType::title, TandrelFont::Weight::medium));
+    EXPECT_DOUBLE_EQ(object->property("tracking").toDouble(), 0.4);
+    EXPECT_EQ(object->property("button").value<QFont>(), TandrelFont::button());
 }
 
 } // namespace

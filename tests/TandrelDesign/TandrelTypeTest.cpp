@@ -82,12 +82,24 @@ TEST(TandrelType, ARoleScalesWithTheStyleOfItsName)
     }
 }
 
+TEST(TandrelType, RolesAreFoundByName)
+{
+    EXPECT_EQ(TandrelType::named("button"), TandrelType::button);
+    EXPECT_EQ(TandrelType::named("hero"), TandrelType::hero);
+    EXPECT_FALSE(TandrelType::named("Hero"));
+    EXPECT_FALSE(TandrelType::named(""));
+}
+
 TEST(TandrelType, EaseOutIsTheCubicBezierOfThePresets)
 {
     const QEasingCurve curve = TandrelMotion::easeOut();
     EXPECT_EQ(curve.type(), QEasingCurve::BezierSpline);
     EXPECT_EQ(curve.toCubicSpline(), (QList<QPointF>{{0, 0}, {0.58, 1}, {1, 1}}));
     EXPECT_GT(curve.valueForProgress(0.5), 0.5);
+    EXPECT_EQ(TandrelAnimation::tandrel().duration, TandrelMotion::calm);
+    EXPECT_EQ(TandrelAnimation::tandrel().easing, curve);
+    EXPECT_EQ(TandrelAnimation::tandrelQuick().duration, TandrelMotion::quick);
+    EXPECT_EQ(TandrelAnimation::tandrelQuick().easing, curve);
 }
 
 } // namespace

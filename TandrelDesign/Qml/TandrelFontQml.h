@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// TandrelFont for QML: the ready-made fonts and the fonts of the type roles, by the role's name.
+class TandrelFontQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TandrelFont)
+    QML_SINGLETON
+    Q_PROPERTY(QFont title READ title CONSTANT)
+    Q_PROPERTY(QFont headline READ headline CONSTANT)
+    Q_PROPERTY(QFont callout READ callout CONSTANT)
+    Q_PROPERTY(QFont caption READ caption CONSTANT)
+    Q_PROPERTY(QFont button READ button CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QFont title() const;
+    QFont headline() const;
+    QFont callout() const;
+    QFont caption() const;
+    QFont button() const;
+
+    // The font of a role ("eyebrow" to "hero", or "button") for a text, which may send it to a
+    // system face the role's face cannot draw it in; an unknown name gives the body's font.
+    Q_INVOKABLE QFont role(const QString& name, const QString& forText = QString()) const;
+    // The letter spacing the role asks for, in logical pixels.
+    Q_INVOKABLE double tracking(const QString& name) const;
+};
