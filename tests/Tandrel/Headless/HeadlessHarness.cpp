@@ -128,6 +128,33 @@ QStringList HeadlessHarness::activity() const
     return lines;
 }
 
+std::string HeadlessHarness::failure(const QString& error, const char* code)
+{
+    return text(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
+}
+
+std::string HeadlessHarness::success(JSONObject result)
+{
+    return text(JSONObject { { "ok", true }, { "result", std::move(result) } });
+}
+
+std::string HeadlessHarness::outcome(const std::optional<JSONValue>& message)
+{
+    if (!message)
+        return "no answer";
+    JSONObject kept;
+    for (const char* key : { "ok", "result", "error", "code" }) {
+        if (const auto value = (*message)[key])
+            kept.emplace(key, *value);
+    }
+    return text(std::move(kept));
+}
+
+std::string HeadlessHarness::text(JSONObject object)
+{
+    return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString();
+}
+
 JobLink::JobLink(TestService& service)
     : peer(service)
 {

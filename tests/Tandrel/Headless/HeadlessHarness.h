@@ -54,6 +54,13 @@ protected:
     // The activity lines the program wrote, oldest first.
     QStringList activity() const;
 
+    // Answers are compared as JSON text, which a failure shows.
+    static std::string failure(const QString& error, const char* code);
+    static std::string success(JSONObject result);
+    // The parts of an answer a test compares: "ok" with "result", or "ok", "error" and "code".
+    static std::string outcome(const std::optional<JSONValue>& message);
+    static std::string text(JSONObject object);
+
     QTemporaryDir home;
     TestService service;
     QProcess program;
