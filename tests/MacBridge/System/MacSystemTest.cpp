@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,8 @@ protected:
     {
         if (!m_system) {
             auto workspace = std::make_shared<DesktopWorkspace>(data, home);
-            auto actions = std::make_shared<MacActions>(Programs(programs), std::make_shared<ProcessRunner>(), workspace);
+            runner = std::make_shared<ProcessRunner>();
+            auto actions = std::make_shared<MacActions>(Programs(programs), runner, workspace);
             m_system = std::make_unique<MacSystem>(actions, MacSystem::QuitPoll { std::chrono::milliseconds(1), 10 });
         }
         return *m_system;
@@ -118,6 +120,7 @@ protected:
     QString data;
     QString home;
     std::map<QString, std::optional<QString>> programs;
+    std::shared_ptr<ProcessRunner> runner;
 
 private:
     std::unique_ptr<MacSystem> m_system;
@@ -247,6 +250,24 @@ TEST_F(MacSystemTest, statusLeavesOutWhatCannotBeRead)
         c.arrange();
         EXPECT_EQ(awaitTask(system().status()).toJSON(), JSONValue(c.status)) << c.name;
     }
+}
+
+TEST_F(MacSystemTest, aScriptStoppedWhileItHangsLeavesOnlyItsFieldsOut)
+{
+    failCall(u"status"_s, "hang");
+    MacSystem& mac = system();
+    // The person's stop command, once the script has started.
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (!calls().isEmpty()) {
+            runner->stopAll();
+            stop.stop();
+        }
+    });
+    stop.start(10);
+    EXPECT_EQ(awaitTask(mac.status()).toJSON(),
+        JSONValue(JSONObject { { u"battery_percent"_s, 100 }, { u"charging"_s, true }, { u"dark_mode"_s, false }, { u"on_power"_s, true },
+            { u"wifi"_s, true } }));
 }
 
 TEST_F(MacSystemTest, settingsReachTheScriptsAsArguments)
