@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 
 namespace tandrel {
 
@@ -56,7 +57,13 @@ bool isUTF8(QByteArrayView bytes)
     while (i < n) {
         const unsigned char c = p[i];
         if (c < 0x80) {
+            // A run of ASCII goes eight bytes at a time.
             ++i;
+            for (quint64 word; i + 8 <= n; i += 8) {
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+            }
             continue;
         }
         int extra;
@@ -431,13 +438,36 @@ private:
             m_remembered.push_back(value);
             return value;
         }
-        const auto [begin, end] = m_index.equal_range(*hash);
-        for (auto it = begin; it != end; ++it)
-            if (m_remembered[it->second] == value)
+        // Open addressing with linear probing; each slot keeps the full hash, so a probe rarely
+        // has to compare values.
+        if (2 * (m_remembered.size() + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = *hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.index == Slot::empty) {
+                slot = { *hash, m_remembered.size() };
+                break;
+            }
+            if (slot.hash == *hash && m_remembered[slot.index] == value)
                 return value;
-        m_index.emplace(*hash, m_remembered.size());
+        }
         m_remembered.push_back(value);
         return value;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, 2 * m_slots.size())));
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.index == Slot::empty)
+                continue;
+            size_t at = slot.hash & mask;
+            while (m_slots[at].index != Slot::empty)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
     }
 
     // Agrees with ==: -0.0 hashes as 0.0, and a NaN has no hash because it can never be found.
@@ -461,8 +491,15 @@ private:
 
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
+    struct Slot {
+        static constexpr size_t empty = SIZE_MAX;
+        size_t hash = 0;
+        size_t index = empty;
+    };
+
     std::vector<OPACK> m_remembered;
-    std::unordered_multimap<size_t, size_t> m_index;
+    std::vector<Slot> m_slots; // the index of m_remembered, a power of two in size
+
 };
 
 OPACK OPACK::decode(QByteArrayView bytes)

@@ -134,7 +134,7 @@ TEST_F(CompanionWire, aTamperedTagIsRefused)
 {
     CompanionConnection connection = sealedConnection();
     const QByteArray header = hex("08000015");
-    QByteArray sealed = FakeAppleTV::seal("hello", appleTVKey, 0, header);
+    QByteArray sealed = FakeAppleTV::seal("hello", appleTVKey, FakeAppleTV::counterNonce(0), header);
     sealed[sealed.size() - 1] = char(sealed.back() ^ 0x01);
     appleTV.sendRaw(header + sealed);
     const CompanionError error = failure(connection.receive());

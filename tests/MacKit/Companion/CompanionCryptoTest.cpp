@@ -2,6 +2,8 @@
 
 #include "MacKit/Companion/CompanionTransport.h"
 
+#include "FakeAppleTV/FakeAppleTV.h"
+
 #include <QMessageAuthenticationCode>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,9 @@ TEST(CompanionCrypto, sealsAndOpensAsRFC8439)
 {
     EXPECT_EQ(CompanionCrypto::seal(sunscreen, aeadKey, aeadNonce, aeadAAD).toHex(), aeadSealed.toHex());
     EXPECT_EQ(CompanionCrypto::open(aeadSealed, aeadKey, aeadNonce, aeadAAD), sunscreen);
+    // The Apple TV's sealing, written apart, meets the same vector.
+    EXPECT_EQ(fake::FakeAppleTV::seal(sunscreen, aeadKey, aeadNonce, aeadAAD).toHex(), aeadSealed.toHex());
+    EXPECT_EQ(fake::FakeAppleTV::open(aeadSealed, aeadKey, aeadNonce, aeadAAD), sunscreen);
 
     QByteArray tampered = aeadSealed;
     tampered[tampered.size() - 1] = char(tampered.back() ^ 1);

@@ -2,6 +2,8 @@
 
 #include "MacKit/Companion/OPACK.h"
 
+#include "FakeAppleTV/FakeTLV8.h"
+
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -44,6 +46,8 @@ TEST(TLV8, encodesItemsInOrderAndSplitsLongValues)
         for (const auto& [tag, value] : c.items)
             raw.emplace_back(quint8(tag), value);
         EXPECT_EQ(TLV8::encode(raw), c.expected);
+        // The Apple TV's coder writes the same bytes.
+        EXPECT_EQ(fake::encodeTLV8(QList(raw.begin(), raw.end())), c.expected);
     }
 }
 
@@ -71,9 +75,16 @@ TEST(TLV8, decodesJoiningFragmentsOfOneType)
             } catch (const OPACK::DecodeError& error) {
                 EXPECT_EQ(error.description, c.error);
             }
+            try {
+                fake::decodeTLV8(c.bytes);
+                ADD_FAILURE() << "the Apple TV's coder decoded";
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), c.error);
+            }
             continue;
         }
         EXPECT_EQ(TLV8::decode(c.bytes).items(), c.expected);
+        EXPECT_EQ(fake::decodeTLV8(c.bytes).toStdMap(), c.expected);
     }
 }
 

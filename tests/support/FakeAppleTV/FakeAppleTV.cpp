@@ -13,14 +13,6 @@ namespace tandrel::fake {
 
 namespace {
 
-QByteArray nonce(quint64 counter)
-{
-    QByteArray n(12, '\0');
-    for (int i = 0; i < 8; ++i)
-        n[i] = char(counter >> (8 * i));
-    return n;
-}
-
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 unsigned char* u(QByteArray& b) { return reinterpret_cast<unsigned char*>(b.data()); }
@@ -36,13 +28,20 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
 
 } // namespace
 
-QByteArray FakeAppleTV::seal(const QByteArray& plaintext, const QByteArray& key, quint64 counter, const QByteArray& aad)
+QByteArray FakeAppleTV::counterNonce(quint64 counter)
+{
+    QByteArray n(12, '\0');
+    for (int i = 0; i < 8; ++i)
+        n[i] = char(counter >> (8 * i));
+    return n;
+}
+
+QByteArray FakeAppleTV::seal(const QByteArray& plaintext, const QByteArray& key, const QByteArray& iv, const QByteArray& aad)
 {
     Cipher ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     QByteArray out(plaintext.size() + 16, '\0');
-    const QByteArray iv = nonce(counter);
     int n = 0;
-    if (key.size() != 32 || EVP_EncryptInit_ex(ctx.get(), EVP_chacha20_poly1305(), nullptr, u(key), u(iv)) != 1
+    if (key.size() != 32 || iv.size() != 12 || EVP_EncryptInit_ex(ctx.get(), EVP_chacha20_poly1305(), nullptr, u(key), u(iv)) != 1
         || EVP_EncryptUpdate(ctx.get(), nullptr, &n, u(aad), int(aad.size())) != 1
         || EVP_EncryptUpdate(ctx.get(), u(out), &n, u(plaintext), int(plaintext.size())) != 1
         || EVP_EncryptFinal_ex(ctx.get(), u(out) + n, &n) != 1
@@ -51,12 +50,11 @@ QByteArray FakeAppleTV::seal(const QByteArray& plaintext, const QByteArray& key,
     return out;
 }
 
-std::optional<QByteArray> FakeAppleTV::open(const QByteArray& sealed, const QByteArray& key, quint64 counter, const QByteArray& aad)
+std::optional<QByteArray> FakeAppleTV::open(const QByteArray& sealed, const QByteArray& key, const QByteArray& iv, const QByteArray& aad)
 {
-    if (sealed.size() < 16 || key.size() != 32)
+    if (sealed.size() < 16 || key.size() != 32 || iv.size() != 12)
         return std::nullopt;
     Cipher ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    const QByteArray iv = nonce(counter);
     QByteArray tag = sealed.right(16);
     QByteArray out(sealed.size() - 16, '\0');
     int n = 0;
@@ -125,7 +123,7 @@ void FakeAppleTV::send(const Out& frame)
     header.append(char(length >> 8));
     header.append(char(length));
     if (seals)
-        body = seal(body, *m_ownKey, m_outCounter++, header);
+        body = seal(body, *m_ownKey, counterNonce(m_outCounter++), header);
     sendRaw(header + body);
 }
 
@@ -172,7 +170,7 @@ void FakeAppleTV::readFrames()
         if (m_deviceKey && !body.isEmpty()) {
             frame.sealed = true;
             frame.counter = m_inCounter;
-            const auto plain = open(body, *m_deviceKey, m_inCounter, header);
+            const auto plain = open(body, *m_deviceKey, counterNonce(m_inCounter), header);
             if (!plain)
                 throw std::runtime_error("fake Apple TV: a sealed frame from the device did not open");
             frame.payload = *plain;

@@ -65,9 +65,10 @@ public:
     // Every byte the device sent, as it came.
     const QByteArray& received() const { return m_received; }
 
-    // The fake's own sealing: ChaCha20-Poly1305 with the counter nonce.
-    static QByteArray seal(const QByteArray& plaintext, const QByteArray& key, quint64 counter, const QByteArray& aad);
-    static std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key, quint64 counter, const QByteArray& aad);
+    // The fake's own sealing: ChaCha20-Poly1305; frames use the counter nonce.
+    static QByteArray counterNonce(quint64 counter);
+    static QByteArray seal(const QByteArray& plaintext, const QByteArray& key, const QByteArray& nonce, const QByteArray& aad);
+    static std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& key, const QByteArray& nonce, const QByteArray& aad);
 
 private:
     void readFrames();
