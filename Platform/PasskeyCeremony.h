@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <stdexcept>

@@ -20,7 +20,6 @@
 #include <QWebSocket>
 
 #include <cstdio>
-
 #include <malloc.h>
 
 using namespace tandrel;

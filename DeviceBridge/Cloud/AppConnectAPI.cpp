@@ -1,7 +1,6 @@
 #include "DeviceBridge/Cloud/AppConnectAPI.h"
 
 #include "DeviceBridge/Cloud/ServiceCall.h"
-
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"

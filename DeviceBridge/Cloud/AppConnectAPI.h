@@ -15,10 +15,9 @@
 #include "DeviceBridge/Model/PairedDevice.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

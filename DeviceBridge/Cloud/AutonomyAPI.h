@@ -5,7 +5,7 @@
 #include "DeviceBridge/Pipeline/AutonomyPolicy.h"
 #include "DeviceBridge/Pipeline/StandingOrders.h"
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 namespace tandrel {
 

@@ -16,10 +16,9 @@
 #include "DeviceBridge/Pipeline/DecisionPoster.h"
 #include "DeviceBridge/Relay/RelayStep.h"
 
+#include <QCoro/QCoroTask>
 #include <QNetworkRequest>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>

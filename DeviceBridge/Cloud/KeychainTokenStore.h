@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DeviceBridge/Cloud/TokenStore.h"
-
 #include "Platform/Keychain.h"
 
 #include <memory>

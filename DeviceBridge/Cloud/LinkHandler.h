@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/InboundMessage.h"
 #include "DeviceBridge/Model/PendingApproval.h"
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 #include <vector>
 

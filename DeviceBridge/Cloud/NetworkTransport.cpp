@@ -2,11 +2,10 @@
 
 #include "DeviceBridge/Cloud/TLSConfiguration.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <qcoro/qcoronetworkreply.h>
 
 namespace tandrel {
 

@@ -5,7 +5,7 @@
 #include "DeviceBridge/Model/KindCatalog.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 #include <memory>
 #include <vector>

@@ -12,13 +12,12 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 
 #include <QCollator>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
-
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -6,9 +6,8 @@
 
 #include <QByteArray>
 #include <QCollator>
+#include <QCoro/QCoroTask>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>

@@ -3,11 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-#include <vector>
-
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tandrel {
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
 #include <sys/stat.h>
 
 namespace tandrel {

@@ -1,8 +1,7 @@
 #include "DeviceBridge/Files/SQLiteDatabase.h"
 
-#include <sqlite3.h>
-
 #include <cstring>
+#include <sqlite3.h>
 
 namespace tandrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceBridge/Services/AppleService.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
+#include "DeviceBridge/Services/AppleService.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "DeviceBridge/Wording/ActionText.h"
 
-#include "DeviceBridge/Wording/CloudSummary.h"
 #include "DeviceBridge/Model/PerceivedText.h"
+#include "DeviceBridge/Wording/CloudSummary.h"
 #include "DeviceBridge/Wording/TVWords.h"
 
 namespace tandrel::ActionText {

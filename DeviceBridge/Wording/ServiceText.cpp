@@ -2,9 +2,9 @@
 
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/Job.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 #include "DeviceBridge/Reminders/ReminderRepeat.h"
 #include "DeviceBridge/Wording/ActionText.h"
-#include "DeviceBridge/Model/PerceivedText.h"
 #include "DeviceBridge/Wording/MessageWords.h"
 
 #include <QHash>

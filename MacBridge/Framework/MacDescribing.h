@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/Job.h"
 #include "MacBridge/Framework/ApprovalDetail.h"
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 
 namespace tandrel {
 

@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/JSONValue.h"
 #include "MacBridge/Switches/SwitchStore.h"
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QObject>
 
 #include <chrono>

@@ -1,9 +1,9 @@
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 #include "DeviceBridge/Wording/ActionText.h"
 #include "MacBridge/Framework/RequiredString.h"
-#include "DeviceBridge/Model/PerceivedText.h"
 #include "MacKit/Actions/MacActions.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -6,7 +6,7 @@
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 #include "MacBridge/Framework/MacDescribing.h"
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "MacBridge/System/SystemStatus.h"
 #include "MacKit/Actions/RunningApp.h"
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>

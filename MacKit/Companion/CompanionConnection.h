@@ -4,9 +4,8 @@
 #include "MacKit/Companion/OPACK.h"
 
 #include <QByteArray>
-#include <QString>
-
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <memory>
 #include <optional>

@@ -2,20 +2,19 @@
 
 #include "DeviceBridge/Async/Worker.h"
 
-
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <coroutine>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <netdb.h>
 #include <optional>
+#include <unistd.h>
 
 namespace tandrel {
 

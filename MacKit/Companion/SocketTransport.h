@@ -2,12 +2,11 @@
 
 #include "MacKit/Companion/CompanionTransport.h"
 
-#include <sys/socket.h>
-
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
+#include <sys/socket.h>
 #include <vector>
 
 namespace tandrel {

@@ -2,9 +2,8 @@
 
 #include "MacKit/Companion/CompanionTransport.h"
 
-#include <QTimer>
-
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Async/OneShot.h"
 
-#include <QCoroSignal>
+#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +20,6 @@
 #include <deque>
 #include <mutex>
 #include <set>
-
 #include <signal.h>
 #include <unistd.h>
 

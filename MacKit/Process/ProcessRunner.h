@@ -2,11 +2,9 @@
 
 #include "DeviceBridge/Async/CancellationToken.h"
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace tandrel {
 

@@ -1,13 +1,13 @@
 #include "Tandrel/Headless/HeadlessDevice.h"
 
-#include "DeviceBridge/Model/AppInfo.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "DeviceBridge/Model/AppInfo.h"
 #include "Platform/SettingsDefaults.h"
+#include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/HostSystemEvents.h"
-#include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Texts/UserMessage.h"
 

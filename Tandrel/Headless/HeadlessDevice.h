@@ -2,9 +2,8 @@
 
 #include "Tandrel/Headless/HeadlessOptions.h"
 
-#include <QObject>
-
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <memory>
 

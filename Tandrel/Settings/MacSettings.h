@@ -4,10 +4,9 @@
 #include "Platform/LocalAuthentication.h"
 #include "Tandrel/Settings/SwitchChange.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QSet>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+
 #include <QtQml/qqmlregistration.h>
 
 // TandrelColor for QML. Every dynamic colour notifies when the appearance flips, so a binding to one

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QObject>
+
 #include <QtQml/qqmlregistration.h>
 
 // TandrelFont for QML: the ready-made fonts and the fonts of the type roles, by the role's name.

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QVariantList>
+
 #include <QtQml/qqmlregistration.h>
 
 // The numeric tokens for QML, each namespace a singleton of its own name.

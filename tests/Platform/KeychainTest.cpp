@@ -1,7 +1,7 @@
 #include "Platform/Keychain.h"
+
 #include "Platform/MemoryKeychain.h"
 #include "Platform/SecretServiceKeychain.h"
-
 #include "support/SecretServiceSession.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "support/Await.h"
 
-#include <QCoroTimer>
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 

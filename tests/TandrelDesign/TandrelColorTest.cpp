@@ -1,5 +1,6 @@
-#include "TandrelDesign/Appearance.h"
 #include "TandrelDesign/TandrelColor.h"
+
+#include "TandrelDesign/Appearance.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

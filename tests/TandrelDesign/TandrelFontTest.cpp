@@ -1,4 +1,5 @@
 #include "TandrelDesign/TandrelFont.h"
+
 #include "TandrelDesign/TandrelFontAudit.h"
 #include "TandrelDesign/TandrelType.h"
 

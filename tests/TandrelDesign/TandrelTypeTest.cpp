@@ -1,6 +1,7 @@
+#include "TandrelDesign/TandrelType.h"
+
 #include "TandrelDesign/TandrelFont.h"
 #include "TandrelDesign/TandrelTokens.h"
-#include "TandrelDesign/TandrelType.h"
 
 #include <QPointF>
 

@@ -1,6 +1,6 @@
 #include <QGuiApplication>
-#include <QtQml/qqmlextensionplugin.h>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 #include "DeviceBridge/Async/OneShot.h"
+
 #include "DeviceBridge/Async/Sleep.h"
 
 #include <QCoro/QCoroTask>

@@ -4,9 +4,9 @@
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
+#include "support/Await.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
-#include "support/Await.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,8 +3,8 @@
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/BridgeError.h"
-#include "support/TestService.h"
 #include "support/Await.h"
+#include "support/TestService.h"
 
 #include <gtest/gtest.h>
 

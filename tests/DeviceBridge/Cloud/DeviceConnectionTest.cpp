@@ -1,11 +1,11 @@
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Cloud/SocketFirstSink.h"
 #include "DeviceBridge/Model/BridgeError.h"
-#include "DeviceBridge/Cloud/NetworkTransport.h"
-#include "support/TestService.h"
 #include "support/Await.h"
+#include "support/TestService.h"
 #include "support/WebSocketPeer.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 
-#include "support/TestCertificates.h"
 #include "support/Await.h"
+#include "support/TestCertificates.h"
 #include "support/TestService.h"
 
 #include <QTcpServer>

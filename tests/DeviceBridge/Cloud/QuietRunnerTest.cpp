@@ -4,8 +4,8 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
-#include "support/TestService.h"
 #include "support/Await.h"
+#include "support/TestService.h"
 
 #include <gtest/gtest.h>
 

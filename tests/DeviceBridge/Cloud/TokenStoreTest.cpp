@@ -2,7 +2,6 @@
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Model/AppInfo.h"
-
 #include "Platform/MemoryKeychain.h"
 #include "Platform/SecretServiceKeychain.h"
 #include "support/SecretServiceSession.h"

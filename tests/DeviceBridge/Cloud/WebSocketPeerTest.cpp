@@ -1,7 +1,7 @@
-#include "DeviceBridge/Cloud/TLSConfiguration.h"
-
-#include "support/TestService.h"
 #include "support/WebSocketPeer.h"
+
+#include "DeviceBridge/Cloud/TLSConfiguration.h"
+#include "support/TestService.h"
 
 #include <QWebSocket>
 

@@ -2,8 +2,8 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Services/ServiceGate.h"
-#include "support/Await.h"
 #include "TestFiles.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,18 +3,17 @@
 #include "DeviceBridge/Drive/DesktopTrash.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
-#include "support/Await.h"
 #include "TestFiles.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
 

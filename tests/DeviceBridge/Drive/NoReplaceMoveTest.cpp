@@ -1,8 +1,7 @@
 #include "DeviceBridge/Drive/NoReplaceMove.h"
 
-#include "TestFiles.h"
-
 #include "DeviceBridge/Files/FileSystemError.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>

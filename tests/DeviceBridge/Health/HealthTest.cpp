@@ -1,4 +1,5 @@
 #include "DeviceBridge/Health/Health.h"
+
 #include "DeviceBridge/Health/HealthCatalog.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "DeviceBridge/Model/JSONValue.h"
 
-#include <gtest/gtest.h>
-
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>

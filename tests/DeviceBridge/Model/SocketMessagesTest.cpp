@@ -1,7 +1,6 @@
+#include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/InboundMessage.h"
 #include "DeviceBridge/Model/OutboundMessage.h"
-
-#include "DeviceBridge/Model/BridgeError.h"
 
 #include <gtest/gtest.h>
 

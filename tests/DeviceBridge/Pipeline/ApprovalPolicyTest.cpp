@@ -1,4 +1,5 @@
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
+
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "support/FakeExecutor.h"
 

@@ -1,4 +1,5 @@
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+
 #include "support/Await.h"
 #include "support/FakeExecutor.h"
 

@@ -1,5 +1,6 @@
-#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
+
+#include "DeviceBridge/Pipeline/FileLedgerStorage.h"
 #include "DeviceBridge/Pipeline/MemoryLedgerStorage.h"
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "support/FaultyLedgerStorage.h"

@@ -1,9 +1,10 @@
+#include "DeviceBridge/Pipeline/JobRunner.h"
+
 #include "DeviceBridge/Model/ActionDigest.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/FailedJobActivity.h"
 #include "DeviceBridge/Pipeline/FileLedgerStorage.h"
-#include "DeviceBridge/Pipeline/JobRunner.h"
 #include "DeviceBridge/Pipeline/MacApprover.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "support/Await.h"

@@ -1,7 +1,8 @@
+#include "DeviceBridge/Services/ServiceGate.h"
+
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
-#include "DeviceBridge/Services/ServiceGate.h"
 #include "DeviceBridge/Services/ServiceRules.h"
 #include "support/Await.h"
 #include "support/FakeExecutor.h"

@@ -1,6 +1,5 @@
-#include "DeviceBridge/Model/KindCatalog.h"
-
 #include "DeviceBridge/Cloud/QuietRunner.h"
+#include "DeviceBridge/Model/KindCatalog.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/JobRunner.h"

@@ -1,11 +1,10 @@
 #include "MacKit/Companion/CompanionConnection.h"
 
-#include "MacKit/Companion/CompanionCrypto.h"
-#include "MacKit/Companion/SocketTransport.h"
-
 #include "Await.h"
 #include "CompanionFailure.h"
 #include "FakeAppleTV/FakeAppleTV.h"
+#include "MacKit/Companion/CompanionCrypto.h"
+#include "MacKit/Companion/SocketTransport.h"
 
 #include <gtest/gtest.h>
 

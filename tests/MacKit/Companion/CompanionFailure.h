@@ -1,8 +1,7 @@
 #pragma once
 
-#include "MacKit/Companion/CompanionTransport.h"
-
 #include "Await.h"
+#include "MacKit/Companion/CompanionTransport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 
 #include <csignal>

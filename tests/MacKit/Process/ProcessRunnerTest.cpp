@@ -12,13 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
-
 #include <signal.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace tandrel;
 using namespace std::chrono_literals;

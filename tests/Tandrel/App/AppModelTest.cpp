@@ -16,7 +16,7 @@
 #include "support/TestService.h"
 
 #include <QCoreApplication>
-#include <qcoro/qcorotimer.h>
+#include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,11 +8,11 @@
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Bridge/LogLines.h"
+#include "support/Await.h"
 #include "support/FakeExecutor.h"
+#include "support/Latch.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
-#include "support/Await.h"
-#include "support/Latch.h"
 #include "support/WebSocketPeer.h"
 
 #include <QMetaProperty>

@@ -1,9 +1,8 @@
-#include "HeadlessHarness.h"
-
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
+#include "HeadlessHarness.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

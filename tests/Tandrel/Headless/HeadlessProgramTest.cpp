@@ -1,10 +1,9 @@
-#include "HeadlessHarness.h"
-
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/JobResult.h"
 #include "DeviceBridge/Pipeline/JobRunner.h"
 #include "DeviceBridge/Pipeline/MacApprover.h"
 #include "DeviceBridge/Wording/JobWords.h"
+#include "HeadlessHarness.h"
 
 #include <QFile>
 

@@ -1,5 +1,4 @@
 #include "HeadlessHarness.h"
-
 #include "support/AppBundles.h"
 
 #include <QDir>
