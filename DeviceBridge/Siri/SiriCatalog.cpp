@@ -167,20 +167,6 @@ std::vector<CatalogItem> SiriCatalog::matching(const QString& query, CatalogKind
 
 namespace {
 
-// The array a value stands for: itself, or the array under `key` of an object; empty otherwise.
-JSONArray arrayAt(const std::optional<JSONValue>& value, const QString& key)
-{
-    if (!value)
-        return {};
-    if (const JSONArray* elements = value->array())
-        return *elements;
-    if (const JSONValue* inner = value->find(key)) {
-        if (const JSONArray* elements = inner->array())
-            return *elements;
-    }
-    return {};
-}
-
 // A non-empty string under a key of an object element.
 std::optional<QString> nonEmptyString(const JSONValue& element, const QString& key)
 {
@@ -202,7 +188,7 @@ std::optional<QString> stringAt(const JSONValue& element, const QString& key)
 QStringList namesAt(const std::optional<JSONValue>& value, const QString& key)
 {
     QStringList names;
-    for (const JSONValue& element : arrayAt(value, key)) {
+    for (const JSONValue& element : SiriCatalog::listIn(value, key)) {
         const std::optional<QString> name = element.string() ? *element.string() : stringAt(element, u"name"_s);
         if (name && !name->isEmpty())
             names.append(*name);
@@ -245,11 +231,11 @@ bool switchable(const JSONValue& accessory)
 
 void addHome(std::vector<CatalogItem>& items, const std::optional<JSONValue>& home, const std::optional<QString>& on)
 {
-    for (const JSONValue& house : arrayAt(home, u"homes"_s)) {
+    for (const JSONValue& house : SiriCatalog::listIn(home, u"homes"_s)) {
         if (!house.object())
             continue;
         QHash<QString, QString> roomNames;
-        for (const JSONValue& room : arrayAt(house, u"rooms"_s)) {
+        for (const JSONValue& room : SiriCatalog::listIn(house, u"rooms"_s)) {
             const auto id = stringAt(room, u"id"_s);
             const auto name = nonEmptyString(room, u"name"_s);
             if (!id || !name)
@@ -257,7 +243,7 @@ void addHome(std::vector<CatalogItem>& items, const std::optional<JSONValue>& ho
             roomNames.insert(*id, *name);
             items.emplace_back(CatalogKind::room, *id, *name, u"Room"_s, *id, on);
         }
-        for (const JSONValue& accessory : arrayAt(house, u"accessories"_s)) {
+        for (const JSONValue& accessory : SiriCatalog::listIn(house, u"accessories"_s)) {
             const auto id = stringAt(accessory, u"id"_s);
             const auto name = nonEmptyString(accessory, u"name"_s);
             if (!id || !name || guardsAWayIn(accessory) || !switchable(accessory))
@@ -267,7 +253,7 @@ void addHome(std::vector<CatalogItem>& items, const std::optional<JSONValue>& ho
                 detail = roomNames.value(*detail, *detail);
             items.emplace_back(CatalogKind::accessory, *id, *name, detail, *id, on);
         }
-        for (const JSONValue& scene : arrayAt(house, u"scenes"_s)) {
+        for (const JSONValue& scene : SiriCatalog::listIn(house, u"scenes"_s)) {
             const auto id = stringAt(scene, u"id"_s);
             const auto name = nonEmptyString(scene, u"name"_s);
             if (id && name)
@@ -278,7 +264,7 @@ void addHome(std::vector<CatalogItem>& items, const std::optional<JSONValue>& ho
 
 void addTVApps(std::vector<CatalogItem>& items, const SiriCatalog::TVApps& pair)
 {
-    for (const JSONValue& app : arrayAt(pair.apps, u"apps"_s)) {
+    for (const JSONValue& app : SiriCatalog::listIn(pair.apps, u"apps"_s)) {
         const auto name = nonEmptyString(app, u"name"_s);
         if (!name)
             continue;
@@ -309,6 +295,19 @@ SiriCatalog SiriCatalog::build(const Parts& parts, double at)
     for (const QString& name : namesAt(parts.scripts, u"scripts"_s))
         items.emplace_back(CatalogKind::script, name.toLower(), name, u"Saved script"_s, name, parts.scriptsOn);
     return SiriCatalog(std::move(items), at);
+}
+
+JSONArray SiriCatalog::listIn(const std::optional<JSONValue>& answer, const QString& key)
+{
+    if (!answer)
+        return {};
+    if (const JSONArray* elements = answer->array())
+        return *elements;
+    if (const JSONValue* inner = answer->find(key)) {
+        if (const JSONArray* elements = inner->array())
+            return *elements;
+    }
+    return {};
 }
 
 SiriCatalog SiriCatalog::fromJSON(const JSONValue& value)

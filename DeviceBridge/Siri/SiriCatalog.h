@@ -97,6 +97,9 @@ public:
     static QString fold(const QString& text);
 
     static SiriCatalog build(const Parts& parts, double at);
+    // The list an answer stands for: the answer itself when it is an array, or the array under `key`
+    // when it is an object; empty otherwise.
+    static JSONArray listIn(const std::optional<JSONValue>& answer, const QString& key);
 
     bool operator==(const SiriCatalog&) const = default;
     // A missing key or an unknown kind fails the whole catalogue.

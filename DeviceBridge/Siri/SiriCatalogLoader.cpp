@@ -36,11 +36,7 @@ bool anyOffers(const std::vector<PairedDevice>& devices, const QString& capabili
 // The names of the TVs to ask for apps: those not marked unpaired, of the first few that remain.
 QStringList tvsToAsk(const std::optional<JSONValue>& tvs)
 {
-    JSONArray list;
-    if (tvs && tvs->array())
-        list = *tvs->array();
-    else if (const JSONValue* devices = tvs ? tvs->find(u"devices"_s) : nullptr; devices && devices->array())
-        list = *devices->array();
+    JSONArray list = SiriCatalog::listIn(tvs, u"devices"_s);
     std::erase_if(list, [](const JSONValue& tv) {
         const JSONValue* paired = tv.find(u"paired"_s);
         return paired && paired->boolValue() == false;
