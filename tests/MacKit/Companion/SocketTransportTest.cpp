@@ -151,11 +151,14 @@ TEST_F(SocketTransportTest, aCallAfterCloseReachesNoOtherSocket)
     ASSERT_TRUE(other.waitForConnection());
     ASSERT_EQ(next->descriptor(), number) << "the new socket did not take the old number";
 
+    // A byte waits on the new socket: a late read that reached it would take it instead of failing.
+    other.sendRaw("z");
     EXPECT_EQ(failure(transport->send(QByteArray::fromHex("08000000"))), closed);
     EXPECT_EQ(failure(transport->receive(1)), closed);
     other.waitForFrames(1, 200);
     EXPECT_TRUE(other.received().isEmpty());
-    // The new socket itself still works.
+    // The new socket itself still has its byte and still works.
+    EXPECT_EQ(awaitTask(next->receive(1)), "z");
     awaitTask(next->send(QByteArray::fromHex("08000000")));
     EXPECT_TRUE(other.waitForFrames(1));
 }
