@@ -1,6 +1,7 @@
 #include "MacBridge/Framework/Tracked.h"
 
 #include "DeviceBridge/Model/KindCatalog.h"
+#include "DeviceBridge/Services/ServiceGate.h"
 #include "MacBridge/Framework/JobTracker.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 
@@ -91,7 +92,11 @@ QCoro::Task<std::optional<QString>> Tracked::alwaysAllowKey(const Job& job)
 
 QCoro::Task<ApprovalDetail> Tracked::approvalDetail(const Job& job)
 {
-    if (auto* describing = dynamic_cast<MacDescribing*>(m_inner.get()))
+    // A service's gate words nothing itself: the executor behind it does.
+    JobExecutor* described = m_inner.get();
+    if (auto* gate = dynamic_cast<ServiceGate*>(described))
+        described = gate->inner().get();
+    if (auto* describing = dynamic_cast<MacDescribing*>(described))
         co_return co_await describing->approvalDetail(job);
     const QString detail = co_await m_inner->describe(job);
     co_return ApprovalDetail { detail, std::nullopt, {} };

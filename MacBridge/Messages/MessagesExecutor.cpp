@@ -414,15 +414,14 @@ QCoro::Task<JSONValue> MessagesExecutor::readMessages(Args args) const
     if (const std::optional<qint64> after = args.integer(u"after"_s))
         filter.after = std::max(*after, qint64(0));
     filter.before = nanosecondsBefore(args);
-    const std::optional<qint64> waitArgument = args.integer(u"wait"_s);
-    const qint64 wait = std::min(waitArgument.value_or(0), longestWait);
+    const qint64 wait = std::min(args.integer(u"wait"_s).value_or(0), longestWait);
     const std::optional<QString> chatArgument = args.string(u"chat"_s);
     if (chatArgument)
         filter.chat = (co_await findChat(*chatArgument)).rowid;
 
     const QString statement = ChatStatements::messages(filter);
     std::vector<JSONObject> rows = co_await m_store->rows(statement);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(wait, qint64(0)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
     const auto pause = std::chrono::milliseconds(qint64(m_pollInterval * 1000));
     // The deadline is tested before each pause, so the last re-read may start a pause after it.
     while (rows.empty() && wait > 0 && std::chrono::steady_clock::now() < deadline) {

@@ -62,14 +62,15 @@ QCoro::Task<std::vector<JSONObject>> SQLiteCLIStore::rows(QString statement)
     } catch (const DecodingError&) {
         throw ExecutorError(strangeAnswerText, ErrorCode::failed);
     }
-    const JSONArray* elements = decoded.array();
+    // The answer is this value's alone, so its rows move out rather than being copied.
+    JSONArray* elements = decoded.array();
     if (!elements)
         throw ExecutorError(strangeAnswerText, ErrorCode::failed);
     std::vector<JSONObject> rows;
     rows.reserve(elements->size());
-    for (const JSONValue& element : *elements) {
-        if (const JSONObject* row = element.object())
-            rows.push_back(*row);
+    for (JSONValue& element : *elements) {
+        if (JSONObject* row = element.object())
+            rows.push_back(std::move(*row));
     }
     co_return rows;
 }

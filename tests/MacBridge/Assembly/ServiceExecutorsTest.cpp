@@ -131,3 +131,14 @@ TEST_F(ServiceExecutorsTest, aTestOfTheMessagesSwitchWhileOffEndsTimeLimitedAllo
     EXPECT_THROW(awaitTask(messages->precheck(job(JobKind::messagesChats))), ExecutorError);
     EXPECT_FALSE(policy.isAllowedForAWhile(timed, QStringLiteral("key"))) << "ended at the first test while off";
 }
+
+TEST_F(ServiceExecutorsTest, theApprovalOfASendShowsWhatTheMessagesExecutorSaysAboutIt)
+{
+    const auto messages = std::dynamic_pointer_cast<Tracked>(registry.executor(JobKind::messagesSend));
+    ASSERT_TRUE(messages);
+    const Job send = job(JobKind::messagesSend,
+        { { QStringLiteral("to"), QStringLiteral("+1 555 0100") }, { QStringLiteral("text"), QStringLiteral("On my way") } });
+    EXPECT_EQ(awaitTask(messages->approvalDetail(send)),
+        (ApprovalDetail { QStringLiteral("To: +1 555 0100 by iMessage (a new conversation)\n\nText:\nOn my way"), std::nullopt, {} }))
+        << "not the one-line description the gate would give";
+}

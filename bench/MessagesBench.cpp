@@ -1,0 +1,199 @@
+// The Messages executor beside the SQLite shell it drives, over a history of 20 000 messages in
+// 1 000 conversations with archived bodies of about 300 bytes: "messages.chats" (the conversation,
+// last-message and unread statements) and a "messages.read" of one conversation's 200 messages,
+// each with an attachment (the conversation, message and attachment-list statements). The direct
+// side runs the same statements through the shell, one process each, and only reads their output.
+// Prints each pair's ratio after the run (target: within 1.5x).
+//
+// The hard part is the executor's own work on the answers: parsing them, decoding 1 000 and 200
+// archived bodies, joining the attachments and writing the records. What would make it fail: a
+// second parse of an answer, a body scan that is not linear, a lookup per row that walks a list,
+// or a statement more than the direct side runs. Neither side can answer from a cache: every
+// iteration starts its own shell processes on the file, and both answers are checked before the
+// timing starts.
+
+#include "DeviceBridge/Model/Job.h"
+#include "MacBridge/Messages/ChatStatements.h"
+#include "MacBridge/Messages/MessagesExecutor.h"
+#include "MacBridge/Messages/SQLiteCLIStore.h"
+#include "MacKit/Actions/MacActions.h"
+#include "tests/support/Await.h"
+#include "tests/support/ChatDatabase.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace tandrel;
+
+constexpr int conversations = 1000;
+constexpr int messages = 20000;
+constexpr int readCount = 200; // all in conversation 1, each with one attachment
+
+QString historySQL()
+{
+    // The same body for every message would still be decoded once per row: nothing is cached.
+    const QString body = test::ChatDatabase::archivedBody(QString(300, u'm'));
+    return QStringLiteral(R"(
+INSERT INTO handle (ROWID, id) VALUES (1, '+15550001');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+  INSERT INTO chat (ROWID, guid, style, chat_identifier, service_name, display_name)
+  SELECT i, 'iMessage;-;chat' || i, 45, 'chat' || i, 'iMessage', 'Chat ' || i FROM n;
+INSERT INTO chat_handle_join SELECT ROWID, 1 FROM chat;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
+  INSERT INTO message (ROWID, text, attributedBody, handle_id, date, is_from_me, is_read, cache_has_attachments)
+  SELECT i, NULL, %3, 1, 700000000000000000 + i * 1000000000, i % 3 = 0, i % 2, i <= %4 FROM n;
+INSERT INTO chat_message_join SELECT CASE WHEN ROWID <= %4 THEN 1 ELSE 2 + ROWID % (%1 - 1) END, ROWID, date FROM message;
+INSERT INTO attachment (ROWID, filename, mime_type, transfer_name, total_bytes)
+  SELECT ROWID, '~/Library/Messages/Attachments/' || ROWID || '.jpg', 'image/jpeg', ROWID || '.jpg', 1000 + ROWID
+  FROM message WHERE ROWID <= %4;
+INSERT INTO message_attachment_join SELECT ROWID, ROWID FROM attachment;
+)")
+        .arg(conversations)
+        .arg(messages)
+        .arg(body)
+        .arg(readCount);
+}
+
+struct Fixture {
+    QTemporaryDir home;
+    QString database = home.filePath(QStringLiteral("chat.db"));
+    std::shared_ptr<MacActions> actions = std::make_shared<MacActions>(Programs());
+    MessagesExecutor executor { std::make_shared<SQLiteCLIStore>(database, actions), actions, {}, home.path(), 2.0 };
+
+    Fixture() { test::ChatDatabase::create(database, historySQL()); }
+};
+
+Fixture& fixture()
+{
+    static Fixture shared;
+    return shared;
+}
+
+const JSONObject readArgs { { QStringLiteral("chat"), QStringLiteral("iMessage;-;chat1") }, { QStringLiteral("limit"), readCount } };
+
+JSONValue runJob(const JobKind& kind, JSONObject args)
+{
+    return awaitTask(fixture().executor.run(Job { .id = QStringLiteral("bench"), .kind = kind, .args = std::move(args) }));
+}
+
+// One shell process, as the store runs it; the answer is read whole and not parsed.
+QByteArray shell(const QString& statement)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/sqlite3"), { QStringLiteral("-readonly"), QStringLiteral("-json"), fixture().database, statement });
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        std::abort();
+    return process.readAllStandardOutput();
+}
+
+std::vector<QString> readStatements()
+{
+    ChatStatements::MessageFilter filter;
+    filter.chat = 1;
+    filter.limit = readCount;
+    std::vector<qint64> ids;
+    for (qint64 id = 1; id <= readCount; ++id)
+        ids.push_back(id);
+    return { ChatStatements::conversations(), ChatStatements::messages(filter), ChatStatements::attachmentList(ids) };
+}
+
+// Both sides must answer in full before anything is timed.
+bool answersAreWhole()
+{
+    const JSONValue chats = runJob(JobKind::messagesChats, {});
+    const JSONValue read = runJob(JobKind::messagesRead, readArgs);
+    const auto listed = chats.find(QStringLiteral("chats"));
+    const auto found = read.find(QStringLiteral("messages"));
+    if (!listed || !listed->array() || listed->array()->size() != 30 || !found || !found->array()
+        || found->array()->size() != size_t(readCount))
+        return false;
+    for (const JSONValue& message : *found->array()) {
+        if (!message.find(QStringLiteral("attachments")) || message.find(QStringLiteral("text"))->string()->size() != 300)
+            return false;
+    }
+    for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })
+        if (shell(statement).trimmed().isEmpty())
+            return false;
+    for (const QString& statement : readStatements())
+        if (shell(statement).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+void executorChats(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runJob(JobKind::messagesChats, {}));
+}
+
+void directChats(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })
+            benchmark::DoNotOptimize(shell(statement));
+    }
+}
+
+void executorRead(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runJob(JobKind::messagesRead, readArgs));
+}
+
+void directRead(benchmark::State& state)
+{
+    const std::vector<QString> statements = readStatements();
+    for (auto _ : state) {
+        for (const QString& statement : statements)
+            benchmark::DoNotOptimize(shell(statement));
+    }
+}
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};
+
+} // namespace
+
+BENCHMARK(executorChats)->Unit(benchmark::kMillisecond);
+BENCHMARK(directChats)->Unit(benchmark::kMillisecond);
+BENCHMARK(executorRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(directRead)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!answersAreWhole()) {
+        std::fprintf(stderr, "an answer came back short or failed; nothing was timed\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [ours, direct] : { std::pair { "executorChats", "directChats" }, std::pair { "executorRead", "directRead" } }) {
+        if (reporter.times.count(ours) && reporter.times.count(direct))
+            std::printf("%s / %s: %.2fx (target: within 1.5x)\n", ours, direct, reporter.times[ours] / reporter.times[direct]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
