@@ -29,6 +29,11 @@ private:
 // Where a file that could not be read is kept.
 QString setAsidePath(const QString& path);
 
+// Renames a file that could not be read or decoded to its set-aside name, with one log line naming
+// it as `what` and saying why. A file already set aside there is replaced. False when it could not
+// be moved.
+bool setAside(const QString& path, const QString& what, const QString& reason);
+
 // Replaces the file with `content`; the folder must exist. Throws Error.
 void write(const QString& path, const QByteArray& content);
 
