@@ -36,7 +36,7 @@ public:
     std::optional<QDateTime> lastRecorded();
     void eraseAll();
 
-    // The answer to a "wallet.transactions" job. Throws ExecutorError for a range it will not cover.
+    // The answer to a job that asks for the logged purchases. Throws ExecutorError for a range it will not cover.
     JSONValue answer(const Args& args, const QDateTime& now);
 
     // The stored document: purchases oldest first.

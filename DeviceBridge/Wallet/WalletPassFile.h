@@ -9,8 +9,8 @@ namespace tandrel {
 
 class Args;
 
-// The pass file of a "wallet.add_pass" job, as the service sends it: the bytes in base64, never a
-// link, since the device fetches nothing itself.
+// The pass file of a job that adds a pass to Wallet, as the service sends it: the bytes in base64,
+// never a link, since the device fetches nothing itself.
 struct WalletPassFile {
     static constexpr int maxFrom = 253;
 
