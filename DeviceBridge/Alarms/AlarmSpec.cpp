@@ -153,6 +153,8 @@ QStringList AlarmSpec::dayNames() const
 
 std::optional<QDateTime> AlarmSpec::nextFire(const QDateTime& after, const QTimeZone& zone) const
 {
+    if (!after.isValid() || !zone.isValid())
+        return std::nullopt;
     const QTime time(hour, minute);
     if (date) {
         const auto moment = WallTime::resolve(QDate(date->year, date->month, date->day), time, zone);

@@ -37,7 +37,7 @@ struct AlarmSpec {
 
     bool operator==(const AlarmSpec&) const = default;
 
-    // "alarm.create" arguments; a refusal is an ExecutorError (invalid_input).
+    // The arguments of a job that sets an alarm; a refusal is an ExecutorError (invalid_input).
     static AlarmSpec fromArgs(const JSONObject& args);
     // The stored form read back; none for anything that is not a valid alarm.
     static std::optional<AlarmSpec> fromStored(const std::optional<JSONValue>& stored);
@@ -58,7 +58,7 @@ struct AlarmSpec {
     std::optional<QDateTime> nextFire(const QDateTime& after, const QTimeZone& zone) const;
     // “Wake up”, 6:30 AM every weekday
     QString words() const;
-    // {"label", "time", "days", "date"}: itself a valid set of "alarm.create" arguments.
+    // {"label", "time", "days", "date"}: itself a valid set of arguments for setting the alarm.
     JSONValue json() const;
 };
 

@@ -6,7 +6,7 @@ namespace tandrel {
 
 namespace CalendarCapabilities {
 
-// What the calendar executor announces.
+// What the calendar executor announces: the service, and the making of calendars by its kind's name.
 const QStringList& all();
 // The longest name, in characters, of a calendar the device makes.
 inline constexpr qsizetype maxName = 100;

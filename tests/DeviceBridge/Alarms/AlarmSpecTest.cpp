@@ -135,6 +135,8 @@ TEST(AlarmSpec, RingsNextOnAWeekdayOfItsOwn)
     EXPECT_EQ(alarm("Once", 7, 0).nextFire(utc("2026-11-20T07:00:00Z"), QTimeZone::utc()), utc("2026-11-21T07:00:00Z"));
     EXPECT_EQ(alarm("Once", 7, 0).nextFire(utc("2026-11-20T06:00:00Z"), QTimeZone::utc()), utc("2026-11-20T07:00:00Z"));
     EXPECT_EQ(alarm("Sat", 9, 30, { 7 }).nextFire(utc("2026-11-21T09:30:00Z"), QTimeZone::utc()), utc("2026-11-28T09:30:00Z"));
+    // A zone that cannot be read gives no answer rather than a search without end.
+    EXPECT_EQ(weekdays.nextFire(utc("2026-11-20T06:59:00Z"), QTimeZone()), std::nullopt);
 }
 
 TEST(AlarmSpec, RingsOnItsOwnDayOnlyWhileItIsAhead)

@@ -26,6 +26,7 @@ TEST_F(DateWordsTest, WordsAMomentInTheZoneGiven)
         { QDateTime(QDate(2031, 3, 5), QTime(12, 0), Qt::UTC), QTimeZone::utc(), "Wed, Mar 5, 12:00 PM", "Wed, Mar 5" },
         { QDateTime(QDate(2027, 1, 3), QTime(23, 59), Qt::UTC), QTimeZone::utc(), "Sun, Jan 3, 11:59 PM", "Sun, Jan 3" },
         { QDateTime(QDate(2027, 5, 1), QTime(9, 5), Qt::UTC), QTimeZone::utc(), "Sat, May 1, 9:05 AM", "Sat, May 1" },
+        { moment, QTimeZone(), "Sat, Nov 21, 12:45 AM", "Sat, Nov 21" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateWords::shortForm(c.moment, c.zone).toStdString(), c.shortForm);

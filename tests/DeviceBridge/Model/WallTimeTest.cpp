@@ -42,6 +42,7 @@ TEST(WallTime, NamesTheMomentAWallClockShows)
     for (const auto& c : cases)
         EXPECT_EQ(WallTime::resolve(c.day, c.time, c.zone), utc(c.moment)) << c.name;
     EXPECT_EQ(WallTime::resolve(QDate(2026, 2, 31), QTime(7, 0), chicago), std::nullopt);
+    EXPECT_EQ(WallTime::resolve(QDate(2026, 2, 3), QTime(7, 0), QTimeZone()), std::nullopt);
 }
 
 TEST(WallTime, ReadsTheTwelveHourClock)
