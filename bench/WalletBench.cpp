@@ -1,12 +1,13 @@
 // Recording one purchase into a full log of 10 000, beside the floor: reading that file, decoding it
 // with the JSON reader, writing it back with the JSON writer and replacing it durably. A record does
-// that and little more, so the target is within 2.5x of the floor. It fails when the duplicate rule
-// normalises every stored text for each record (the merchants carry accents and other scripts, so
-// normalising is real work), or when the scan or the sort goes quadratic. Every record lands in the
-// middle of the log, beside a purchase with the same merchant and amount on another card three
-// seconds away, so the texts are compared there, the insert is not an append, and the oldest purchase
-// is dropped; the run stops if a record is refused or the log is not full, since either would time
-// a shortcut. Floor and record are interleaved, one of each per iteration.
+// that and little more, so the target is within 2.5x of the floor. It fails when the scan or the sort
+// goes quadratic. Normalising every stored text for each record (the merchants carry accents and other
+// scripts) costs more, but on this machine less than the durable replace, so the target alone does
+// not catch it: compare the record figure between runs. Every record lands in the middle of the log,
+// beside a purchase with the same merchant and amount on another card three seconds away, so the
+// texts are compared there, the insert is not an append, and the oldest purchase is dropped; the run
+// stops if a record is refused or the log is not full, since either would time a shortcut. Floor and
+// record are interleaved, one of each per iteration.
 
 #include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
