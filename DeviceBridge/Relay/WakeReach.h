@@ -2,9 +2,8 @@
 
 #include "DeviceBridge/Relay/NotificationCenter.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
-
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 

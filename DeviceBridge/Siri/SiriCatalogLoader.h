@@ -3,7 +3,7 @@
 #include "DeviceBridge/Cloud/DeviceAPI.h"
 #include "DeviceBridge/Siri/SiriCatalog.h"
 
-#include <qcoro/qcorotask.h>
+#include <QCoro/QCoroTask>
 
 namespace tandrel {
 

@@ -184,8 +184,8 @@ TEST(AlarmSpec, StoresAFormThatReadsBackToTheSameAlarm)
         JSONValue::parse(QByteArrayView(R"({"label":"Gym","time":"18:00","days":["monday","wednesday","friday"],"date":null})")));
     const AlarmSpec dated = alarm("Flight", 5, 15, {}, AlarmSpec::Day { 2026, 2, 3 });
     EXPECT_EQ(dated.json()[QStringLiteral("date")], JSONValue("2026-02-03"));
-    for (const AlarmSpec& spec : { plain, repeating, dated, alarm("Every day", 0, 0, { 1, 2, 3, 4, 5, 6, 7 }) })
-        EXPECT_EQ(AlarmSpec::fromStored(spec.json()), spec) << spec.label.toStdString();
+    for (const AlarmSpec& stored : { plain, repeating, dated, alarm("Every day", 0, 0, { 1, 2, 3, 4, 5, 6, 7 }) })
+        EXPECT_EQ(AlarmSpec::fromStored(stored.json()), stored) << stored.label.toStdString();
 
     EXPECT_EQ(AlarmSpec::fromStored(std::nullopt), std::nullopt);
     EXPECT_EQ(AlarmSpec::fromStored(JSONValue("07:05")), std::nullopt);
