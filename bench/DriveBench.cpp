@@ -4,6 +4,7 @@
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
 #include "DeviceBridge/Drive/DriveOps.h"
+#include "bench/RatioReporter.h"
 #include "tests/support/Await.h"
 
 #include <QCollator>
@@ -91,19 +92,6 @@ void directRead(benchmark::State& state)
         benchmark::DoNotOptimize(file.readAll());
     }
 }
-
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacBridge/Messages/SQLiteCLIStore.h"
 #include "MacKit/Actions/MacActions.h"
+#include "bench/RatioReporter.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChatDatabase.h"
 
@@ -159,19 +160,6 @@ void directRead(benchmark::State& state)
             benchmark::DoNotOptimize(shell(statement));
     }
 }
-
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
