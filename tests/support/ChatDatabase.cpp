@@ -55,6 +55,18 @@ INSERT INTO attachment (ROWID, filename, mime_type, transfer_name, total_bytes) 
 INSERT INTO message_attachment_join VALUES (6, 1), (6, 2);
 )");
 
+const char* const ChatDatabase::sampleChats = R"({"chats": [
+        {"chat": "iMessage;+;chat777", "name": "Book Club", "people": ["a", "b", "c", "d", "e", "f", "g"], "group": true,
+         "service": "iMessage", "unread": 2,
+         "last_message": {"id": 8, "from": "me", "date": "2023-03-08T20:38:20Z", "text": "Me to the group"}},
+        {"chat": "iMessage;-;Alice@Example.com", "name": null, "people": ["Alice@Example.com"], "group": false,
+         "service": "iMessage", "unread": 1,
+         "last_message": {"id": 4, "from": null, "date": "2023-03-08T20:31:40Z", "text": "Loved “Archived hello ✓”"}},
+        {"chat": "iMessage;-;+15550001", "name": null, "people": ["+15550001"], "group": false,
+         "service": "iMessage", "unread": 0,
+         "last_message": {"id": 2, "from": "me", "date": "2023-03-08T20:28:20Z", "text": "Reply"}}
+        ], "untrusted": true})";
+
 void ChatDatabase::create(const QString& path, const QString& sql)
 {
     run(path, schema + sql);

@@ -22,6 +22,8 @@ public:
     // 1's counts nanoseconds; message N is dated 700000000 + 100 * (N - 1) seconds after 2001 (5 at
     // 250), so their order is their ROWIDs'.
     static const QString sampleHistory;
+    // The "messages.chats" answer over the sample history to a job with no arguments.
+    static const char* const sampleChats;
 
     // Creates the file with the schema, then runs `sql`; fails the test (and throws) when the shell does.
     static void create(const QString& path, const QString& sql = sampleHistory);

@@ -105,17 +105,7 @@ TEST_F(MessagesEndToEndTest, ListsConversationsTheServiceAsksForUnasked)
     EXPECT_EQ(outcome(link.ask("plain", JobKind::messagesChats.rawValue, {}, false)),
         failure(JobResult::noApprovalScreenText, "unsupported"));
 
-    EXPECT_EQ(ask(link, JobKind::messagesChats, {}), success(R"({"chats": [
-        {"chat": "iMessage;+;chat777", "name": "Book Club", "people": ["a", "b", "c", "d", "e", "f", "g"], "group": true,
-         "service": "iMessage", "unread": 2,
-         "last_message": {"id": 8, "from": "me", "date": "2023-03-08T20:38:20Z", "text": "Me to the group"}},
-        {"chat": "iMessage;-;Alice@Example.com", "name": null, "people": ["Alice@Example.com"], "group": false,
-         "service": "iMessage", "unread": 1,
-         "last_message": {"id": 4, "from": null, "date": "2023-03-08T20:31:40Z", "text": "Loved “Archived hello ✓”"}},
-        {"chat": "iMessage;-;+15550001", "name": null, "people": ["+15550001"], "group": false,
-         "service": "iMessage", "unread": 0,
-         "last_message": {"id": 2, "from": "me", "date": "2023-03-08T20:28:20Z", "text": "Reply"}}
-        ], "untrusted": true})")) << errors.constData();
+    EXPECT_EQ(ask(link, JobKind::messagesChats, {}), success(ChatDatabase::sampleChats)) << errors.constData();
 
     const std::string all = "iMessage;+;chat777 iMessage;-;Alice@Example.com iMessage;-;+15550001";
     const struct {
