@@ -1,0 +1,56 @@
+#include "MacKit/Safari/OsascriptSafari.h"
+
+#include "DeviceBridge/Model/PerceivedText.h"
+#include "MacKit/Actions/ActionError.h"
+#include "MacKit/Actions/MacActions.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tandrel {
+
+namespace {
+
+const QString settingSentence = uR"(Safari doesn't let apps run page scripts yet. The user can turn it on on the Mac: Safari > Settings > Advanced > "Show features for web developers", then Safari > Settings > Developer > "Allow JavaScript from Apple Events".)"_s;
+const QString automationSentence = u"macOS hasn't let Tandrel control Safari. The user can allow it on the Mac in System Settings > Privacy & Security > Automation."_s;
+const QString notOpenSentence = u"Safari isn't open on this Mac."_s;
+constexpr qsizetype maxEchoedCharacters = 500;
+
+} // namespace
+
+OsascriptSafari::OsascriptSafari(std::shared_ptr<const MacActions> actions, double timeLimit)
+    : m_actions(std::move(actions))
+    , m_timeLimit(timeLimit)
+{
+}
+
+QCoro::Task<QString> OsascriptSafari::runJXA(QString program, QStringList args)
+{
+    const QStringList arguments = QStringList { u"-l"_s, u"JavaScript"_s, u"-"_s } + args;
+    const QString path = m_actions->programPath(u"osascript"_s);
+    const ProcessRunner::Output output = co_await m_actions->runner().run(
+        path, arguments, program, m_timeLimit, std::nullopt, std::nullopt, outputCap);
+    if (output.stopped)
+        throw ActionError(u"Stopped by the user on the Mac."_s);
+    if (output.timedOut)
+        throw ActionError(u"Safari didn't answer within 30 seconds."_s);
+    if (output.status != 0)
+        throw ActionError(failureText(output.standardError));
+    co_return output.standardOutput;
+}
+
+QString OsascriptSafari::failureText(const QString& errorOutput)
+{
+    const QString text = errorOutput.trimmed();
+    if (text.contains(u"JavaScript from Apple Events"_s))
+        return settingSentence;
+    if (text.contains(u"-1743"_s) || text.contains(u"not authorized"_s, Qt::CaseInsensitive)
+        || text.contains(u"not allowed to send apple events"_s, Qt::CaseInsensitive))
+        return automationSentence;
+    if (text.contains(u"-600"_s) || text.contains(u"isn't running"_s, Qt::CaseInsensitive))
+        return notOpenSentence;
+    if (!text.isEmpty())
+        return PerceivedText::prefix(text, maxEchoedCharacters);
+    return u"Safari couldn't do that."_s;
+}
+
+} // namespace tandrel
