@@ -73,13 +73,23 @@ FakeAppleTV::FakeAppleTV()
         throw std::runtime_error("fake Apple TV: cannot listen on 127.0.0.1");
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
         QTcpSocket* socket = m_server.nextPendingConnection();
-        if (m_client) {
+        if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
             socket->abort();
             socket->deleteLater();
             return;
         }
+        if (m_client)
+            m_client->deleteLater();
         m_client = socket;
-        QObject::connect(socket, &QTcpSocket::readyRead, [this] { readFrames(); });
+        m_buffer.clear();
+        m_deviceKey.reset();
+        m_ownKey.reset();
+        ++m_connections;
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+            if (socket == m_client)
+                readFrames();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, [this] { ++m_closed; });
     });
 }
 
@@ -95,6 +105,14 @@ void FakeAppleTV::setKeys(QByteArray deviceKey, QByteArray ownKey)
     m_ownKey = std::move(ownKey);
     m_inCounter = 0;
     m_outCounter = 0;
+}
+
+void FakeAppleTV::onPairing(QList<Out> frames)
+{
+    m_pairing = [this, frames](const Frame&) {
+        for (const Out& out : frames)
+            send(out);
+    };
 }
 
 void FakeAppleTV::onRequest(const QString& name, Script script) { m_scripts.insert(name, std::move(script)); }
@@ -149,6 +167,11 @@ bool FakeAppleTV::waitForFrames(int count, int milliseconds)
     return runUntil([&] { return m_frames.size() >= count; }, milliseconds);
 }
 
+bool FakeAppleTV::waitForClosedConnections(int count, int milliseconds)
+{
+    return runUntil([&] { return m_closed >= count; }, milliseconds);
+}
+
 bool FakeAppleTV::waitForConnection(int milliseconds)
 {
     return runUntil([&] { return !m_client.isNull(); }, milliseconds);
@@ -183,10 +206,13 @@ void FakeAppleTV::readFrames()
 
 void FakeAppleTV::respond(const Frame& frame)
 {
-    QList<Out> outs;
     if (frame.type >= 0x03 && frame.type <= 0x06) {
-        outs = m_pairing;
-    } else if (frame.type == eOPACK && !frame.payload.isEmpty()) {
+        if (m_pairing)
+            m_pairing(frame);
+        return;
+    }
+    QList<Out> outs;
+    if (frame.type == eOPACK && !frame.payload.isEmpty()) {
         Value request;
         try {
             request = decode(frame.payload);

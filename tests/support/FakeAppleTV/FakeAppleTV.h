@@ -45,8 +45,10 @@ public:
     void setKeys(QByteArray deviceKey, QByteArray ownKey);
 
     void onRequest(const QString& name, Script script);
-    // Answers every pair-setup and pair-verify message.
-    void onPairing(QList<Out> frames) { m_pairing = std::move(frames); }
+    // Answers every pair-setup and pair-verify message with the same frames.
+    void onPairing(QList<Out> frames);
+    // Or hands each pairing frame to a handler that answers it through send().
+    void onPairing(std::function<void(const Frame&)> handler) { m_pairing = std::move(handler); }
 
     // Frames of an answer built from the request: content under "_c" (none leaves it out), or a refusal.
     static Out answer(const Value& request, std::optional<Value> content, Style style = {});
@@ -62,6 +64,11 @@ public:
     // Runs the event loop until that many frames have come, or the time has passed.
     bool waitForFrames(int count, int milliseconds = 5000);
     bool waitForConnection(int milliseconds = 5000);
+    // One device connection at a time; a new one may come once the last has closed, and starts
+    // plain again.
+    int connections() const { return m_connections; }
+    int closedConnections() const { return m_closed; }
+    bool waitForClosedConnections(int count, int milliseconds = 5000);
     // Every byte the device sent, as it came.
     const QByteArray& received() const { return m_received; }
 
@@ -80,7 +87,9 @@ private:
     QByteArray m_received;
     QList<Frame> m_frames;
     QMap<QString, Script> m_scripts;
-    QList<Out> m_pairing;
+    std::function<void(const Frame&)> m_pairing;
+    int m_connections = 0;
+    int m_closed = 0;
     std::optional<QByteArray> m_deviceKey;
     std::optional<QByteArray> m_ownKey;
     quint64 m_inCounter = 0;
