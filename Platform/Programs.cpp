@@ -1,6 +1,8 @@
 #include "Platform/Programs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,12 +29,22 @@ const std::map<QString, QString>& Programs::macPaths()
     return paths;
 }
 
+std::optional<QString> Programs::ownConverter()
+{
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    const QFileInfo converter(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tandrel-sips")));
+    return converter.isExecutable() ? std::optional(converter.filePath()) : std::nullopt;
+}
+
 Programs::Programs(std::map<QString, std::optional<QString>> overrides)
 {
     for (const auto& [name, path] : macPaths())
         m_paths[name] = std::nullopt;
     m_paths[QStringLiteral("sqlite3")] = macPaths().at(QStringLiteral("sqlite3"));
     m_paths[QStringLiteral("zsh")] = macPaths().at(QStringLiteral("zsh"));
+    if (const std::optional<QString> converter = ownConverter())
+        m_paths[QStringLiteral("sips")] = converter;
     for (auto& [name, path] : overrides)
         m_paths[name] = std::move(path);
 }

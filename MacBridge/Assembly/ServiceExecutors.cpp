@@ -1,6 +1,7 @@
 #include "MacBridge/Assembly/ServiceExecutors.h"
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
+#include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Services/ServiceGate.h"
@@ -18,6 +19,18 @@ namespace tandrel {
 
 const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs");
 const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
+const QString ServiceExecutors::photoNeedsPhotosText
+    = QStringLiteral("Attaching a photo needs Photos turned on in the Tandrel app on this Mac.");
+
+namespace {
+
+QCoro::Task<QString> exportPhoto(QString)
+{
+    throw ExecutorError(ServiceExecutors::photoNeedsPhotosText, ErrorCode::failed);
+    co_return QString();
+}
+
+} // namespace
 
 bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches)
 {
@@ -56,8 +69,8 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     std::shared_ptr<ChatStore> chats = parts.chatStore;
     if (!chats)
         chats = std::make_shared<SQLiteCLIStore>(QDir(home).filePath(chatDatabase), parts.actions);
-    auto messages = std::make_shared<MessagesExecutor>(
-        std::move(chats), parts.actions, AttachmentSources { driveRoot, std::nullopt, {} }, home, messagesPollInterval);
+    const AttachmentSources sources { driveRoot, parts.files, exportPhoto };
+    auto messages = std::make_shared<MessagesExecutor>(std::move(chats), parts.actions, sources, home, messagesPollInterval);
     // A Messages switch found off also ends every time-limited allowance, so none outlives it.
     add(std::move(messages), AppleService::messages, [on = switchOf(AppleService::messages), &policy] {
         const bool isOn = on();
@@ -69,6 +82,8 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::messagesRead);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::messagesAttachment);
     policy.setRule(ApprovalRule::serverFlag(), JobKind::messagesSend);
+
+    add(std::make_shared<AirDropExecutor>(sources, parts.airdropShare), AppleService::airdrop, switchOf(AppleService::airdrop));
 }
 
 } // namespace tandrel

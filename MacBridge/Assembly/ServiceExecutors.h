@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DeviceBridge/Services/AppleService.h"
+#include "MacBridge/AirDrop/AirDropExecutor.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
+#include "MacKit/Files/FileAccess.h"
 
 #include <QString>
 
@@ -36,12 +38,19 @@ public:
         std::shared_ptr<const MacActions> actions;
         // The Messages history; the database under the home folder, through the SQLite shell, by default.
         std::shared_ptr<ChatStore> chatStore;
+        // The folders the person shared; none while there are none.
+        std::optional<FileAccess> files;
+        // Opens the AirDrop window for a file; the platform's AirDrop by default.
+        AirDropExecutor::Share airdropShare;
     };
 
     // The Messages history under the home folder.
     static const QString chatDatabase;
     // Seconds between re-reads while a Messages read waits for new messages.
     static constexpr double messagesPollInterval = 2.0;
+
+    // Until the Photos service exports photos, attaching one is refused with this.
+    static const QString photoNeedsPhotosText;
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 

@@ -153,13 +153,14 @@ QString MessagesExecutor::ChatInfo::label() const
 }
 
 MessagesExecutor::MessagesExecutor(std::shared_ptr<ChatStore> store, std::shared_ptr<const MacActions> actions,
-    AttachmentSources sources, QString home, double pollInterval, std::optional<QString> outbox)
+    AttachmentSources sources, QString home, double pollInterval, std::optional<QString> outbox, Sending sending)
     : m_store(std::move(store))
     , m_actions(std::move(actions))
     , m_sources(std::move(sources))
     , m_home(std::move(home))
     , m_pollInterval(pollInterval)
     , m_outbox(outbox ? *outbox : QDir(m_home).filePath(defaultOutbox))
+    , m_sending(std::move(sending))
 {
 }
 
@@ -175,11 +176,20 @@ QStringList MessagesExecutor::capabilities() const
 
 QCoro::Task<JSONValue> MessagesExecutor::run(const Job& job)
 {
+    const Args args(job);
+    // A named task, not a temporary of the co_await: GCC 12 destroys those twice when the task throws.
+    QCoro::Task<JSONValue> work;
     if (job.kind == JobKind::messagesChats)
-        co_return co_await listChats(Args(job));
-    if (job.kind == JobKind::messagesRead)
-        co_return co_await readMessages(Args(job));
-    throw ExecutorError(notAMessagesJobText, ErrorCode::failed);
+        work = listChats(args);
+    else if (job.kind == JobKind::messagesRead)
+        work = readMessages(args);
+    else if (job.kind == JobKind::messagesSend)
+        work = sendMessage(args);
+    else if (job.kind == JobKind::messagesAttachment)
+        work = readAttachment(args);
+    else
+        throw ExecutorError(notAMessagesJobText, ErrorCode::failed);
+    co_return co_await std::move(work);
 }
 
 QCoro::Task<void> MessagesExecutor::precheck(const Job& job)
@@ -189,8 +199,11 @@ QCoro::Task<void> MessagesExecutor::precheck(const Job& job)
     if (job.kind == JobKind::messagesSend) {
         if (!chat && !args.string(u"to"_s))
             throw ExecutorError(u"Give a “chat” or a “to”."_s, ErrorCode::failed);
-        if (!args.string(u"text"_s) && !args.string(u"link"_s) && !MessageWords::attachment(args))
+        // An empty text or link sends nothing, so it counts as absent.
+        const auto carries = [&](const QString& key) { return !args.string(key).value_or(QString()).isEmpty(); };
+        if (!carries(u"text"_s) && !carries(u"link"_s) && !MessageWords::attachment(args))
             throw ExecutorError(u"There is nothing to send."_s, ErrorCode::failed);
+        AttachmentSources::refuseSeveralFiles(args);
     } else if (job.kind != JobKind::messagesRead) {
         co_return;
     }

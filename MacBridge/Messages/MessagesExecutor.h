@@ -6,9 +6,12 @@
 #include "MacBridge/Messages/AttachmentSources.h"
 #include "MacBridge/Messages/ChatStore.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +20,13 @@
 namespace tandrel {
 
 class MacActions;
+
+// What a Messages send is measured by: the clock the outbox's day counts on, and how long Messages
+// may take to answer.
+struct MessagesSending {
+    std::function<QDateTime()> now; // the system clock when empty
+    double timeLimit = 45; // seconds
+};
 
 // The person's Messages: lists conversations and reads messages from the history database, sends
 // through the Messages app and hands over attachments. Holds nothing between jobs: every operation
@@ -41,6 +51,8 @@ public:
         QString label() const;
     };
 
+    using Sending = MessagesSending;
+
     static const QString capability;
     static const QString notAMessagesJobText;
     static const QString noSuchChatText;
@@ -48,11 +60,25 @@ public:
     static const QString beforeOutOfRangeText;
     // Under the home folder.
     static const QString defaultOutbox;
+    // The one script that sends; the job's values reach it only as its six arguments.
+    static const QString sendScript;
+    static const QString notInTimeText;
+    static const QString badAttachmentIdText;
+    static const QString noAttachmentText;
+    static const QString outsideAttachmentsText;
+    static const QString attachmentNotHereText;
+    static const QString unopenableImageText;
+    static const QString imageTooLargeText;
+    // Plain attachments above this are not handed over.
+    static constexpr qint64 attachmentLimit = 262144;
+    // A converted picture must come in under this.
+    static constexpr qint64 imageLimit = 525000;
 
     // `pollInterval`: seconds between re-reads while a read waits for new messages; positive.
     // Without an outbox, copies of files to send go to `defaultOutbox` under `home`.
     MessagesExecutor(std::shared_ptr<ChatStore> store, std::shared_ptr<const MacActions> actions,
-        AttachmentSources sources, QString home, double pollInterval, std::optional<QString> outbox = std::nullopt);
+        AttachmentSources sources, QString home, double pollInterval, std::optional<QString> outbox = std::nullopt,
+        Sending sending = {});
 
     std::vector<JobKind> kinds() const override;
     QStringList capabilities() const override;
@@ -74,6 +100,19 @@ public:
     double pollInterval() const { return m_pollInterval; }
     const QString& outbox() const { return m_outbox; }
 
+    // The send branch of run.
+    QCoro::Task<JSONValue> sendMessage(Args args) const;
+    // Copies the file into a new private folder of the outbox, after removing the outbox's entries
+    // made more than a day before `now`; gives the copy's path. Blocks on the file system.
+    static QString stageInOutbox(const QString& outbox, const QString& file, const QDateTime& now);
+    // The attachment branch of run: hands over a file someone sent.
+    QCoro::Task<JSONValue> readAttachment(Args args) const;
+    // The tested local path of an attachment's stored file name: inside the attachments folder after
+    // symbolic links, and there. Blocks on the file system.
+    static QString localAttachment(const QString& stored, const QString& home);
+    // The picture as a JPEG small enough to hand over, through the image converter.
+    QCoro::Task<QByteArray> shrinkImage(QString file) const;
+
 private:
     QCoro::Task<JSONValue> listChats(Args args) const;
     QCoro::Task<JSONValue> readMessages(Args args) const;
@@ -88,6 +127,7 @@ private:
     QString m_home;
     double m_pollInterval;
     QString m_outbox;
+    Sending m_sending;
 };
 
 } // namespace tandrel

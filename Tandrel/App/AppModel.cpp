@@ -5,6 +5,7 @@
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
+#include "MacBridge/Files/FolderGrants.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/KeychainSwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
@@ -80,6 +81,8 @@ void AppModel::start()
         return;
     MacExecutors::Parts mac { m_environment.actions, m_running, &gate(), m_environment.info.bundleIdentifier(), m_log };
     ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
+    const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
+    services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
             MacExecutors::install(registry, policy, mac);

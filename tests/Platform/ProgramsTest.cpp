@@ -1,5 +1,6 @@
 #include "Platform/Programs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,8 +26,10 @@ TEST(Programs, onlyTheShellsThisMachineSharesWithMacOSArePresentByDefault)
     const Programs programs;
     EXPECT_EQ(programs.path(QStringLiteral("sqlite3")), QStringLiteral("/usr/bin/sqlite3"));
     EXPECT_EQ(programs.path(QStringLiteral("zsh")), QStringLiteral("/bin/zsh"));
-    for (const char* name : { "osascript", "shortcuts", "open", "networksetup", "pmset", "sips", "unknown" })
+    for (const char* name : { "osascript", "shortcuts", "open", "networksetup", "pmset", "unknown" })
         EXPECT_EQ(programs.path(QString::fromUtf8(name)), std::nullopt) << name;
+    // The build puts our own picture converter beside every program, this test's too.
+    EXPECT_EQ(programs.path(QStringLiteral("sips")), QCoreApplication::applicationDirPath() + QStringLiteral("/tandrel-sips"));
     EXPECT_EQ(Programs::macPaths().at(QStringLiteral("shortcuts")), QStringLiteral("/usr/bin/shortcuts"));
 }
 

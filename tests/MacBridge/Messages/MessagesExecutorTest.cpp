@@ -505,8 +505,19 @@ TEST_F(DescribingTest, checksASendBeforeApproval)
         { "nothing to send", { { u"to"_s, u"+1555"_s } }, u"There is nothing to send."_s },
         { "an unknown conversation although the to is good", { { u"chat"_s, u"nobody"_s }, { u"to"_s, u"+1555"_s }, { u"text"_s, u"hi"_s } },
             MessagesExecutor::noSuchChatText },
-        { "an empty text is something", { { u"to"_s, u""_s }, { u"text"_s, u""_s } }, std::nullopt },
+        { "an empty text and link send nothing", { { u"to"_s, u"+1555"_s }, { u"text"_s, u""_s }, { u"link"_s, u""_s } },
+            u"There is nothing to send."_s },
+        { "an empty text beside a link", { { u"to"_s, u""_s }, { u"text"_s, u""_s }, { u"link"_s, u"https://x"_s } }, std::nullopt },
         { "a file alone", { { u"chat"_s, u"chat9"_s }, { u"photo"_s, u"p1"_s } }, std::nullopt },
+        // The wording names the photo first while the sources would send the path: a job names one file.
+        { "a file and a path", { { u"to"_s, u"+1555"_s }, { u"file"_s, u"a.txt"_s }, { u"path"_s, u"/x"_s } },
+            u"Give only one of “file”, “photo” or “path”."_s },
+        { "a photo and a path, before the conversation lookup",
+            { { u"chat"_s, u"nobody"_s }, { u"photo"_s, u"p1"_s }, { u"path"_s, u"/x"_s } }, u"Give only one of “file”, “photo” or “path”."_s },
+        { "an empty text beside two files", { { u"to"_s, u"+1555"_s }, { u"text"_s, u""_s }, { u"file"_s, u"a"_s }, { u"photo"_s, u"p"_s } },
+            u"Give only one of “file”, “photo” or “path”."_s },
+        { "a second file that is no text does not count", { { u"to"_s, u"+1555"_s }, { u"file"_s, u"a"_s }, { u"path"_s, 3 } },
+            std::nullopt },
     };
     for (const auto& c : cases) {
         std::optional<QString> refused;
@@ -525,7 +536,7 @@ TEST_F(DescribingTest, answersItsKindsAndRefusesToRunOthers)
     EXPECT_EQ(executor.kinds(), (std::vector { JobKind::messagesChats, JobKind::messagesRead, JobKind::messagesSend, JobKind::messagesAttachment }));
     EXPECT_EQ(executor.capabilities(), QStringList { u"messages"_s });
     EXPECT_EQ(executor.outbox(), u"/home/someone/Pictures/.Tandrel outgoing"_s);
-    for (const JobKind& kind : { JobKind::messagesSend, JobKind::messagesAttachment, JobKind::driveList }) {
+    for (const JobKind& kind : { JobKind::driveList, JobKind::airdropSend }) {
         try {
             awaitTask(executor.run(job(kind, { { u"chat"_s, u"chat9"_s }, { u"text"_s, u"hi"_s }, { u"id"_s, u"a1"_s } })));
             ADD_FAILURE() << kind.rawValue.toStdString() << " ran";

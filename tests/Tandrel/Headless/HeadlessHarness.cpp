@@ -50,6 +50,9 @@ void HeadlessHarness::start(const QStringList& arguments)
     for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
         environment.remove(QString::fromLatin1(name));
     environment.insert("HOME", home.path());
+    // Temporary files of the program stay where a test can see them.
+    QDir().mkpath(home.filePath("tmp"));
+    environment.insert("TMPDIR", home.filePath("tmp"));
     environment.insert("TANDREL_INFO", home.filePath("Info.json"));
     if (QFile::exists(home.filePath("programs.json")))
         environment.insert("TANDREL_PROGRAMS", home.filePath("programs.json"));

@@ -1,0 +1,10 @@
+#include "Platform/SharingService.h"
+
+namespace tandrel {
+
+std::shared_ptr<SharingService> SharingService::airDrop()
+{
+    return nullptr;
+}
+
+} // namespace tandrel
