@@ -34,3 +34,9 @@ const TandrelDynamicColor& color(TandrelTone tone)
     }
     return TandrelColor::secondaryText;
 }
+
+QList<QColor> TandrelColor::silver()
+{
+    return {silverHigh, silverMid, tandrelColor(TandrelPalette::silverLow, 0.9), silverMid,
+            tandrelColor(TandrelPalette::silverHigh, 0.9)};
+}

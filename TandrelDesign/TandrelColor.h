@@ -3,6 +3,7 @@
 #include "TandrelDesign/TandrelPalette.h"
 
 #include <QColor>
+#include <QList>
 
 #include <cstdint>
 
@@ -58,6 +59,10 @@ inline const QColor midnightDeep = tandrelColor(TandrelPalette::midnightDeep);
 inline const QColor mist = tandrelColor(TandrelPalette::paper);
 inline const QColor rimLight = QColor(Qt::white);
 inline const QColor shadow = QColor(Qt::black);
+
+// The silver of rings and rims, from top-leading to bottom-trailing, evenly spaced: lightest at
+// both ends and darkest at the middle.
+QList<QColor> silver();
 
 } // namespace TandrelColor
 

@@ -1,6 +1,7 @@
 #include "TandrelDesign/Qml/TandrelColorQml.h"
 
 #include "TandrelDesign/Appearance.h"
+#include "TandrelDesign/Painting/TandrelGradient.h"
 #include "TandrelDesign/TandrelColor.h"
 
 #include <QHash>
@@ -8,6 +9,11 @@
 TandrelColorQml::TandrelColorQml(QObject* parent)
     : QObject(parent)
 {
+    auto* silver = new TandrelLinearGradient(this);
+    silver->setStart({0, 0});
+    silver->setEnd({1, 1});
+    silver->setColors(TandrelColor::silver());
+    m_silver = silver;
     connect(Appearance::instance(), &Appearance::darkChanged, this, &TandrelColorQml::appearanceChanged);
 }
 
@@ -41,6 +47,11 @@ QColor TandrelColorQml::midnightDeep() const { return TandrelColor::midnightDeep
 QColor TandrelColorQml::mist() const { return TandrelColor::mist; }
 QColor TandrelColorQml::rimLight() const { return TandrelColor::rimLight; }
 QColor TandrelColorQml::shadow() const { return TandrelColor::shadow; }
+
+double TandrelColorQml::tintOpacity() const
+{
+    return TandrelPalette::tintOpacity;
+}
 
 QColor TandrelColorQml::tone(const QString& name) const
 {

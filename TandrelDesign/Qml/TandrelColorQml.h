@@ -5,6 +5,8 @@
 
 #include <QtQml/qqmlregistration.h>
 
+class TandrelGradient;
+
 // TandrelColor for QML. Every dynamic colour notifies when the appearance flips, so a binding to one
 // repaints with the other value.
 class TandrelColorQml : public QObject {
@@ -41,6 +43,9 @@ class TandrelColorQml : public QObject {
     Q_PROPERTY(QColor mist READ mist CONSTANT)
     Q_PROPERTY(QColor rimLight READ rimLight CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
+    Q_PROPERTY(TandrelGradient* silver READ silver CONSTANT)
+    // The opacity of a tone laid over a surface, as a pill's fill.
+    Q_PROPERTY(double tintOpacity READ tintOpacity CONSTANT)
 
 public:
     explicit TandrelColorQml(QObject* parent = nullptr);
@@ -76,10 +81,15 @@ public:
     QColor mist() const;
     QColor rimLight() const;
     QColor shadow() const;
+    TandrelGradient* silver() const { return m_silver; }
+    double tintOpacity() const;
 
     // The colour of a tone, by its name ("ok", "warn", "danger", "accent", "neutral").
     Q_INVOKABLE QColor tone(const QString& name) const;
 
 signals:
     void appearanceChanged();
+
+private:
+    TandrelGradient* m_silver;
 };

@@ -46,3 +46,22 @@ double TandrelFontQml::tracking(const QString& name) const
 {
     return roleNamed(name).tracking;
 }
+
+QFont TandrelFontQml::display(double size) const
+{
+    return TandrelFont::display(size, TandrelFont::Weight::medium, TandrelFont::TextStyle::title3);
+}
+
+QFont TandrelFontQml::text(double size, const QString& weight) const
+{
+    const TandrelFont::TextWeight textWeight = weight == QLatin1String("medium") ? TandrelFont::TextWeight::medium
+        : weight == QLatin1String("semibold")                                   ? TandrelFont::TextWeight::semibold
+                                                                                : TandrelFont::TextWeight::regular;
+    return TandrelFont::text(size, textWeight, TandrelFont::TextStyle::body);
+}
+
+QFont TandrelFontQml::tracked(QFont font, double tracking) const
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}

@@ -28,6 +28,12 @@ public:
     // The font of a role ("eyebrow" to "hero", or "button") for a text, which may send it to a
     // system face the role's face cannot draw it in; an unknown name gives the body's font.
     Q_INVOKABLE QFont role(const QString& name, const QString& forText = QString()) const;
+    // The display face at a size.
+    Q_INVOKABLE QFont display(double size) const;
+    // A text face at a size, by weight ("regular", "medium" or "semibold"; regular when unknown).
+    Q_INVOKABLE QFont text(double size, const QString& weight = QStringLiteral("regular")) const;
+    // The font with a letter spacing, in logical pixels.
+    Q_INVOKABLE QFont tracked(QFont font, double tracking) const;
     // The letter spacing the role asks for, in logical pixels.
     Q_INVOKABLE double tracking(const QString& name) const;
 };

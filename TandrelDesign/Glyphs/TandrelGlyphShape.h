@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QString>
+
+#include <QtQml/qqmlregistration.h>
+
+// A glyph's outline stroked in a colour, with round caps and joins, in the item's rectangle. An
+// unknown name draws nothing.
+class TandrelGlyphShape : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The glyph's raw value, such as "findmy".
+    Q_PROPERTY(QString glyph MEMBER m_glyph NOTIFY shapeChanged)
+    Q_PROPERTY(QColor color MEMBER m_color NOTIFY shapeChanged)
+    Q_PROPERTY(qreal lineWidth MEMBER m_lineWidth NOTIFY shapeChanged)
+
+public:
+    explicit TandrelGlyphShape(QQuickItem* parent = nullptr);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void shapeChanged();
+
+private:
+    QString m_glyph;
+    QColor m_color = Qt::black;
+    qreal m_lineWidth = 1;
+};

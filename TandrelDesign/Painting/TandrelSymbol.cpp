@@ -1,0 +1,97 @@
+#include "TandrelDesign/Painting/TandrelSymbol.h"
+
+#include "TandrelDesign/Painting/TandrelVectorImage.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace TandrelSymbols {
+
+const QStringList& names()
+{
+    // Risks, then places, then authentication, then the abilities of a connect request.
+    static const QStringList table {
+        QStringLiteral("eye"),
+        QStringLiteral("slider.horizontal.3"),
+        QStringLiteral("paperplane"),
+        QStringLiteral("lock.shield"),
+        QStringLiteral("nosign"),
+        QStringLiteral("envelope"),
+        QStringLiteral("calendar"),
+        QStringLiteral("person.crop.circle"),
+        QStringLiteral("checklist"),
+        QStringLiteral("note.text"),
+        QStringLiteral("folder"),
+        QStringLiteral("photo.on.rectangle"),
+        QStringLiteral("house"),
+        QStringLiteral("bolt"),
+        QStringLiteral("message"),
+        QStringLiteral("safari"),
+        QStringLiteral("laptopcomputer"),
+        QStringLiteral("faceid"),
+        QStringLiteral("touchid"),
+        QStringLiteral("opticid"),
+        QStringLiteral("lock"),
+        QStringLiteral("icloud"),
+        QStringLiteral("ipad.and.iphone"),
+        QStringLiteral("wallet.pass"),
+        QStringLiteral("location"),
+        QStringLiteral("music.note"),
+        QStringLiteral("key"),
+        QStringLiteral("dot.radiowaves.left.and.right"),
+        QStringLiteral("checkmark"),
+    };
+    return table;
+}
+
+QString file(const QString& name)
+{
+    if (!names().contains(name))
+        return {};
+    return QStringLiteral(":/TandrelDesign/Symbols/%1.svg").arg(name);
+}
+
+} // namespace TandrelSymbols
+
+TandrelSymbol::TandrelSymbol(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    connect(this, &TandrelSymbol::nameChanged, this, [this] { update(); });
+    connect(this, &TandrelSymbol::colorChanged, this, [this] { update(); });
+}
+
+TandrelSymbol::~TandrelSymbol() = default;
+
+void TandrelSymbol::setName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    const QString path = TandrelSymbols::file(name);
+    m_renderer = path.isEmpty() ? nullptr : std::make_unique<QSvgRenderer>(path);
+    if (!m_renderer && !name.isEmpty())
+        qWarning("TandrelSymbol: no drawing for the symbol \"%s\"", qPrintable(name));
+    emit nameChanged();
+}
+
+void TandrelSymbol::paint(QPainter* painter)
+{
+    QRectF square = boundingRect();
+    const qreal side = std::min(square.width(), square.height());
+    if (side <= 0)
+        return;
+    square.setSize({ side, side });
+    square.moveCenter(boundingRect().center());
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_renderer) {
+        paintSvg(painter, *m_renderer, square, m_color);
+        return;
+    }
+    const qreal line = std::max<qreal>(1, side * 0.075);
+    const QRectF box = square.adjusted(line, line, -line, -line);
+    painter->setPen(QPen(m_color, line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter->drawRect(box);
+    painter->drawLine(box.topLeft(), box.bottomRight());
+    painter->drawLine(box.topRight(), box.bottomLeft());
+}
