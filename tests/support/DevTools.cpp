@@ -148,7 +148,13 @@ QString DevTools::open(const QString& url) const
 
 void DevTools::close(const QString& id) const
 {
-    http("GET", u"/json/close/"_s + id);
+    try {
+        http("GET", u"/json/close/"_s + id);
+    } catch (const Error&) {
+        // A tab that went away on its own meanwhile (the first one, while Chromium starts) is closed.
+        if (page(id))
+            throw;
+    }
 }
 
 void DevTools::navigate(const QString& id, const QString& url) const
