@@ -87,6 +87,14 @@ TEST_F(DesktopWorkspaceTest, aFileThatDoesNotReadIsSaidAndCountsAsNone)
             "“activationPolicy” of app 1 is not one of its words" },
         { "an unknown quit", R"({"apps": [{"pid": 4, "onQuit": "never"}]})", "“onQuit” of app 1 is not one of its words" },
         { "a name not a text", R"({"apps": [{"pid": 4, "name": 7}]})", "“name” of app 1 is not a text" },
+        { "idle time a text", R"({"idleSeconds": "long"})", "“idleSeconds” is not a number of seconds" },
+        { "windows not a list", R"({"apps": [{"pid": 4, "windows": {}}]})", "“windows” of app 1 is not a list" },
+        { "a position of one number", R"({"apps": [{"pid": 4, "windows": [{"AXChildren": [{"AXPosition": [1]}]}]}]})",
+            "“AXPosition” of child 1 of window 1 of app 1 is not two numbers" },
+        { "an unknown effect", R"({"apps": [{"pid": 4, "menus": [{"on": {"AXPress": [{"explode": "self"}]}}]}]})",
+            "effect 1 of “AXPress” of “on” of menu 1 of app 1 is none of" },
+        { "a launched app without pid", R"({"apps": [{"pid": 4, "menuBar": {"on": {"AXPress": [{"launch": {"name": "X"}}]}}}]})",
+            "an app launched by AXPress has no “pid”" },
     };
     for (const Case& c : cases) {
         writeDesktop(c.json);
