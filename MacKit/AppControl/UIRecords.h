@@ -120,7 +120,7 @@ struct UIElement {
     JSONValue toJSON() const;
 };
 
-// The answer of "mac.ui.read".
+// The answer of a window read.
 struct UISnapshot {
     QString snapshot;
     QString app;
@@ -136,7 +136,7 @@ struct UISnapshot {
     JSONValue toJSON() const;
 };
 
-// The answer of "mac.ui.screenshot".
+// The answer of a window picture.
 struct UIScreenshot {
     QString image; // the JPEG in standard Base64
     QString mimeType;
@@ -150,7 +150,7 @@ struct UIScreenshot {
     JSONValue toJSON() const;
 };
 
-// The answer of "mac.ui.act".
+// The answer of one act on an element.
 struct UIActResult {
     bool done = true;
     QString ref;
