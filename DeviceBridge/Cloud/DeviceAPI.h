@@ -48,6 +48,8 @@ public:
     const QUrl& baseURL() const { return m_baseURL; }
     const std::optional<QString>& appVersion() const { return m_appVersion; }
     const std::shared_ptr<TokenStore>& tokens() const { return m_tokens; }
+    // For a request of another shape than `send` builds (the helper's pair-code request).
+    const std::shared_ptr<HTTPTransport>& transport() const { return m_transport; }
 
     // The stored device token; not paired when there is none or it is empty.
     QString requireToken() const;

@@ -1,8 +1,8 @@
 #include "DeviceBridge/Async/Worker.h"
 #include "Platform/OpenSSLCleanup.h"
+#include "Platform/StopSignals.h"
 #include "Tandrel/Headless/HeadlessDevice.h"
 #include "Tandrel/Headless/HeadlessOptions.h"
-#include "Tandrel/Headless/StopSignals.h"
 
 #include <QCoreApplication>
 

@@ -16,14 +16,6 @@ const QByteArray HeadlessHarness::deviceToken = "secret-device-token-5f2a";
 const QByteArray HeadlessHarness::pairAnswer
     = R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":")" + deviceToken + R"("})";
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer guard(60'000);
-    while (!done() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
 HeadlessHarness::HeadlessHarness()
 {
     writeInfo(QStringLiteral(R"({"CFBundleIdentifier":"app.tandrel.test","CFBundleDisplayName":"Tandrel",)"
@@ -133,120 +125,22 @@ QStringList HeadlessHarness::activity() const
 
 std::string HeadlessHarness::failure(const QString& error, const char* code)
 {
-    return text(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
+    return test::failure(error, code);
 }
 
 std::string HeadlessHarness::success(JSONObject result)
 {
-    return text(JSONObject { { "ok", true }, { "result", std::move(result) } });
+    return test::success(std::move(result));
 }
 
 std::string HeadlessHarness::outcome(const std::optional<JSONValue>& message)
 {
-    if (!message)
-        return "no answer";
-    JSONObject kept;
-    for (const char* key : { "ok", "result", "error", "code" }) {
-        if (const auto value = (*message)[key])
-            kept.emplace(key, *value);
-    }
-    return text(std::move(kept));
+    return test::outcome(message);
 }
 
 std::string HeadlessHarness::text(JSONObject object)
 {
     return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString();
-}
-
-JobLink::JobLink(TestService& service)
-    : peer(service)
-{
-    peer.onText([this](WebSocketPeer::Link&, const QByteArray& text) {
-        const JSONValue message = JSONValue::parse(QByteArrayView(text));
-        const QString type = *message["type"]->string();
-        if (type == "got")
-            peer.sendText(JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "claimed" }, { "jobId", *message["jobId"] } })));
-        else if (type == "result") {
-            results.push_back(message);
-            firstResults.emplace(*message["jobId"]->string(), message);
-        }
-    });
-}
-
-void JobLink::send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
-{
-    peer.sendText(jobFrame(id, kind, std::move(args), autonomous, expiresAt));
-}
-
-std::optional<JSONValue> JobLink::ask(const QString& id, const QString& kind, JSONObject args, bool autonomous)
-{
-    send(id, kind, std::move(args), autonomous, liveUntil());
-    if (!waitUntil([&] { return firstResults.contains(id); }))
-        return std::nullopt;
-    return firstResults.at(id);
-}
-
-std::optional<JSONValue> JobLink::hello()
-{
-    if (!waitUntil([this] { return !peer.links().empty() && !peer.last().texts.empty(); }))
-        return std::nullopt;
-    return JSONValue::parse(QByteArrayView(peer.last().texts.front()));
-}
-
-QStringList JobLink::capabilities()
-{
-    QStringList names;
-    const auto message = hello();
-    const auto list = message ? (*message)["capabilities"] : std::nullopt;
-    if (list && list->array()) {
-        for (const JSONValue& name : *list->array())
-            names << *name.string();
-    }
-    return names;
-}
-
-QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
-{
-    JSONObject job { { "id", id }, { "kind", kind }, { "args", std::move(args) }, { "needsConfirm", false }, { "expiresAt", expiresAt } };
-    if (autonomous)
-        job.emplace("autonomous", true);
-    return JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "job" }, { "job", std::move(job) } }));
-}
-
-double liveUntil()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) + 600'000;
-}
-
-namespace {
-
-std::string jsonText(JSONObject object)
-{
-    return JSCompatibleJSON::utf8(JSONValue(std::move(object))).toStdString();
-}
-
-} // namespace
-
-std::string failure(const QString& error, const char* code)
-{
-    return jsonText(JSONObject { { "ok", false }, { "error", error }, { "code", code } });
-}
-
-std::string success(JSONObject result)
-{
-    return jsonText(JSONObject { { "ok", true }, { "result", std::move(result) } });
-}
-
-std::string outcome(const std::optional<JSONValue>& message)
-{
-    if (!message)
-        return "no answer";
-    JSONObject kept;
-    for (const char* key : { "ok", "result", "error", "code" }) {
-        if (const auto value = (*message)[key])
-            kept.emplace(key, *value);
-    }
-    return jsonText(std::move(kept));
 }
 
 } // namespace tandrel::test

@@ -1,4 +1,4 @@
-#include "Tandrel/Headless/StopSignals.h"
+#include "Platform/StopSignals.h"
 
 #include <QSocketNotifier>
 

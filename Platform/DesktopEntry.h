@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace tandrel {
+
+// The keys of one group of a desktop entry or a mimeapps.list, string escapes ("\s", "\n", "\t",
+// "\r", "\\") resolved. Localised keys ("Name[de]") are not kept.
+class DesktopEntry {
+public:
+    // None when the file cannot be read.
+    static std::optional<DesktopEntry> read(const QString& path, const QString& group = QStringLiteral("Desktop Entry"));
+
+    std::optional<QString> value(const QString& key) const;
+    // A list value split at ";", empty pieces dropped.
+    QStringList list(const QString& key) const;
+
+private:
+    std::map<QString, QString> m_values;
+};
+
+} // namespace tandrel
