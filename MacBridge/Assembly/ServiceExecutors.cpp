@@ -1,7 +1,8 @@
 #include "MacBridge/Assembly/ServiceExecutors.h"
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
-#include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Photos/PhotoExport.h"
+#include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Services/ServiceGate.h"
@@ -19,22 +20,11 @@ namespace tandrel {
 
 const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs");
 const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
-const QString ServiceExecutors::photoNeedsPhotosText
-    = QStringLiteral("Attaching a photo needs Photos turned on in the Tandrel app on this Mac.");
-
-namespace {
-
-QCoro::Task<QString> exportPhoto(QString)
+bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos)
 {
-    throw ExecutorError(ServiceExecutors::photoNeedsPhotosText, ErrorCode::failed);
-    co_return QString();
-}
-
-} // namespace
-
-bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches)
-{
-    return switches.isOn(AppleServices::switchKey(service));
+    if (!switches.isOn(AppleServices::switchKey(service)))
+        return false;
+    return service != AppleService::photos || (photos && PhotosExecutor::isAuthorized(*photos));
 }
 
 std::optional<QString> ServiceExecutors::iCloudDriveRoot(const QString& home)
@@ -69,7 +59,11 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     std::shared_ptr<ChatStore> chats = parts.chatStore;
     if (!chats)
         chats = std::make_shared<SQLiteCLIStore>(QDir(home).filePath(chatDatabase), parts.actions);
-    const AttachmentSources sources { driveRoot, parts.files, exportPhoto };
+    const std::shared_ptr<PhotoLibrary> photos = parts.photos ? parts.photos : PhotoLibrary::ofThisProcess();
+    const auto photosOn = [switches, photos] { return isOn(AppleService::photos, *switches(), photos.get()); };
+    add(std::make_shared<PhotosExecutor>(photos), AppleService::photos, photosOn);
+
+    const AttachmentSources sources { driveRoot, parts.files, PhotoExport(photos, photosOn) };
     auto messages = std::make_shared<MessagesExecutor>(std::move(chats), parts.actions, sources, home, messagesPollInterval);
     // A Messages switch found off also ends every time-limited allowance, so none outlives it.
     add(std::move(messages), AppleService::messages, [on = switchOf(AppleService::messages), &policy] {

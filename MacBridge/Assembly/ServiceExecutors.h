@@ -4,6 +4,7 @@
 #include "MacBridge/AirDrop/AirDropExecutor.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Files/FileAccess.h"
+#include "Platform/PhotoLibrary.h"
 
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
         std::optional<FileAccess> files;
         // Opens the AirDrop window for a file; the platform's AirDrop by default.
         AirDropExecutor::Share airdropShare;
+        // The photo library; this process's by default.
+        std::shared_ptr<PhotoLibrary> photos;
     };
 
     // The Messages history under the home folder.
@@ -49,13 +52,10 @@ public:
     // Seconds between re-reads while a Messages read waits for new messages.
     static constexpr double messagesPollInterval = 2.0;
 
-    // Until the Photos service exports photos, attaching one is refused with this.
-    static const QString photoNeedsPhotosText;
-
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 
-    // Whether the service's switch is on.
-    static bool isOn(AppleService service, const SwitchStore& switches);
+    // Whether the service's switch is on and, for Photos, access to the library is granted.
+    static bool isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos = nullptr);
     // The iCloud Drive folder when something is there, tested on every call.
     static std::optional<QString> iCloudDriveRoot(const QString& home);
 };

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
+#include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
@@ -24,10 +25,19 @@ namespace tandrel {
 
 namespace {
 
-// Until a service's own executor asks the platform, access is what the platform gives here: granted.
-QCoro::Task<bool> platformGrants(AppleService)
+// The photo library asks for itself; until the other services' executors ask the platform, access is
+// what the platform gives here: granted.
+QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService service)
 {
-    co_return true;
+    if (service != AppleService::photos)
+        co_return true;
+    QCoro::Task<bool> asking = PhotosExecutor::requestAccess(std::move(photos));
+    co_return co_await std::move(asking);
+}
+
+MacSettings::AccessRequest platformAccess(std::shared_ptr<PhotoLibrary> photos)
+{
+    return [photos](AppleService service) { return askPlatform(photos, service); };
 }
 
 } // namespace
@@ -37,8 +47,10 @@ AppModel::AppModel(Environment environment, QObject* parent)
     , m_environment(std::move(environment))
     , m_appName(m_environment.info.displayName())
 {
+    if (!m_environment.photos)
+        m_environment.photos = PhotoLibrary::ofThisProcess();
     if (!m_environment.access)
-        m_environment.access = platformGrants;
+        m_environment.access = platformAccess(m_environment.photos);
     if (!m_environment.actions)
         m_environment.actions = std::make_shared<MacActions>();
 
@@ -83,6 +95,7 @@ void AppModel::start()
     ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
+    services.photos = m_environment.photos;
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
             MacExecutors::install(registry, policy, mac);

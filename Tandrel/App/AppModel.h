@@ -5,6 +5,7 @@
 #include "Platform/Keychain.h"
 #include "Platform/LocalAuthentication.h"
 #include "Platform/PasskeyCeremony.h"
+#include "Platform/PhotoLibrary.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
@@ -47,8 +48,10 @@ public:
         std::shared_ptr<PasskeyCeremony> passkeys;
         // The person's confirmation; by default nobody can give it here.
         LocalAuthentication authentication;
-        // Access to a service's data; by default the platform grants it.
+        // Access to a service's data; by default the platform's answer (the photo library's for Photos).
         MacSettings::AccessRequest access;
+        // The photo library; by default this process's.
+        std::shared_ptr<PhotoLibrary> photos;
         // The outside programs and their runner; by default from the environment.
         std::shared_ptr<MacActions> actions;
         // By default the process's gate.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/PhotoLibrary.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tandrel {
+
+// A photo a job attaches, written to a file of its own: its first resource, in a new private folder
+// of the temporary folder, under the resource's own file name.
+class PhotoExport {
+public:
+    using IsOn = std::function<bool()>;
+
+    static const QString photosOffText;
+    static const QString noResourceText;
+    static const QString notLoadedText;
+
+    // `photosOn`: whether the Photos switch is on and access is granted, asked at every export.
+    PhotoExport(std::shared_ptr<PhotoLibrary> library, IsOn photosOn);
+
+    // The exported file's path; ExecutorError when the photo cannot be exported.
+    QCoro::Task<QString> operator()(QString id) const;
+
+private:
+    std::shared_ptr<PhotoLibrary> m_library;
+    IsOn m_photosOn;
+};
+
+} // namespace tandrel

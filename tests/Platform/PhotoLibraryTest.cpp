@@ -1,0 +1,142 @@
+#include "Platform/PhotoLibrary.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+using namespace tandrel;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray picture(QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Runs the event loop until the completion came, from whichever thread it came.
+std::optional<QString> perform(PhotoLibrary& library, const std::function<void(PhotoLibrary::Changes&)>& block)
+{
+    std::atomic<bool> done = false;
+    std::optional<QString> error;
+    library.performChanges(block, [&](std::optional<QString> outcome) {
+        error = std::move(outcome);
+        done = true;
+    });
+    QDeadlineTimer guard(10'000);
+    while (!done && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(done);
+    return error;
+}
+
+} // namespace
+
+TEST(PhotoLibrary, keepsPhotosAlbumsAndAccessAcrossRestarts)
+{
+    QTemporaryDir folder;
+    const QDateTime saved(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+    auto library = std::make_shared<PhotoLibrary>(folder.path(), LocalAuthentication(), [&] { return saved; });
+    EXPECT_FALSE(library->isAuthorized());
+    EXPECT_TRUE(library->albums(false).empty());
+    EXPECT_EQ(library->albums(true), (std::vector { PhotoLibrary::Album { library->albums(true).front().id, u"Favorites"_s, true } }));
+    ASSERT_TRUE(library->requestAccess());
+
+    QString png, jpeg, album;
+    EXPECT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) {
+        png = changes.createAsset(picture(QSize(600, 40), "PNG"));
+        jpeg = changes.createAsset(picture(QSize(30, 20), "JPEG"));
+        album = changes.createAlbum(u"Trips"_s);
+        EXPECT_TRUE(changes.addAssets(album, { jpeg, u"nobody"_s }));
+        EXPECT_FALSE(changes.addAssets(library->albums(true).front().id, { png })) << "a smart album takes no additions";
+    }),
+        std::nullopt);
+
+    const PhotoLibrary reopened(folder.path());
+    EXPECT_TRUE(reopened.isAuthorized());
+    const std::vector<PhotoLibrary::Asset> assets = reopened.assets(QStringList { png, jpeg });
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_EQ(assets[0], (PhotoLibrary::Asset { png, saved, PhotoLibrary::MediaType::image, 600, 40, false, 0, u"IMG_0001.PNG"_s }));
+    EXPECT_EQ(assets[1].resourceName, u"IMG_0002.JPG"_s);
+    EXPECT_EQ(reopened.albums(false), (std::vector { PhotoLibrary::Album { album, u"Trips"_s, false } }));
+    EXPECT_EQ(reopened.count(reopened.albums(false).front()), 1);
+    EXPECT_EQ(reopened.count(reopened.albums(true).front()), 0) << "no favourites yet";
+    EXPECT_TRUE(reopened.assets(QStringList { u"../library.json"_s, u"IMG_0001.PNG"_s }).empty()) << "ids are looked up, never opened";
+}
+
+TEST(PhotoLibrary, aChangeBlockWithBytesThatAreNoPictureChangesNothing)
+{
+    QTemporaryDir folder;
+    auto library = std::make_shared<PhotoLibrary>(folder.path());
+    EXPECT_EQ(perform(*library, [](PhotoLibrary::Changes& changes) {
+        changes.createAlbum(u"Kept out"_s);
+        changes.createAsset(picture(QSize(4, 4), "PNG"));
+        changes.createAsset("not a picture");
+    }),
+        u"The photo library can't read that image data."_s);
+    EXPECT_TRUE(library->albums(false).empty());
+    EXPECT_TRUE(library->assets(PhotoLibrary::Fetch {}).empty());
+}
+
+TEST(PhotoLibrary, deletedPhotosLeaveOnlyOnceThePersonAgrees)
+{
+    QTemporaryDir folder;
+    bool agree = false;
+    auto library = std::make_shared<PhotoLibrary>(
+        folder.path(), LocalAuthentication([&](const QString&) -> QCoro::Task<bool> { co_return agree; }));
+    QString id;
+    perform(*library, [&](PhotoLibrary::Changes& changes) { id = changes.createAsset(picture(QSize(4, 4), "PNG")); });
+
+    EXPECT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) { changes.deleteAssets({ id }); }), PhotoLibrary::deletionRefusedText);
+    EXPECT_EQ(library->assets(QStringList { id }).size(), 1u);
+    agree = true;
+    EXPECT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) { changes.deleteAssets({ id }); }), std::nullopt);
+    EXPECT_TRUE(library->assets(QStringList { id }).empty());
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"Originals/IMG_0001.PNG"_s)));
+    EXPECT_TRUE(QFile::exists(folder.filePath(u"Recently Deleted/IMG_0001.PNG"_s)));
+}
+
+TEST(PhotoLibrary, anImageRequestAnswersAPreviewThenThePictureFromAnotherThread)
+{
+    QTemporaryDir folder;
+    auto library = std::make_shared<PhotoLibrary>(folder.path());
+    QString id;
+    perform(*library, [&](PhotoLibrary::Changes& changes) { id = changes.createAsset(picture(QSize(400, 300), "PNG")); });
+
+    std::mutex lock;
+    std::vector<std::pair<QSize, bool>> answers;
+    std::atomic<bool> elsewhere = true;
+    library->requestImage(id, QSize(200, 150), [&](const QImage& image, bool degraded) {
+        elsewhere = elsewhere && QThread::currentThread() != QCoreApplication::instance()->thread();
+        std::lock_guard guard(lock);
+        answers.emplace_back(image.size(), degraded);
+    });
+    QDeadlineTimer guard(10'000);
+    while (!guard.hasExpired()) {
+        std::lock_guard held(lock);
+        if (answers.size() == 2)
+            break;
+    }
+    std::lock_guard held(lock);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].second);
+    EXPECT_LT(answers[0].first.width(), 200);
+    EXPECT_EQ(answers[1], std::pair(QSize(200, 150), false));
+    EXPECT_TRUE(elsewhere);
+}
