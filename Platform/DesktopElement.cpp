@@ -192,8 +192,19 @@ std::shared_ptr<DesktopElement> DesktopElement::read(const QJsonObject& object, 
         } else if (key == u"menu") {
             element->menu = read(objectOf(it.value(), what), Place::menu, pid, QStringLiteral("the menu of ") + where);
             element->menu->parent = element;
+        } else if (place == Place::window && key == u"layer") {
+            element->onScreen.layer = int(wholeOf(it.value(), what));
+        } else if (place == Place::window && (key == u"onScreen" || key == u"active")) {
+            if (!it.value().isBool())
+                throw DesktopFault(what + QStringLiteral(" is not true or false"));
+            (key == u"onScreen" ? element->onScreen.shown : element->onScreen.active) = it.value().toBool();
+        } else if (place == Place::window && key == u"picture") {
+            const QString picture = textOf(it.value(), what);
+            if (picture != u"plain" && picture != u"noise")
+                throw DesktopFault(what + QStringLiteral(" is neither “plain” nor “noise”"));
+            element->onScreen.noise = picture == u"noise";
         }
-        // Other keys belong to other readers of the file (a window's picture, say).
+        // Other keys belong to other readers of the file.
     }
     if (!element->attributes.contains(u"AXRole"_s) && place != Place::inside)
         element->attributes[u"AXRole"_s] = { defaultRole(place) };
@@ -248,14 +259,20 @@ std::shared_ptr<DesktopElement> DesktopElement::at(QPointF point)
             stack.push_back(child->get());
     }
     for (auto element = order.rbegin(); element != order.rend(); ++element) {
-        const AXValue* position = (*element)->attribute(QStringLiteral("AXPosition"));
-        const AXValue* size = (*element)->attribute(QStringLiteral("AXSize"));
-        const QPointF* origin = position ? std::get_if<QPointF>(&position->value) : nullptr;
-        const QSizeF* extent = size ? std::get_if<QSizeF>(&size->value) : nullptr;
-        if (origin && extent && !(*element)->dead && QRectF(*origin, *extent).contains(point))
+        const std::optional<QRectF> frame = (*element)->frame();
+        if (frame && !(*element)->dead && frame->contains(point))
             return (*element)->shared_from_this();
     }
     return nullptr;
+}
+
+std::optional<QRectF> DesktopElement::frame() const
+{
+    const AXValue* position = attribute(QStringLiteral("AXPosition"));
+    const AXValue* size = attribute(QStringLiteral("AXSize"));
+    const QPointF* origin = position ? std::get_if<QPointF>(&position->value) : nullptr;
+    const QSizeF* extent = size ? std::get_if<QSizeF>(&size->value) : nullptr;
+    return origin && extent ? std::optional(QRectF(*origin, *extent)) : std::nullopt;
 }
 
 void DesktopElement::append(std::shared_ptr<DesktopElement> child)

@@ -3,6 +3,7 @@
 #include "Platform/Accessibility.h"
 
 #include <QJsonObject>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,16 @@ public:
     bool dead = false;
     std::optional<double> messagingTimeout;
 
+    // How a window shows on screen: "layer" (0), "onScreen" (true), "active" (false) and "picture",
+    // "plain" (a flat colour with each element's frame outlined) or "noise" (seeded random pixels).
+    struct OnScreen {
+        int layer = 0;
+        bool shown = true;
+        bool active = false;
+        bool noise = false;
+    };
+    OnScreen onScreen;
+
     // A given attribute, or none.
     const AXValue* attribute(const QString& name) const;
     std::optional<QString> text(const QString& name) const;
@@ -76,6 +87,8 @@ public:
     // Calls visit on every element of the subtree, its menus included.
     template <class Visit>
     void forEach(Visit&& visit);
+    // The element's frame from "AXPosition" and "AXSize"; none without both.
+    std::optional<QRectF> frame() const;
     // Adopts a child as the last one.
     void append(std::shared_ptr<DesktopElement> child);
 };

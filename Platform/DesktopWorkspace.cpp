@@ -2,11 +2,13 @@
 
 #include "Platform/DesktopElement.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -60,6 +62,8 @@ E choice(const QJsonObject& object, const QString& key, const QString& where, E 
 struct DesktopWorkspace::Desktop {
     bool trusted = true;
     double idleSeconds = 3600;
+    double scale = 2;
+    bool screenRecording = true;
     std::optional<qint64> frontmost;
     std::map<QString, QString> globalDefaults;
     std::vector<Running> running;
@@ -81,6 +85,8 @@ DesktopWorkspace::DesktopWorkspace(const QString& dataFolder, const QString& hom
         Desktop desktop = read(path);
         m_trusted = desktop.trusted;
         m_idleSeconds = desktop.idleSeconds;
+        m_scale = desktop.scale;
+        m_screenRecording = desktop.screenRecording;
         m_frontmost = desktop.frontmost;
         m_globalDefaults = std::move(desktop.globalDefaults);
         m_running = std::move(desktop.running);
@@ -121,6 +127,16 @@ DesktopWorkspace::Desktop DesktopWorkspace::read(const QString& path)
         if (!idle.isDouble() || idle.toDouble() < 0)
             throw Fault(QStringLiteral("“idleSeconds” is not a number of seconds"));
         desktop.idleSeconds = idle.toDouble();
+    }
+    if (const QJsonValue scale = top.value(QStringLiteral("scale")); !scale.isUndefined()) {
+        if (!scale.isDouble() || !(scale.toDouble() > 0))
+            throw Fault(QStringLiteral("“scale” is not a number of pixels a point"));
+        desktop.scale = scale.toDouble();
+    }
+    if (const QJsonValue recording = top.value(QStringLiteral("screenRecording")); !recording.isUndefined()) {
+        if (!recording.isBool())
+            throw Fault(QStringLiteral("“screenRecording” is not true or false"));
+        desktop.screenRecording = recording.toBool();
     }
     if (const QJsonValue defaults = top.value(QStringLiteral("globalDefaults")); !defaults.isUndefined()) {
         if (!defaults.isObject())
@@ -650,6 +666,86 @@ std::optional<double> DesktopWorkspace::messagingTimeout(const AXElement& handle
     const std::lock_guard lock(m_lock);
     const auto element = std::static_pointer_cast<const DesktopElement>(handle);
     return element ? element->messagingTimeout : std::nullopt;
+}
+
+bool DesktopWorkspace::isAllowed()
+{
+    return m_screenRecording;
+}
+
+std::vector<ScreenCapture::Window> DesktopWorkspace::shareableWindows()
+{
+    const std::lock_guard lock(m_lock);
+    std::vector<Window> windows;
+    for (const Running& running : m_running) {
+        for (const auto& child : running.element->children) {
+            if (child->place != Place::window || !child->onScreen.shown)
+                continue;
+            windows.push_back({ quintptr(child.get()), running.app.pid, child->onScreen.layer, child->frame().value_or(QRectF()),
+                child->onScreen.active, child->text(QStringLiteral("AXTitle")) });
+        }
+    }
+    return windows;
+}
+
+double DesktopWorkspace::scale(const Window&)
+{
+    return m_scale;
+}
+
+QImage DesktopWorkspace::picture(const Window& window, QSize size)
+{
+    const std::lock_guard lock(m_lock);
+    const DesktopElement* shown = nullptr;
+    for (const Running& running : m_running) {
+        for (const auto& child : running.element->children) {
+            if (quintptr(child.get()) == window.id)
+                shown = child.get();
+        }
+    }
+    const std::optional<QRectF> frame = shown ? shown->frame() : std::nullopt;
+    if (!frame || size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    if (shown->onScreen.noise) {
+        // The same window always gives the same pixels, none of which a JPEG can predict.
+        QRandomGenerator random(quint32(window.ownerPid));
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+        return image;
+    }
+    image.fill(QColor(236, 236, 236));
+    const double sx = size.width() / frame->width();
+    const double sy = size.height() / frame->height();
+    const QRgb ink = qRgb(40, 40, 40);
+    const auto outline = [&](const QRectF& points) {
+        const QRect pixels = QRectF((points.x() - frame->x()) * sx, (points.y() - frame->y()) * sy, points.width() * sx,
+            points.height() * sy).toAlignedRect().intersected(image.rect());
+        if (pixels.isEmpty())
+            return;
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            image.setPixel(x, pixels.top(), ink);
+            image.setPixel(x, pixels.bottom(), ink);
+        }
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            image.setPixel(pixels.left(), y, ink);
+            image.setPixel(pixels.right(), y, ink);
+        }
+    };
+    std::vector<const DesktopElement*> stack(shown->children.size());
+    std::transform(shown->children.begin(), shown->children.end(), stack.begin(), [](const auto& child) { return child.get(); });
+    while (!stack.empty()) {
+        const DesktopElement* element = stack.back();
+        stack.pop_back();
+        if (const std::optional<QRectF> own = element->frame())
+            outline(*own);
+        for (const auto& child : element->children)
+            stack.push_back(child.get());
+    }
+    return image;
 }
 
 double DesktopWorkspace::inputIdleSeconds()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.h"
+#include "Platform/ScreenCapture.h"
 #include "Platform/Workspace.h"
 
 #include <QJsonObject>
@@ -18,7 +19,7 @@ class DesktopElement;
 // that does not read is reported on standard error and counts as none. Quitting and acting change
 // only the desktop in memory.
 //
-//   {"trusted": true, "frontmost": 12 or null, "idleSeconds": 3600,
+//   {"trusted": true, "frontmost": 12 or null, "idleSeconds": 3600, "scale": 2, "screenRecording": true,
 //    "globalDefaults": {"AppleInterfaceStyle": "Dark"},
 //    "apps": [{"pid": 12, "name": "Notes", "bundleId": "com.example.Notes",
 //              "activationPolicy": "regular" | "accessory" | "prohibited",
@@ -36,7 +37,9 @@ class DesktopElement;
 //   number instead of reading, setting or acting.
 // - Then the element's "on" effects for the action or attribute run in order.
 // - An element an effect removed, and every element of an app that quit, answers invalidElement.
-class DesktopWorkspace : public Workspace, public Accessibility {
+// Screen capture shares the windows on screen with their "AXPosition", "AXSize" and "AXTitle" and the
+// window keys of DesktopElement, at "scale" pixels a point, while "screenRecording" allows it.
+class DesktopWorkspace : public Workspace, public Accessibility, public ScreenCapture {
 public:
     static const QString fileName;
 
@@ -61,6 +64,11 @@ public:
     AXElement elementAtPoint(const AXElement& application, QPointF point) override;
     void setMessagingTimeout(const AXElement& element, double seconds) override;
     double inputIdleSeconds() override;
+
+    bool isAllowed() override;
+    std::vector<Window> shareableWindows() override;
+    double scale(const Window& window) override;
+    QImage picture(const Window& window, QSize size) override;
 
     // The time-out last set on the element; none when none was.
     std::optional<double> messagingTimeout(const AXElement& element) const;
@@ -96,6 +104,8 @@ private:
     QStringList m_folders;
     bool m_trusted = true;
     double m_idleSeconds = 3600;
+    double m_scale = 2;
+    bool m_screenRecording = true;
     std::map<QString, QString> m_globalDefaults;
     // One lock for the whole desktop: the running list and every element tree, which a quit, a
     // launch or an act may change from any job.

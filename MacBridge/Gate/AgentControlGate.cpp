@@ -186,6 +186,23 @@ void AgentControlGate::cancelWaiting()
     }
 }
 
+CancellationToken AgentControlGate::stopToken() const
+{
+    std::lock_guard lock(m_lock);
+    return m_stop;
+}
+
+void AgentControlGate::cancelRunning()
+{
+    CancellationToken stopped;
+    {
+        std::lock_guard lock(m_lock);
+        stopped = std::exchange(m_stop, CancellationToken());
+    }
+    // Outside the lock: the token's callbacks may come back to the gate.
+    stopped.cancel();
+}
+
 // Resumed from the event loop, never from inside the caller: cancelWaiting may come from any
 // thread, and a handed-over turn must not run the next action inside the previous one's frame.
 void AgentControlGate::finish(const std::shared_ptr<Waiter>& waiter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBridge/Async/CancellationToken.h"
 #include "DeviceBridge/Model/JSONValue.h"
 #include "MacBridge/Switches/SwitchStore.h"
 
@@ -47,6 +48,13 @@ public:
     // Ends the wait of every action still waiting for its turn with a refusal; admitted ones go on.
     void cancelWaiting();
 
+    // The token of the person's stop, which an action that runs for a while takes when it starts
+    // and looks at between its steps.
+    CancellationToken stopToken() const;
+    // The person's stop or a stored pause: cancels the token running actions took and hands out a
+    // fresh one to those that start later.
+    void cancelRunning();
+
 private:
     struct Waiter;
     class Turn;
@@ -64,6 +72,7 @@ private:
     mutable std::deque<double> m_admitted;
     std::deque<std::shared_ptr<Waiter>> m_waiting;
     bool m_busy = false;
+    CancellationToken m_stop;
 };
 
 } // namespace tandrel

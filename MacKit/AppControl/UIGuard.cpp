@@ -1,5 +1,7 @@
 #include "MacKit/AppControl/UIGuard.h"
 
+#include "MacKit/AppControl/UIReading.h"
+
 #include <QStringList>
 
 #include <array>
@@ -92,6 +94,26 @@ const QStringList appleSheetPrefixes { u"com.apple.passkit"_s, u"com.apple.passk
 const QStringList appleSheetNameFragments { u"passkituiservice"_s, u"apple pay"_s, u"securityagent"_s,
     u"coreautha"_s, u"authenticationservicesagent"_s, u"authenticationservices"_s, u"localauthentication"_s };
 
+const QStringList riskyWords { u"send"_s, u"delete"_s, u"remove"_s, u"erase"_s, u"trash"_s, u"buy"_s,
+    u"purchase"_s, u"pay"_s, u"order"_s, u"checkout"_s, u"subscribe"_s, u"unlock"_s, u"transfer"_s, u"submit"_s,
+    u"post"_s, u"publish"_s, u"confirm"_s, u"sign"_s, u"accept"_s, u"allow"_s, u"approve"_s, u"reply"_s,
+    u"forward"_s, u"share"_s, u"invite"_s, u"empty"_s, u"reset"_s, u"uninstall"_s, u"install"_s, u"senden"_s,
+    u"absenden"_s, u"löschen"_s, u"entfernen"_s, u"kaufen"_s, u"bezahlen"_s, u"zahlen"_s, u"bestellen"_s,
+    u"abonnieren"_s, u"entsperren"_s, u"überweisen"_s, u"bestätigen"_s, u"antworten"_s, u"weiterleiten"_s,
+    u"teilen"_s, u"zurücksetzen"_s, u"installieren"_s, u"envoyer"_s, u"supprimer"_s, u"effacer"_s, u"acheter"_s,
+    u"payer"_s, u"commander"_s, u"abonner"_s, u"déverrouiller"_s, u"virement"_s, u"valider"_s, u"confirmer"_s,
+    u"répondre"_s, u"transférer"_s, u"partager"_s, u"réinitialiser"_s, u"installer"_s, u"enviar"_s,
+    u"eliminar"_s, u"borrar"_s, u"excluir"_s, u"apagar"_s, u"comprar"_s, u"pagar"_s, u"pedir"_s,
+    u"suscribirse"_s, u"desbloquear"_s, u"transferir"_s, u"confirmar"_s, u"responder"_s, u"reenviar"_s,
+    u"compartir"_s, u"compartilhar"_s, u"restablecer"_s, u"instalar"_s, u"invia"_s, u"elimina"_s,
+    u"cancella"_s, u"acquista"_s, u"paga"_s, u"ordina"_s, u"abbonati"_s, u"sblocca"_s, u"trasferisci"_s,
+    u"conferma"_s, u"rispondi"_s, u"inoltra"_s, u"condividi"_s, u"ripristina"_s, u"installa"_s };
+
+bool isLetter(QChar c)
+{
+    return c.isLetter();
+}
+
 QString lowerBundle(const UIApp& app)
 {
     return app.bundleId.value_or(QString()).toLower();
@@ -168,6 +190,27 @@ bool UIGuard::isAppleSheet(const UIApp& app)
             return true;
     }
     return false;
+}
+
+bool UIGuard::isConsequential(const std::vector<std::optional<QString>>& texts)
+{
+    const QString padded = UIReading::paddedWords(texts, isLetter);
+    for (const QString& word : riskyWords) {
+        if (padded.contains(u' ' + word + u' '))
+            return true;
+    }
+    return false;
+}
+
+QString UIGuard::inUse(const QString& appName)
+{
+    return appName + u" is in use on this Mac right now, so nothing was done. Try again in a moment, or ask the person."_s;
+}
+
+QString UIGuard::noMenuInBackground(const QString& appName)
+{
+    return u"Opening a menu would draw it on the person's screen while "_s + appName
+        + u" is in the background, so it isn't done. Read the app with mac_read_app: pop-up menus, pickers and tab groups list their choices as text. Press or select a control that is listed. Nothing was done."_s;
 }
 
 bool UIGuard::isSecure(const QString& role, const std::optional<QString>& subrole)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace tandrel {
 
@@ -23,6 +24,17 @@ public:
     static bool isAppleSheet(const UIApp& app);
     // A secure text field, by its role or subrole.
     static bool isSecure(const QString& role, const std::optional<QString>& subrole);
+
+    // Input within this many seconds means the person is using the app in front.
+    static constexpr double takenWithinSeconds = 120;
+    // How long an act waits for the person to stop, in steps of half a second.
+    static constexpr double actWaitSeconds = 5;
+
+    // Whether the texts read like a consequential action: send, delete, buy, unlock and the like, in
+    // whole words.
+    static bool isConsequential(const std::vector<std::optional<QString>>& texts);
+    static QString inUse(const QString& appName);
+    static QString noMenuInBackground(const QString& appName);
 
     // The text with spaces and tabs trimmed from both ends; line breaks stay.
     static QString trimBlanks(const QString& text);

@@ -143,6 +143,7 @@ void AppModel::stopEverything()
 {
     m_environment.actions->runner().stopAll();
     gate().cancelWaiting();
+    gate().cancelRunning();
     m_log->add(ActivityLog::Kind::action, QStringLiteral("Stopped everything"));
 }
 

@@ -231,6 +231,17 @@ TEST_F(AgentControlGateTest, cancelWaitingEndsEveryWaitButNotTheAdmittedAction)
     EXPECT_EQ(log, (std::vector<QString> { QStringLiteral("a"), QStringLiteral("d") }));
 }
 
+TEST_F(AgentControlGateTest, theStopCancelsTheTokenRunningActionsTookAndHandsOutAFreshOne)
+{
+    const CancellationToken taken = gate.stopToken();
+    EXPECT_EQ(gate.stopToken(), taken) << "one token until the person stops";
+    gate.cancelRunning();
+    EXPECT_TRUE(taken.isCancelled());
+    const CancellationToken fresh = gate.stopToken();
+    EXPECT_FALSE(fresh.isCancelled());
+    EXPECT_NE(fresh, taken);
+}
+
 TEST_F(AgentControlGateTest, waitEndsAfterTheWaitLimit)
 {
     AgentControlGate quick({ [this] { return switches; }, [this] { return now; }, 60, 60min, 20ms });

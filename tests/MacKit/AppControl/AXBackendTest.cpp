@@ -2,6 +2,7 @@
 
 #include "MacKit/Actions/ActionError.h"
 #include "support/Await.h"
+#include "ActionFailure.h"
 #include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,6 @@ using test::findElement;
 using test::simulatedDesktop;
 
 namespace {
-
-template <typename T>
-QString failure(QCoro::Task<T> task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const ActionError& error) {
-        return error.message();
-    }
-    return u"no failure"_s;
-}
 
 class AXBackendTest : public testing::Test {
 protected:
@@ -144,7 +134,7 @@ TEST_F(AXBackendTest, performsEveryAction)
         { UIAction::press, u"Log", u"The app didn't accept “press” on that element (Accessibility error -25206). Read the app again and try another element."_s },
     };
     for (const Refused& r : refused)
-        EXPECT_EQ(failure(backend.perform(r.action, handle(QString::fromUtf16(r.title)), std::nullopt)), r.text);
+        EXPECT_EQ(test::actionFailure(backend.perform(r.action, handle(QString::fromUtf16(r.title)), std::nullopt)), r.text);
 }
 
 TEST_F(AXBackendTest, readsTheLiveElement)

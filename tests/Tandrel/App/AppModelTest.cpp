@@ -124,8 +124,11 @@ TEST_F(AppModelTest, PausingStopsEverythingAndKeepsTheFlag)
     GateQueue queue;
     queueAtGate(queue);
     auto program = stubbornProgram();
+    const CancellationToken running = gate.stopToken();
     model->setPaused(true);
     expectStopped(std::move(program), queue);
+    EXPECT_TRUE(running.isCancelled());
+    EXPECT_FALSE(gate.stopToken().isCancelled()) << "a fresh token for what starts later";
     EXPECT_TRUE(ScriptSwitches::store()->isOn("settings.agentControlPaused"));
     EXPECT_TRUE(gate.isPaused());
     EXPECT_EQ(model->pauseRevision(), 1);
@@ -142,8 +145,10 @@ TEST_F(AppModelTest, StopEndsEverythingWithoutPausing)
     GateQueue queue;
     queueAtGate(queue);
     auto program = stubbornProgram();
+    const CancellationToken running = gate.stopToken();
     model->stopEverything();
     expectStopped(std::move(program), queue);
+    EXPECT_TRUE(running.isCancelled());
     EXPECT_FALSE(gate.isPaused());
     EXPECT_EQ(model->pauseRevision(), 0);
     EXPECT_EQ(lines(), QStringList { "action: Stopped everything" });
@@ -154,7 +159,9 @@ TEST_F(AppModelTest, APauseThatCannotBeStoredChangesNothingElse)
     build(std::make_shared<LockedKeychain>());
     GateQueue queue;
     queueAtGate(queue);
+    const CancellationToken running = gate.stopToken();
     model->setPaused(true);
+    EXPECT_FALSE(running.isCancelled());
     EXPECT_FALSE(gate.isPaused());
     EXPECT_EQ(model->pauseRevision(), 0);
     ASSERT_EQ(lines().size(), 1);

@@ -1,0 +1,7 @@
+#include "MacKit/AppControl/WindowCapturer.h"
+
+namespace tandrel {
+
+WindowCapturer::~WindowCapturer() = default;
+
+} // namespace tandrel

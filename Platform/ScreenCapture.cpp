@@ -1,0 +1,7 @@
+#include "Platform/ScreenCapture.h"
+
+namespace tandrel {
+
+ScreenCapture::~ScreenCapture() = default;
+
+} // namespace tandrel
