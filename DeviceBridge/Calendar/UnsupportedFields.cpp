@@ -30,6 +30,13 @@ const QStringList& calendar()
     return names;
 }
 
+const QStringList& contacts()
+{
+    static const QStringList names { QStringLiteral("note"), QStringLiteral("image"), QStringLiteral("photo"),
+        QStringLiteral("linked"), QStringLiteral("relations") };
+    return names;
+}
+
 QStringList given(const QStringList& names, const JSONObject& args)
 {
     QStringList found;

@@ -12,6 +12,7 @@ namespace UnsupportedFields {
 
 const QStringList& reminders();
 const QStringList& calendar();
+const QStringList& contacts();
 
 // The names of the list, in list order, whose argument is given: present and neither false, the
 // empty text, an empty array nor null (0 and an empty object are given).

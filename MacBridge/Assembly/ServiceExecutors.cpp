@@ -1,5 +1,6 @@
 #include "MacBridge/Assembly/ServiceExecutors.h"
 
+#include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Drive/DriveExecutor.h"
 #include "DeviceBridge/Photos/PhotoExport.h"
 #include "DeviceBridge/Photos/PhotosExecutor.h"
@@ -78,6 +79,11 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     policy.setRule(ApprovalRule::serverFlag(), JobKind::messagesSend);
 
     add(std::make_shared<AirDropExecutor>(sources, parts.airdropShare), AppleService::airdrop, switchOf(AppleService::airdrop));
+    auto contacts = parts.contacts ? std::make_shared<ContactsExecutor>(parts.contacts) : std::make_shared<ContactsExecutor>();
+    // Contacts count as on only while the platform also grants access to them.
+    add(contacts, AppleService::contacts, [on = switchOf(AppleService::contacts), contacts = contacts.get()] {
+        return on() && contacts->isAuthorized();
+    });
 }
 
 } // namespace tandrel

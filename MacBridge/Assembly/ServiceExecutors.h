@@ -18,6 +18,7 @@ class AgentControlGate;
 class ApprovalPolicy;
 class ExecutorRegistry;
 class ChatStore;
+class ContactStore;
 class JobTracker;
 class MacActions;
 
@@ -45,6 +46,8 @@ public:
         AirDropExecutor::Share airdropShare;
         // The photo library; this process's by default.
         std::shared_ptr<PhotoLibrary> photos;
+        // The address book; this process's by default.
+        std::shared_ptr<ContactStore> contacts;
     };
 
     // The Messages history under the home folder.

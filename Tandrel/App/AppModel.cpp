@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
+#include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
@@ -25,14 +26,21 @@ namespace tandrel {
 
 namespace {
 
-// The photo library asks for itself; until the other services' executors ask the platform, access is
-// what the platform gives here: granted.
+// Photos and Contacts ask the platform through their executors; until the other services' executors
+// ask it, access is what the platform gives here: granted.
 QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService service)
 {
-    if (service != AppleService::photos)
-        co_return true;
-    QCoro::Task<bool> asking = PhotosExecutor::requestAccess(std::move(photos));
-    co_return co_await std::move(asking);
+    if (service == AppleService::photos) {
+        QCoro::Task<bool> asking = PhotosExecutor::requestAccess(std::move(photos));
+        co_return co_await std::move(asking);
+    }
+    if (service == AppleService::contacts) {
+        // A throw-away executor over this process's address book.
+        const ContactsExecutor contacts;
+        QCoro::Task<bool> asking = contacts.requestAccess();
+        co_return co_await std::move(asking);
+    }
+    co_return true;
 }
 
 MacSettings::AccessRequest platformAccess(std::shared_ptr<PhotoLibrary> photos)

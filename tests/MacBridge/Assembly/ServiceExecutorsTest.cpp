@@ -9,6 +9,7 @@
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacKit/Actions/MacActions.h"
+#include "Platform/MemoryContactStore.h"
 #include "support/Await.h"
 #include "support/ChatDatabase.h"
 
@@ -26,14 +27,16 @@ struct ServiceExecutorsTest : ::testing::Test {
     QTemporaryDir home;
     std::shared_ptr<MemorySwitchStore> switches = std::make_shared<MemorySwitchStore>();
     AgentControlGate gate { { [this] { return switches; }, [] { return 0.0; } } };
+    std::shared_ptr<MemoryContactStore> contacts = std::make_shared<MemoryContactStore>();
     ExecutorRegistry registry;
     double now = 1000;
     ApprovalPolicy policy { std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [this] { return now; } };
 
     void SetUp() override
     {
-        ServiceExecutors::install(registry, policy,
-            { nullptr, home.path(), [this] { return switches; }, &gate, std::make_shared<MacActions>(Programs()) });
+        ServiceExecutors::Parts parts { nullptr, home.path(), [this] { return switches; }, &gate, std::make_shared<MacActions>(Programs()) };
+        parts.contacts = contacts;
+        ServiceExecutors::install(registry, policy, parts);
     }
     static Job job(const char* kind, JSONObject args = {}) { return job(JobKind(kind), std::move(args)); }
     static Job job(JobKind kind, JSONObject args = {})
@@ -67,6 +70,20 @@ TEST_F(ServiceExecutorsTest, iCloudDriveStandsBehindItsSwitch)
     const JSONValue listing = awaitTask(drive->run(job("drive.list", { { QStringLiteral("path"), "" } })));
     ASSERT_TRUE(listing.find(QStringLiteral("entries")));
     EXPECT_EQ(listing.find(QStringLiteral("entries"))->array()->size(), 1u);
+}
+
+TEST_F(ServiceExecutorsTest, contactsAreOnOnlyWhileTheSwitchIsOnAndAccessIsGranted)
+{
+    const auto offered = [this] { return registry.capabilities().contains(QStringLiteral("contacts")); };
+    EXPECT_FALSE(offered());
+    switches->set(QStringLiteral("settings.service.contacts"), true);
+    EXPECT_FALSE(offered()) << "the platform has not granted access";
+    contacts->requestAccess();
+    EXPECT_TRUE(offered());
+    switches->set(QStringLiteral("settings.service.contacts"), false);
+    EXPECT_FALSE(offered());
+    EXPECT_EQ(policy.rule(JobKind::contactsSearch), (ApprovalRule { false, false, std::nullopt }));
+    EXPECT_EQ(policy.rule(JobKind::contactsDelete), (ApprovalRule { true, false, std::nullopt }));
 }
 
 TEST_F(ServiceExecutorsTest, iCloudDriveKindsGetTheirRules)
