@@ -2,6 +2,8 @@
 
 #include "TandrelDesign/Appearance.h"
 
+#include <utility>
+
 QColor tandrelColor(std::uint32_t rgb, double opacity)
 {
     const TandrelPalette::Components c = TandrelPalette::components(rgb);
@@ -39,4 +41,29 @@ QList<QColor> TandrelColor::silver()
 {
     return {silverHigh, silverMid, tandrelColor(TandrelPalette::silverLow, 0.9), silverMid,
             tandrelColor(TandrelPalette::silverHigh, 0.9)};
+}
+
+namespace {
+
+constexpr std::pair<TandrelTone, const char*> toneNames[] = {
+    {TandrelTone::ok, "ok"},         {TandrelTone::warn, "warn"},       {TandrelTone::danger, "danger"},
+    {TandrelTone::accent, "accent"}, {TandrelTone::neutral, "neutral"},
+};
+
+} // namespace
+
+QString toneName(TandrelTone tone)
+{
+    for (const auto& [known, name] : toneNames)
+        if (known == tone)
+            return QLatin1String(name);
+    return QStringLiteral("neutral");
+}
+
+TandrelTone toneNamed(const QString& name)
+{
+    for (const auto& [tone, known] : toneNames)
+        if (name == QLatin1String(known))
+            return tone;
+    return TandrelTone::neutral;
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QString>
 
 #include <cstdint>
 
@@ -71,3 +72,8 @@ enum class TandrelTone { ok, warn, danger, accent, neutral };
 
 // Accent text, not the accent fill, carries the accent tone: it is the one that reads as text.
 const TandrelDynamicColor& color(TandrelTone tone);
+
+// A tone by its name ("ok", "warn", "danger", "accent", "neutral"), as QML names tones; an unknown
+// name is neutral.
+QString toneName(TandrelTone tone);
+TandrelTone toneNamed(const QString& name);

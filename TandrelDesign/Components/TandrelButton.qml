@@ -19,14 +19,8 @@ Button {
     opacity: !enabled ? 0.45 : down ? 0.82 : 1
     scale: down ? 0.98 : 1
     // Only the capsule takes a press, not the corners of the frame around it.
-    containmentMask: QtObject {
-        function contains(point: point): bool {
-            const r = button.height / 2
-            const x = Math.max(r, Math.min(button.width - r, point.x))
-            const dx = point.x - x
-            const dy = point.y - r
-            return point.x >= 0 && point.x <= button.width && dx * dx + dy * dy <= r * r
-        }
+    containmentMask: TandrelCapsuleMask {
+        item: button
     }
 
     Behavior on opacity {

@@ -2,8 +2,8 @@
 
 #include "TandrelDesign/Painting/TandrelShape.h"
 
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 

@@ -9,7 +9,8 @@ namespace TandrelSymbols {
 
 const QStringList& names()
 {
-    // Risks, then places, then authentication, then the abilities of a connect request.
+    // Risks, then places, then authentication, then the abilities of a connect request, then what
+    // the approval, activity, sign-in and connect components draw.
     static const QStringList table {
         QStringLiteral("eye"),
         QStringLiteral("slider.horizontal.3"),
@@ -40,6 +41,18 @@ const QStringList& names()
         QStringLiteral("key"),
         QStringLiteral("dot.radiowaves.left.and.right"),
         QStringLiteral("checkmark"),
+        QStringLiteral("clock"),
+        QStringLiteral("xmark"),
+        QStringLiteral("exclamationmark"),
+        QStringLiteral("hourglass"),
+        QStringLiteral("person.badge.key"),
+        QStringLiteral("chevron.left.forwardslash.chevron.right"),
+        QStringLiteral("g.circle"),
+        QStringLiteral("desktopcomputer"),
+        QStringLiteral("iphone"),
+        QStringLiteral("chevron.right"),
+        QStringLiteral("pause.circle"),
+        QStringLiteral("pause.circle.fill"),
     };
     return table;
 }

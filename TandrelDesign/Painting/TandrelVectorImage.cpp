@@ -2,6 +2,7 @@
 
 #include "TandrelDesign/Painting/TandrelShape.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -42,9 +43,8 @@ void TandrelVectorImage::setSource(const QString& source)
     if (source == m_source)
         return;
     m_source = source;
-    m_renderer = std::make_unique<QSvgRenderer>(source);
-    if (!m_renderer->isValid())
-        qWarning("TandrelVectorImage: no drawing at %s", qPrintable(source));
+    // A missing image is an answer (valid is false), not a fault to report.
+    m_renderer = QFile::exists(source) ? std::make_unique<QSvgRenderer>(source) : nullptr;
     emit sourceChanged();
 }
 
@@ -56,9 +56,14 @@ void TandrelVectorImage::setTint(const QColor& tint)
     emit imageChanged();
 }
 
+bool TandrelVectorImage::valid() const
+{
+    return m_renderer && m_renderer->isValid();
+}
+
 qreal TandrelVectorImage::aspectRatio() const
 {
-    if (!m_renderer || !m_renderer->isValid() || m_renderer->viewBoxF().height() <= 0)
+    if (!valid() || m_renderer->viewBoxF().height() <= 0)
         return 1;
     return m_renderer->viewBoxF().width() / m_renderer->viewBoxF().height();
 }
@@ -66,7 +71,7 @@ qreal TandrelVectorImage::aspectRatio() const
 void TandrelVectorImage::paint(QPainter* painter)
 {
     const QRectF bounds = boundingRect();
-    if (!m_renderer || !m_renderer->isValid() || bounds.isEmpty())
+    if (!valid() || bounds.isEmpty())
         return;
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     if (m_cornerRadius > 0)

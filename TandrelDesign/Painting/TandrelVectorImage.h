@@ -22,6 +22,8 @@ class TandrelVectorImage : public QQuickPaintedItem {
     Q_PROPERTY(QColor tint READ tint WRITE setTint RESET resetTint NOTIFY imageChanged)
     Q_PROPERTY(bool crop MEMBER m_crop NOTIFY imageChanged)
     Q_PROPERTY(qreal cornerRadius MEMBER m_cornerRadius NOTIFY imageChanged)
+    // Whether the source holds a drawing: a name the app's images lack draws nothing.
+    Q_PROPERTY(bool valid READ valid NOTIFY sourceChanged)
     // The drawing's own proportions, for a layout that gives it one side.
     Q_PROPERTY(qreal aspectRatio READ aspectRatio NOTIFY sourceChanged)
 
@@ -35,6 +37,7 @@ public:
     void setTint(const QColor& tint);
     void resetTint() { setTint(QColor()); }
     qreal aspectRatio() const;
+    bool valid() const;
 
     void paint(QPainter* painter) override;
 

@@ -4,7 +4,6 @@
 #include "TandrelDesign/Painting/TandrelGradient.h"
 #include "TandrelDesign/TandrelColor.h"
 
-#include <QHash>
 
 TandrelColorQml::TandrelColorQml(QObject* parent)
     : QObject(parent)
@@ -55,9 +54,5 @@ double TandrelColorQml::tintOpacity() const
 
 QColor TandrelColorQml::tone(const QString& name) const
 {
-    static const QHash<QString, TandrelTone> tones{
-        {QStringLiteral("ok"), TandrelTone::ok},         {QStringLiteral("warn"), TandrelTone::warn},
-        {QStringLiteral("danger"), TandrelTone::danger}, {QStringLiteral("accent"), TandrelTone::accent},
-        {QStringLiteral("neutral"), TandrelTone::neutral}};
-    return color(tones.value(name, TandrelTone::neutral)).current();
+    return color(toneNamed(name)).current();
 }

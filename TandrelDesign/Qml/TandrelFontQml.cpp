@@ -3,11 +3,22 @@
 #include "TandrelDesign/TandrelFont.h"
 #include "TandrelDesign/TandrelType.h"
 
+#include <QHash>
+
 namespace {
 
 TandrelTypeRole roleNamed(const QString& name)
 {
     return TandrelType::named(name).value_or(TandrelType::body);
+}
+
+TandrelFont::TextWeight textWeightNamed(const QString& weight)
+{
+    if (weight == QLatin1String("medium"))
+        return TandrelFont::TextWeight::medium;
+    if (weight == QLatin1String("semibold"))
+        return TandrelFont::TextWeight::semibold;
+    return TandrelFont::TextWeight::regular;
 }
 
 } // namespace
@@ -54,10 +65,20 @@ QFont TandrelFontQml::display(double size) const
 
 QFont TandrelFontQml::text(double size, const QString& weight) const
 {
-    const TandrelFont::TextWeight textWeight = weight == QLatin1String("medium") ? TandrelFont::TextWeight::medium
-        : weight == QLatin1String("semibold")                                   ? TandrelFont::TextWeight::semibold
-                                                                                : TandrelFont::TextWeight::regular;
-    return TandrelFont::text(size, textWeight, TandrelFont::TextStyle::body);
+    return TandrelFont::text(size, textWeightNamed(weight), TandrelFont::TextStyle::body);
+}
+
+QFont TandrelFontQml::style(const QString& style, const QString& weight, const QString& forText) const
+{
+    using TandrelFont::TextStyle;
+    static const QHash<QString, TextStyle> styles{
+        {QStringLiteral("largeTitle"), TextStyle::largeTitle}, {QStringLiteral("title"), TextStyle::title},
+        {QStringLiteral("title2"), TextStyle::title2},         {QStringLiteral("title3"), TextStyle::title3},
+        {QStringLiteral("headline"), TextStyle::headline},     {QStringLiteral("subheadline"), TextStyle::subheadline},
+        {QStringLiteral("body"), TextStyle::body},             {QStringLiteral("callout"), TextStyle::callout},
+        {QStringLiteral("footnote"), TextStyle::footnote},     {QStringLiteral("caption"), TextStyle::caption},
+        {QStringLiteral("caption2"), TextStyle::caption2}};
+    return TandrelFont::style(styles.value(style, TextStyle::body), textWeightNamed(weight), forText);
 }
 
 QFont TandrelFontQml::tracked(QFont font, double tracking) const

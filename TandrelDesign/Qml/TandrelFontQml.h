@@ -32,6 +32,10 @@ public:
     Q_INVOKABLE QFont display(double size) const;
     // A text face at a size, by weight ("regular", "medium" or "semibold"; regular when unknown).
     Q_INVOKABLE QFont text(double size, const QString& weight = QStringLiteral("regular")) const;
+    // The font of a text style ("body", "footnote", "callout", ...; body when unknown) at a weight,
+    // for a text it must be able to draw.
+    Q_INVOKABLE QFont style(const QString& style, const QString& weight = QStringLiteral("regular"),
+                            const QString& forText = QString()) const;
     // The font with a letter spacing, in logical pixels.
     Q_INVOKABLE QFont tracked(QFont font, double tracking) const;
     // The letter spacing the role asks for, in logical pixels.

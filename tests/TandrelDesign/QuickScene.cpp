@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QQmlComponent>
 
 #include <cstdlib>
@@ -15,10 +16,10 @@ QuickScene::QuickScene(const QString& qml, int width, int height)
     component.setData(("import QtQuick\nimport TandrelDesign\n" + qml).toUtf8(), QUrl());
     m_object.reset(component.create());
     m_root = qobject_cast<QQuickItem*>(m_object.get());
-    if (!m_root) {
+    if (!m_object)
         m_errors = component.errorString();
+    if (!m_root)
         return;
-    }
     m_window.resize(width, height);
     m_root->setParentItem(m_window.contentItem());
     m_window.show();
@@ -53,13 +54,24 @@ QQuickItem* QuickScene::item(const QString& objectName) const
 
 QQuickItem* QuickScene::item(QQuickItem* within, const QString& objectName)
 {
-    return findItem(within, objectName);
+    return within ? findItem(within, objectName) : nullptr;
 }
 
 QImage QuickScene::grab()
 {
     wait(0);
     return m_window.grabWindow();
+}
+
+void QuickScene::click(QQuickItem* item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
+        QMouseEvent event(type, at, m_window.mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_window, &event);
+    }
+    wait(0);
 }
 
 void QuickScene::wait(int milliseconds)

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-// One QML item from source text (with QtQuick and TandrelDesign imported), drawn in an offscreen
+// One QML object (mostly an item) from source text (with QtQuick and TandrelDesign imported), drawn in an offscreen
 // window of a given size, for reading the grab at named points and the items' geometry.
 class QuickScene {
 public:
@@ -18,15 +18,19 @@ public:
     ~QuickScene();
 
     // Empty when the text did not compile; the reason goes to the test's output.
-    explicit operator bool() const { return m_root != nullptr; }
+    explicit operator bool() const { return m_object != nullptr; }
     QString errors() const { return m_errors; }
 
+    // The root as an item, or null for a root that is a plain object.
     QQuickItem* root() const { return m_root; }
+    QObject* object() const { return m_object.get(); }
     QQuickWindow& window() { return m_window; }
     // A descendant by object name, or null.
     QQuickItem* item(const QString& objectName) const;
     static QQuickItem* item(QQuickItem* within, const QString& objectName);
     QImage grab();
+    // A press and release of the left button at the item's centre.
+    void click(QQuickItem* item);
     // Lets bindings, animations and timers run for a while.
     static void wait(int milliseconds);
 

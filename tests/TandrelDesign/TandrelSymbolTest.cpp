@@ -6,7 +6,9 @@
 #include "TandrelDesign/Models/TandrelRisk.h"
 #include "TandrelDesign/Models/TandrelSource.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
 
@@ -42,6 +44,33 @@ TEST(TandrelSymbols, EverySymbolTheModelsNameIsDrawn)
     for (const char* scope : { "icloud", "devices", "wallet.read", "findmy", "account", "hidemyemail", "media",
              "keychain", "airdrop", "notes.read", "unknown.scope" })
         used.append(TandrelAbility::symbolOf(QLatin1String(scope)));
+    for (const QString& name : used)
+        EXPECT_FALSE(TandrelSymbols::file(name).isEmpty()) << qPrintable(name);
+}
+
+// Every symbol a component names in its source, and those its tables hold in other words.
+TEST(TandrelSymbols, EverySymbolTheComponentsNameIsDrawn)
+{
+    QStringList used { "faceid", "touchid", "opticid", "person.badge.key" };
+    // A quoted name after one of the fields that take a symbol, or both names of a choice between two.
+    const QRegularExpression named(QStringLiteral(
+        R"re(\b(?:symbol|systemName|fallback|name):\s*(?:[^"\n]*\?\s*)?"([a-z][a-z0-9.]*)"(?:\s*:\s*"([a-z][a-z0-9.]*)")?)re"));
+    QDirIterator components(QStringLiteral(":/qt/qml/TandrelDesign/Components"), { QStringLiteral("*.qml") });
+    int files = 0;
+    while (components.hasNext()) {
+        QFile file(components.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ++files;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& match : named.globalMatch(source))
+            for (int group : { 1, 2 })
+                if (match.hasCaptured(group))
+                    used.append(match.captured(group));
+    }
+    ASSERT_GT(files, 30) << "the components are compiled in";
+    for (const char* expected :
+        { "clock", "xmark", "hourglass", "desktopcomputer", "chevron.right", "pause.circle.fill" })
+        EXPECT_TRUE(used.contains(QLatin1String(expected))) << expected << " is found in the sources";
     for (const QString& name : used)
         EXPECT_FALSE(TandrelSymbols::file(name).isEmpty()) << qPrintable(name);
 }
