@@ -40,6 +40,11 @@ const char* unavailableReason(std::int32_t status)
 
 } // namespace
 
+bool KeychainItem::isNameable() const
+{
+    return !service.contains(QChar(0)) && !account.contains(QChar(0)) && !accessGroup.value_or(QString()).contains(QChar(0));
+}
+
 std::shared_ptr<Keychain> Keychain::platform()
 {
     if (sessionBusExists()) {

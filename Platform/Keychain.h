@@ -16,6 +16,8 @@ namespace tandrel {
 // answer any other negative number for a failure of its own.
 struct KeychainStatus {
     static constexpr std::int32_t success = 0;
+    // A request that names no item at all, such as a name holding U+0000.
+    static constexpr std::int32_t param = -50;
     static constexpr std::int32_t userCanceled = -128;
     static constexpr std::int32_t notAvailable = -25291;
     static constexpr std::int32_t authFailed = -25293;
@@ -37,6 +39,10 @@ struct KeychainItem {
     std::optional<QString> accessGroup;
 
     bool operator==(const KeychainItem&) const = default;
+
+    // No item of a real keychain can be named with U+0000 (the Secret Service passes names as C
+    // strings, which end there), so such a name names no item in any backing.
+    bool isNameable() const;
 };
 
 // What a listing tells of an item: never its secret.
@@ -69,11 +75,15 @@ class Keychain {
 public:
     virtual ~Keychain() = default;
 
-    // itemNotFound when there is no such item.
+    // itemNotFound when there is no such item. May ask the person (unlocking the keychain, or an item
+    // another app saved); userCanceled when they refuse.
     virtual KeychainRead read(const KeychainItem& item) const = 0;
+    // The same without ever asking anyone: interactionNotAllowed where a read would have to ask.
+    virtual KeychainRead silentRead(const KeychainItem& item) const = 0;
     // Every item of one class; a class without items is an empty listing, not a failure.
     virtual KeychainListing list(KeychainItemClass itemClass) const = 0;
-    // duplicateItem when the item exists already; the label may be absent.
+    // duplicateItem when the item exists already, param for a name no item can have; the label may
+    // be absent.
     virtual std::int32_t add(const KeychainItem& item, const QByteArray& secret,
         const std::optional<QString>& label = std::nullopt) = 0;
     // Replaces the secret of an existing item, keeping its label; itemNotFound when there is none.

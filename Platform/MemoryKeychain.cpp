@@ -8,7 +8,12 @@ MemoryKeychain::Key MemoryKeychain::keyOf(const KeychainItem& item)
     return { item.itemClass, item.service, item.account, item.accessGroup.value_or(QString()) };
 }
 
-KeychainRead MemoryKeychain::read(const KeychainItem& item) const
+MemoryKeychain::MemoryKeychain(Clock clock)
+    : m_clock(std::move(clock))
+{
+}
+
+KeychainRead MemoryKeychain::readLocked(const KeychainItem& item, std::int32_t askingStatus) const
 {
     std::lock_guard guard(m_lock);
     if (m_readRefusal != KeychainStatus::success)
@@ -16,7 +21,19 @@ KeychainRead MemoryKeychain::read(const KeychainItem& item) const
     const auto found = m_items.find(keyOf(item));
     if (found == m_items.end())
         return { KeychainStatus::itemNotFound, {} };
+    if (found->second.asking)
+        return { askingStatus, {} };
     return { KeychainStatus::success, found->second.secret };
+}
+
+KeychainRead MemoryKeychain::read(const KeychainItem& item) const
+{
+    return readLocked(item, KeychainStatus::userCanceled);
+}
+
+KeychainRead MemoryKeychain::silentRead(const KeychainItem& item) const
+{
+    return readLocked(item, KeychainStatus::interactionNotAllowed);
 }
 
 KeychainListing MemoryKeychain::list(KeychainItemClass itemClass) const
@@ -43,8 +60,9 @@ std::int32_t MemoryKeychain::add(const KeychainItem& item, const QByteArray& sec
     std::lock_guard guard(m_lock);
     if (m_writeRefusal != KeychainStatus::success)
         return m_writeRefusal;
-    const auto [where, added] = m_items.try_emplace(keyOf(item),
-        Stored { secret, label, QDateTime::currentDateTimeUtc() });
+    if (!item.isNameable())
+        return KeychainStatus::param;
+    const auto [where, added] = m_items.try_emplace(keyOf(item), Stored { secret, label, m_clock() });
     return added ? KeychainStatus::success : KeychainStatus::duplicateItem;
 }
 
@@ -57,7 +75,7 @@ std::int32_t MemoryKeychain::update(const KeychainItem& item, const QByteArray& 
     if (found == m_items.end())
         return KeychainStatus::itemNotFound;
     found->second.secret = secret;
-    found->second.modified = QDateTime::currentDateTimeUtc();
+    found->second.modified = m_clock();
     return KeychainStatus::success;
 }
 
@@ -66,9 +84,11 @@ std::int32_t MemoryKeychain::replace(const KeychainItem& item, const QByteArray&
     std::lock_guard guard(m_lock);
     if (m_writeRefusal != KeychainStatus::success)
         return m_writeRefusal;
+    if (!item.isNameable())
+        return KeychainStatus::param;
     auto& stored = m_items[keyOf(item)];
     stored.secret = secret;
-    stored.modified = QDateTime::currentDateTimeUtc();
+    stored.modified = m_clock();
     return KeychainStatus::success;
 }
 
@@ -78,6 +98,16 @@ std::int32_t MemoryKeychain::remove(const KeychainItem& item)
     if (m_writeRefusal != KeychainStatus::success)
         return m_writeRefusal;
     return m_items.erase(keyOf(item)) ? KeychainStatus::success : KeychainStatus::itemNotFound;
+}
+
+std::int32_t MemoryKeychain::markAsking(const KeychainItem& item)
+{
+    std::lock_guard guard(m_lock);
+    const auto found = m_items.find(keyOf(item));
+    if (found == m_items.end())
+        return KeychainStatus::itemNotFound;
+    found->second.asking = true;
+    return KeychainStatus::success;
 }
 
 void MemoryKeychain::refuseReads(std::int32_t status)

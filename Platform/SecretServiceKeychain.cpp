@@ -187,12 +187,17 @@ Found search(SecretCollection* collection, GHashTable* attributes, SecretSearchF
     return found;
 }
 
-// The unlocked collection and the items of exactly this identity in it.
-Found lookUp(const QString& alias, const KeychainItem& item, SecretSearchFlags flags)
+// The collection, unlocked unless told not to, and the items of exactly this identity in it. A name
+// holding U+0000 would be cut there on its way to the service and name another item.
+Found lookUp(const QString& alias, const KeychainItem& item, SecretSearchFlags flags, bool unlock = true)
 {
-    auto opened = open(alias, true);
+    if (!item.isNameable())
+        return { KeychainStatus::itemNotFound, {}, {} };
+    auto opened = open(alias, unlock);
     if (opened.status != KeychainStatus::success)
         return { opened.status, {}, {} };
+    if (!unlock && secret_collection_get_locked(opened.collection.get()))
+        return { KeychainStatus::interactionNotAllowed, {}, {} };
     auto found = search(opened.collection.get(), attributesOf(item).get(), flags);
     found.opened = std::move(opened);
     return found;
@@ -235,8 +240,18 @@ std::int32_t SecretServiceKeychain::check() const
 
 KeychainRead SecretServiceKeychain::read(const KeychainItem& item) const
 {
+    return readSecret(item, true);
+}
+
+KeychainRead SecretServiceKeychain::silentRead(const KeychainItem& item) const
+{
+    return readSecret(item, false);
+}
+
+KeychainRead SecretServiceKeychain::readSecret(const KeychainItem& item, bool unlock) const
+{
     std::lock_guard guard(serviceLock());
-    const auto found = lookUp(m_collection, item, SECRET_SEARCH_LOAD_SECRETS);
+    const auto found = lookUp(m_collection, item, SECRET_SEARCH_LOAD_SECRETS, unlock);
     if (found.status != KeychainStatus::success)
         return { found.status, {} };
     if (found.items.empty())
@@ -285,6 +300,8 @@ KeychainListing SecretServiceKeychain::list(KeychainItemClass itemClass) const
 std::int32_t SecretServiceKeychain::add(const KeychainItem& item, const QByteArray& secret,
     const std::optional<QString>& label)
 {
+    if (!item.isNameable())
+        return KeychainStatus::param;
     std::lock_guard guard(serviceLock());
     const auto found = lookUp(m_collection, item, SECRET_SEARCH_NONE);
     if (found.status != KeychainStatus::success)
@@ -311,6 +328,8 @@ std::int32_t SecretServiceKeychain::update(const KeychainItem& item, const QByte
 
 std::int32_t SecretServiceKeychain::replace(const KeychainItem& item, const QByteArray& secret)
 {
+    if (!item.isNameable())
+        return KeychainStatus::param;
     std::lock_guard guard(serviceLock());
     const auto found = lookUp(m_collection, item, SECRET_SEARCH_NONE);
     if (found.status != KeychainStatus::success)

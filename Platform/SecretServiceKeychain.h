@@ -22,6 +22,8 @@ public:
     std::int32_t check() const;
 
     KeychainRead read(const KeychainItem& item) const override;
+    // Never unlocks: a locked collection answers interactionNotAllowed.
+    KeychainRead silentRead(const KeychainItem& item) const override;
     KeychainListing list(KeychainItemClass itemClass) const override;
     std::int32_t add(const KeychainItem& item, const QByteArray& secret,
         const std::optional<QString>& label = std::nullopt) override;
@@ -30,6 +32,8 @@ public:
     std::int32_t remove(const KeychainItem& item) override;
 
 private:
+    KeychainRead readSecret(const KeychainItem& item, bool unlock) const;
+
     QString m_collection;
 };
 

@@ -5,10 +5,14 @@
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
+#include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
 #include "MacBridge/Files/FolderGrants.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
+#include "MacBridge/Keychain/LoginKeychain.h"
+#include "MacBridge/Keychain/NoRedirectSender.h"
 #include "MacBridge/Switches/KeychainSwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Actions/MacActions.h"
@@ -21,6 +25,9 @@
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
+#include <QUrl>
+
+#include <cstdio>
 
 namespace tandrel {
 
@@ -46,6 +53,25 @@ QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService
 MacSettings::AccessRequest platformAccess(std::shared_ptr<PhotoLibrary> photos)
 {
     return [photos](AppleService service) { return askPlatform(photos, service); };
+}
+
+// The information list's "BreachCheckRangeURL" when it is an https address ending in "/range/";
+// otherwise the public range API.
+QString breachCheckRangeURL(const AppInfo& info)
+{
+    const QString fallback = QString::fromLatin1(KeychainAudit::defaultRangeURL);
+    const auto found = info.members().find(QStringLiteral("BreachCheckRangeURL"));
+    if (found == info.members().end())
+        return fallback;
+    const QString* text = found->second.string();
+    const QUrl url(text ? *text : QString(), QUrl::StrictMode);
+    if (!text || !url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty()
+        || !text->endsWith(QStringLiteral("/range/"))) {
+        std::fprintf(stderr, "tandrel: \"BreachCheckRangeURL\" is not an https address ending in /range/, so the breach check uses %s\n",
+            qUtf8Printable(fallback));
+        return fallback;
+    }
+    return *text;
 }
 
 } // namespace
@@ -104,10 +130,14 @@ void AppModel::start()
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
     services.photos = m_environment.photos;
+    auto keychain = std::make_shared<KeychainExecutor>(keychainParts());
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
             MacExecutors::install(registry, policy, mac);
             ServiceExecutors::install(registry, policy, services);
+            // As it is: no keychain kind passes the agent-control gate, and each job asks the
+            // person itself unless it runs unattended.
+            registry.registerExecutor(keychain);
         },
         m_alwaysAllowed);
 
@@ -119,6 +149,22 @@ void AppModel::start()
             [bridge] { bridge->stopLink(); },
         },
         m_environment.events, m_environment.recheckEvery);
+}
+
+KeychainExecutor::Parts AppModel::keychainParts() const
+{
+    KeychainExecutor::Parts parts;
+    parts.store = std::make_shared<LoginKeychain>(m_environment.keychain);
+    parts.sender = std::make_shared<NoRedirectSender>();
+    parts.authenticate = [authentication = m_environment.authentication](QString reason) {
+        return authentication.authenticate(std::move(reason));
+    };
+    parts.log = m_log;
+    parts.isOn = [] { return ScriptSwitches::store()->isOn(ScriptSwitches::Key::keychain); };
+    // No sign-in fill and no export picker on this machine yet: those jobs say so.
+    parts.bundleIdentifier = m_environment.info.identifier();
+    parts.rangeURL = breachCheckRangeURL(m_environment.info);
+    return parts;
 }
 
 void AppModel::switchesChanged()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceBridge/Model/AppInfo.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "Platform/Defaults.h"
 #include "Platform/Keychain.h"
 #include "Platform/LocalAuthentication.h"
@@ -91,6 +92,7 @@ signals:
 
 private:
     AgentControlGate& gate() const;
+    KeychainExecutor::Parts keychainParts() const;
 
     Environment m_environment;
     QString m_appName;
