@@ -22,7 +22,7 @@ namespace tandrel {
 // durably and kept across restarts; a fresh library is empty. It holds the albums the person made
 // and one smart album, "Favorites", of the favourite photos. Identifiers are looked up in the index
 // and never become paths. Reads block on the file system briefly; image requests and changes answer
-// from another thread.
+// from another thread. Made with std::make_shared: a change keeps the library until it completes.
 class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
 public:
     // The numbers are the platform's own.

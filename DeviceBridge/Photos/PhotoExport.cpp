@@ -30,10 +30,7 @@ namespace {
 
 QString exportNow(const PhotoLibrary& library, const QString& id)
 {
-    const std::vector<PhotoLibrary::Asset> found = library.assets(QStringList { id });
-    if (found.empty())
-        refuse(PhotosExecutor::noPhotoText);
-    const PhotoLibrary::Asset& asset = found.front();
+    const PhotoLibrary::Asset asset = PhotosExecutor::findPhoto(library, id);
     if (asset.resourceName.isEmpty())
         refuse(PhotoExport::noResourceText);
     QString name = QFileInfo(asset.resourceName).fileName();

@@ -202,6 +202,25 @@ PhotoLibrary::Album PhotosExecutor::findAlbum(const PhotoLibrary& library, const
     refuse(u"No album named “"_s + album + u"”. List them with photos_list_albums."_s);
 }
 
+PhotoLibrary::Asset PhotosExecutor::findPhoto(const PhotoLibrary& library, const QString& id)
+{
+    std::vector<Asset> found = library.assets(QStringList { id });
+    if (found.empty())
+        refuse(noPhotoText);
+    return std::move(found.front());
+}
+
+std::optional<QByteArray> PhotosExecutor::jpegData(const QImage& image, const JpegEncoder& encoder)
+{
+    // A step that cannot encode counts as one too large.
+    for (const int quality : qualitySteps) {
+        std::optional<QByteArray> jpeg = encoder(image, quality);
+        if (jpeg && jpeg->size() < jpegLimit)
+            return jpeg;
+    }
+    return std::nullopt;
+}
+
 QString PhotosExecutor::photoNames(const std::vector<Asset>& assets)
 {
     const QLocale locale;
@@ -271,11 +290,8 @@ QCoro::Task<JSONValue> PhotosExecutor::run(const Job& job)
 QCoro::Task<JSONValue> PhotosExecutor::getPhoto(Args args) const
 {
     const QString id = args.need(u"id"_s);
-    QCoro::Task<std::vector<Asset>> finding = Async::onWorker([library = m_library, id] { return library->assets(QStringList { id }); });
-    const std::vector<Asset> found = co_await std::move(finding);
-    if (found.empty())
-        refuse(noPhotoText);
-    const Asset asset = found.front();
+    QCoro::Task<Asset> finding = Async::onWorker([library = m_library, id] { return findPhoto(*library, id); });
+    const Asset asset = co_await std::move(finding);
 
     const int most = maxPixels(args.string(u"size"_s).value_or(u"medium"_s));
     const int longest = std::max({ asset.pixelWidth, asset.pixelHeight, 1 });
@@ -293,14 +309,8 @@ QCoro::Task<JSONValue> PhotosExecutor::getPhoto(Args args) const
     if (!image || image->isNull())
         refuse(notLoadedText);
 
-    QCoro::Task<std::optional<QByteArray>> encoding = Async::onWorker([encoder = m_encoder, image = *image]() -> std::optional<QByteArray> {
-        for (const int quality : qualitySteps) {
-            const std::optional<QByteArray> jpeg = encoder(image, quality);
-            if (jpeg && jpeg->size() < jpegLimit)
-                return jpeg;
-        }
-        return std::nullopt;
-    });
+    QCoro::Task<std::optional<QByteArray>> encoding
+        = Async::onWorker([encoder = m_encoder, image = *image] { return jpegData(image, encoder); });
     const std::optional<QByteArray> jpeg = co_await std::move(encoding);
     if (!jpeg)
         refuse(tooLargeText);

@@ -51,6 +51,11 @@ public:
     // The album of that identifier, else the first album the person made, then the first smart
     // album, whose title is the text in any letter case. ExecutorError when none is. Blocks.
     static PhotoLibrary::Album findAlbum(const PhotoLibrary& library, const QString& album);
+    // The photo of that identifier; ExecutorError when there is none. Blocks.
+    static PhotoLibrary::Asset findPhoto(const PhotoLibrary& library, const QString& id);
+    // The first encoding, from the highest quality step down, that is under the limit; none when
+    // none is.
+    static std::optional<QByteArray> jpegData(const QImage& image, const JpegEncoder& encoder);
     // At most five names, each the photo's file name and its date in the person's locale, then how
     // many more there are.
     static QString photoNames(const std::vector<PhotoLibrary::Asset>& assets);

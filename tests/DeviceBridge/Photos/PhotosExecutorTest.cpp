@@ -6,6 +6,7 @@
 #include "support/Await.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -93,6 +94,15 @@ TEST_F(PhotosExecutorTest, theQualityStepsDownAndAPictureThatNeverFitsIsRefused)
     PhotosExecutor never(library, [](const QImage&, int) { return std::optional(QByteArray(400000, 'j')); });
     EXPECT_EQ(executorErrorOf(never.run(photosJob(JobKind::photosGet, { { "id", id } }))),
         ExecutorError(u"That photo is too large to send at this size. Ask for a smaller size."_s, ErrorCode::failed));
+}
+
+TEST_F(PhotosExecutorTest, aPhotoWhoseFileCannotBeReadIsNotHandedOver)
+{
+    const QString id = save(QSize(10, 10));
+    QFile::resize(folder.filePath(u"Originals/IMG_0001.PNG"_s), 10);
+    EXPECT_EQ(refusal(JobKind::photosGet, { { "id", id } }),
+        ExecutorError(u"The photo could not be loaded (it may still be downloading from iCloud)."_s, ErrorCode::failed));
+    EXPECT_EQ(refusal(JobKind::photosGet, { { "id", "nobody" } }), ExecutorError(u"No photo with that id."_s, ErrorCode::failed));
 }
 
 TEST_F(PhotosExecutorTest, deletionWaitsForThePersonsYes)
