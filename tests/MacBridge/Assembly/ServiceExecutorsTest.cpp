@@ -28,6 +28,7 @@ struct ServiceExecutorsTest : ::testing::Test {
     std::shared_ptr<MemorySwitchStore> switches = std::make_shared<MemorySwitchStore>();
     AgentControlGate gate { { [this] { return switches; }, [] { return 0.0; } } };
     std::shared_ptr<MemoryContactStore> contacts = std::make_shared<MemoryContactStore>();
+    std::shared_ptr<PhotoLibrary> photos = std::make_shared<PhotoLibrary>(home.filePath(QStringLiteral("photos")));
     ExecutorRegistry registry;
     double now = 1000;
     ApprovalPolicy policy { std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [this] { return now; } };
@@ -36,6 +37,7 @@ struct ServiceExecutorsTest : ::testing::Test {
     {
         ServiceExecutors::Parts parts { nullptr, home.path(), [this] { return switches; }, &gate, std::make_shared<MacActions>(Programs()) };
         parts.contacts = contacts;
+        parts.photos = photos;
         ServiceExecutors::install(registry, policy, parts);
     }
     static Job job(const char* kind, JSONObject args = {}) { return job(JobKind(kind), std::move(args)); }
@@ -158,4 +160,17 @@ TEST_F(ServiceExecutorsTest, theApprovalOfASendShowsWhatTheMessagesExecutorSaysA
     EXPECT_EQ(awaitTask(messages->approvalDetail(send)),
         (ApprovalDetail { QStringLiteral("To: +1 555 0100 by iMessage (a new conversation)\n\nText:\nOn my way"), std::nullopt, {} }))
         << "not the one-line description the gate would give";
+}
+
+TEST_F(ServiceExecutorsTest, photosCountAsOnOnlyWhileTheirSwitchIsOnAndAccessIsGiven)
+{
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("photos")));
+    switches->set(QStringLiteral("settings.service.photos"), true);
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("photos"))) << "no access to the library yet";
+    ASSERT_TRUE(photos->requestAccess());
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("photos")));
+
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("airdrop")));
+    switches->set(QStringLiteral("settings.service.airdrop"), true);
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("airdrop")));
 }
