@@ -81,10 +81,24 @@ QString trimmedOfMarks(const QString& text)
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + first, last - first);
 }
 
+double entropyOf(const QStringList& chars)
+{
+    bool lower = false, upper = false, digit = false, other = false;
+    for (const QString& c : chars) {
+        const char32_t first = c.at(0).isHighSurrogate() && c.size() > 1 ? QChar::surrogateToUcs4(c.at(0), c.at(1)) : c.at(0).unicode();
+        lower = lower || QChar::isLower(first);
+        upper = upper || QChar::isUpper(first);
+        digit = digit || QChar::isNumber(first);
+        other = other || (!QChar::isLetter(first) && !QChar::isNumber(first));
+    }
+    const int pool = (lower ? 26 : 0) + (upper ? 26 : 0) + (digit ? 10 : 0) + (other ? 33 : 0);
+    return pool == 0 ? 0.0 : double(chars.size()) * std::log2(double(pool));
+}
+
 int rank(const QString& flag)
 {
-    static const QHash<QString, int> order { { breachedFlag, 0 }, { reusedFlag, 1 }, { weakFlag, 2 }, { oldFlag, 3 } };
-    return order.value(flag, 9);
+    static const QHash<QString, int> flagOrder { { breachedFlag, 0 }, { reusedFlag, 1 }, { weakFlag, 2 }, { oldFlag, 3 } };
+    return flagOrder.value(flag, 9);
 }
 
 } // namespace
@@ -128,7 +142,7 @@ QStringList weakReasons(const QString& password, const QString& account, const s
             reasons << websiteReason;
     }
 
-    if (reasons.isEmpty() && entropyBits(password) < 50.0)
+    if (reasons.isEmpty() && entropyOf(chars) < 50.0)
         reasons << entropyReason;
     return reasons;
 }
@@ -168,17 +182,7 @@ std::optional<QString> siteName(const QString& website)
 
 double entropyBits(const QString& password)
 {
-    bool lower = false, upper = false, digit = false, other = false;
-    const QStringList chars = characters(password);
-    for (const QString& c : chars) {
-        const char32_t first = c.toUcs4().value(0);
-        lower = lower || QChar::isLower(first);
-        upper = upper || QChar::isUpper(first);
-        digit = digit || QChar::isNumber(first);
-        other = other || (!QChar::isLetter(first) && !QChar::isNumber(first));
-    }
-    const int pool = (lower ? 26 : 0) + (upper ? 26 : 0) + (digit ? 10 : 0) + (other ? 33 : 0);
-    return pool == 0 ? 0.0 : double(chars.size()) * std::log2(double(pool));
+    return entropyOf(characters(password));
 }
 
 std::vector<Finding> findings(const std::vector<Entry>& entries, const std::optional<std::map<QString, qint64>>& breaches,
@@ -209,7 +213,7 @@ std::vector<Finding> findings(const std::vector<Entry>& entries, const std::opti
         finding.weakReasons = weakReasons(entry.secret, entry.account, entry.website ? entry.website : std::optional(entry.title));
         if (!finding.weakReasons.isEmpty())
             finding.flags << weakFlag;
-        if (entry.modified && entry.modified->msecsTo(now) > oldAfterSeconds * 1000)
+        if (entry.modified && entry.modified->msecsTo(now) > oldAfter * 1000)
             finding.flags << oldFlag;
         if (!finding.flags.isEmpty())
             found.push_back(std::move(finding));

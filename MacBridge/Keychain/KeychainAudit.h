@@ -45,7 +45,7 @@ struct Finding {
     JSONValue json() const;
 };
 
-inline constexpr qint64 oldAfterSeconds = 31'536'000; // 365 days
+inline constexpr qint64 oldAfter = 31'536'000; // seconds: 365 days
 inline constexpr std::size_t maxBreachChecks = 1000;
 inline constexpr qint64 maxExportBytes = 20'971'520;
 

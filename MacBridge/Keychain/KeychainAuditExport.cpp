@@ -15,9 +15,14 @@ namespace {
 
 // Whether the code units [start, end) form a user-perceived character of their own. Only the code
 // points next to it decide (a Prepend before, an Extend, ZWJ or SpacingMark after), so a small window
-// around it is enough and the whole text is never segmented.
+// around it is enough and the whole text is never segmented. No Prepend character comes before
+// U+0600 and none of the others before U+0300, so plain neighbours need no segmenting at all.
 bool standsAlone(const QString& text, qsizetype start, qsizetype end)
 {
+    const bool plainBefore = start == 0 || text[start - 1].unicode() < 0x0600;
+    const bool plainAfter = end == text.size() || text[end].unicode() < 0x0300;
+    if (plainBefore && plainAfter)
+        return true;
     const qsizetype from = std::max<qsizetype>(0, start - 2);
     const qsizetype to = std::min(text.size(), end + 2);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
@@ -81,44 +86,48 @@ std::vector<QStringList> csvRows(const QString& text)
     bool quoted = false;
     const qsizetype size = text.size();
     qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    // Units go to the cell in runs, from `run` up to the delimiter that ends them.
+    qsizetype run = i;
+    const auto takeRun = [&] { cell += QStringView(text).mid(run, i - run); };
+    const auto endCell = [&] { row << std::exchange(cell, QString()); };
     const auto endRow = [&] {
-        row << std::exchange(cell, QString());
+        endCell();
         if (!(row.size() == 1 && row.first().isEmpty()))
             rows.push_back(row);
         row.clear();
     };
-    // Each delimiter found is checked as a character of its own; every other unit goes to the cell.
+    // Each delimiter found is checked as a character of its own; every other unit stays in the run.
     while (i < size) {
         const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
+        if (!quoted && (c == u'\r' || c == u'\n')) {
             // Line breaks always stand alone; a carriage return and a line feed are one.
-            const qsizetype length = c == u'\r' && i + 1 < size && text[i + 1] == u'\n' ? 2 : 1;
-            if (quoted)
-                cell += text.mid(i, length);
-            else
-                endRow();
-            i += length;
+            takeRun();
+            endRow();
+            i += c == u'\r' && i + 1 < size && text[i + 1] == u'\n' ? 2 : 1;
+            run = i;
             continue;
         }
-        if ((c == u'"' || (c == u',' && !quoted)) && standsAlone(text, i, i + 1)) {
-            if (c == u',') {
-                row << std::exchange(cell, QString());
-            } else if (!quoted) {
-                quoted = true;
-            } else if (i + 1 == size) {
-                break;
-            } else if (text[i + 1] == u'"' && standsAlone(text, i + 1, i + 2)) {
-                cell += u'"';
-                ++i;
-            } else {
-                quoted = false;
-            }
+        if (!(c == u'"' || (c == u',' && !quoted)) || !standsAlone(text, i, i + 1)) {
             ++i;
             continue;
         }
-        cell += c;
-        ++i;
+        takeRun();
+        if (c == u',') {
+            endCell();
+        } else if (!quoted) {
+            quoted = true;
+        } else if (i + 1 == size) {
+            run = ++i;
+            break;
+        } else if (text[i + 1] == u'"' && standsAlone(text, i + 1, i + 2)) {
+            cell += u'"';
+            ++i;
+        } else {
+            quoted = false;
+        }
+        run = ++i;
     }
+    takeRun();
     if (!cell.isEmpty() || !row.isEmpty()) {
         row << cell;
         rows.push_back(row);

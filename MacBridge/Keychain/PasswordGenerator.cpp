@@ -31,7 +31,7 @@ QString randomPassword(qsizetype length, const RandomBytes& random)
         for (const char byte : random(length - password.size())) {
             const int value = static_cast<unsigned char>(byte);
             if (value < usableBytes && password.size() < length)
-                password += QChar(alphabet[value % alphabetSize]);
+                password += QChar(passwordAlphabet[value % alphabetSize]);
         }
     }
     return password;

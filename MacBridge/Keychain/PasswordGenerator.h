@@ -12,8 +12,8 @@ namespace tandrel {
 namespace PasswordGenerator {
 
 // 24 upper-case letters (no I, O), 25 lower-case (no l), the digits 2 to 9 and nine symbols.
-inline constexpr char16_t alphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789-_.!@#%+=";
-inline constexpr int alphabetSize = int(std::size(alphabet)) - 1;
+inline constexpr char16_t passwordAlphabet[] = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789-_.!@#%+=";
+inline constexpr int alphabetSize = int(std::size(passwordAlphabet)) - 1;
 
 // Gives that many random bytes; throws when the source fails.
 using RandomBytes = std::function<QByteArray(qsizetype count)>;

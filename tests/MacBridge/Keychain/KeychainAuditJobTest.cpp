@@ -203,7 +203,7 @@ TEST_F(KeychainAuditJobTest, ExportFailures)
 
 TEST_F(KeychainAuditJobTest, ABreachCheckOverNothingStillCountsAsRun)
 {
-    const JSONValue answer = audit({ { u"check_breaches"_s, true }, { u"source"_s, u"Passwords_Export"_s } });
+    const JSONValue answer = audit({ { u"check_breaches"_s, true }, { u"source"_s, u"PASSWORDS_EXPORT"_s } });
     EXPECT_TRUE(events.happened.isEmpty());
     EXPECT_EQ(text(answer[u"breach_check"_s]), "true");
     EXPECT_EQ(text(answer[u"source"_s]), "\"keychain\"");

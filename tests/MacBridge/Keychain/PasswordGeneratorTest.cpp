@@ -12,7 +12,7 @@ namespace {
 
 TEST(PasswordGeneratorTest, GivesTheLengthFromTheAlphabetOnly)
 {
-    const QString alphabet = QString::fromUtf16(PasswordGenerator::alphabet);
+    const QString alphabet = QString::fromUtf16(PasswordGenerator::passwordAlphabet);
     ASSERT_EQ(alphabet.size(), 66);
     std::set<QString> seen;
     for (const int length : { 12, 64, 128 }) {

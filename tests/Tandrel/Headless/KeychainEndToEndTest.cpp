@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JobKind.h"
+#include "MacKit/Crypto/SHA1.h"
 
 #include <gtest/gtest.h>
 
@@ -119,3 +120,71 @@ TEST_F(KeychainEndToEndTest, AJobApprovedElsewhereStillNeedsThePersonHere)
     ASSERT_TRUE(waitUntil([&] { return link.firstResults.contains("approved"); })) << errors.constData();
     EXPECT_EQ(outcome(link.firstResults.at("approved")), failure("The user didn't confirm with Touch ID or the Mac password.", "failed"));
 }
+
+TEST_F(KeychainEndToEndTest, AuditsWithTheBreachServiceTheInformationListNames)
+{
+    writeInfo(QStringLiteral(R"({"CFBundleIdentifier":"app.tandrel.test","CFBundleDisplayName":"Tandrel",)"
+                             R"("CFBundleShortVersionString":"1.0","CFBundleVersion":"7","BridgeConnectorURL":"%1",)"
+                             R"("BreachCheckRangeURL":"%2"})")
+                  .arg(service.url().toString(), service.url("/range/").toString()));
+    // The range API knows one password; every other prefix gets an empty answer.
+    const QString breached = "Tr0ub4dor&3-horse";
+    const QString digest = SHA1::upperHex(breached.toUtf8());
+    for (const QString& password : { QString("Tr0ub4dor&3-horse"), QString("Shared!Secret#42"), QString("abc") })
+        service.on("GET", "/range/" + SHA1::upperHex(password.toUtf8()).left(5).toLatin1(),
+            Reply { 200, password == breached ? digest.mid(5).toLatin1() + ":1234\r\n" : QByteArray(), {} });
+    startLinked({ "--on", "keychain" });
+
+    const auto add = [&](const char* service, const QString& value) {
+        return ask(JobKind::keychainAdd, { { "service", service }, { "account", "me" }, { "value", value } });
+    };
+    add("forum.example", breached);
+    add("bank.example", "Shared!Secret#42");
+    add("shop.example", "Shared!Secret#42");
+    add("notes.example", "abc");
+
+    const auto message = answer(JobKind::keychainAudit, { { "check_breaches", true } });
+    ASSERT_TRUE(message) << errors.constData();
+    const JSONValue result = (*message)["result"].value_or(JSONValue());
+    const auto part = [&](const char* key) { return JSCompatibleJSON::stringify(result[key].value_or(JSONValue())).toStdString(); };
+    EXPECT_EQ(part("summary"), R"({"breached":1,"old":0,"reused":2,"weak":1})") << outcome(message);
+    EXPECT_EQ(part("breach_check"), "true");
+    EXPECT_EQ(part("checked"), "4");
+    QStringList flags;
+    for (const JSONValue& finding : result["findings"].value_or(JSONValue()).arrayValue().value_or(JSONArray {}))
+        flags << *finding["title"]->string() + ":" + JSCompatibleJSON::stringify(*finding["flags"]) + ":"
+                + JSCompatibleJSON::stringify(finding["reused_group"].value_or(JSONValue()));
+    EXPECT_EQ(flags, (QStringList { R"(forum.example:["breached"]:null)", R"(bank.example:["reused"]:1)",
+                         R"(shop.example:["reused"]:1)", R"(notes.example:["weak"]:null)" }));
+    EXPECT_FALSE(part("note").empty());
+    EXPECT_EQ(part("not_checked_note"),
+        "\"Items another app saved: macOS asks the user before Tandrel may read each one, so they were skipped.\"");
+    EXPECT_EQ(JSCompatibleJSON::stringify(result).indexOf(digest.mid(5)), -1) << "no digest in the answer";
+
+    EXPECT_TRUE(waitUntil([&] {
+        return activity().contains("action: Checked 4 passwords in the keychain: 4 with problems (breach check on)");
+    })) << activity().join('\n').toStdString();
+    const auto asked = service.requests();
+    int ranges = 0;
+    for (const auto& request : asked) {
+        if (!request.target.startsWith("/range/"))
+            continue;
+        ++ranges;
+        EXPECT_EQ(request.target.size(), QByteArray("/range/").size() + 5) << request.target.constData();
+    }
+    EXPECT_EQ(ranges, 3) << "one request per prefix of the three distinct passwords";
+
+    EXPECT_EQ(ask(JobKind::keychainAudit, { { "source", "passwords_export" } }),
+        failure("This Mac can't open a Passwords export yet. Update the Tandrel app.", "failed"));
+}
+
+TEST_F(KeychainEndToEndTest, ARangeAddressThatIsNotHttpsIsIgnored)
+{
+    writeInfo(QStringLiteral(R"({"CFBundleIdentifier":"app.tandrel.test","CFBundleDisplayName":"Tandrel",)"
+                             R"("CFBundleShortVersionString":"1.0","CFBundleVersion":"7","BridgeConnectorURL":"%1",)"
+                             R"("BreachCheckRangeURL":"http://127.0.0.1:9/range/"})")
+                  .arg(service.url().toString()));
+    startLinked({ "--on", "keychain" });
+    EXPECT_TRUE(waitUntil([&] { return errors.contains("BreachCheckRangeURL"); })) << errors.constData();
+}
+
