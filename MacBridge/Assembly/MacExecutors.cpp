@@ -2,6 +2,8 @@
 
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "MacBridge/AppControl/AppControlExecutor.h"
+#include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
@@ -25,6 +27,16 @@ void MacExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& policy, c
     policy.setRule(ApprovalRule::serverFlag(), JobKind::macSystemStatus);
     for (const JobKind& kind : { JobKind::macSystemSet, JobKind::macSystemPower, JobKind::macAppsOpen, JobKind::macAppsQuit })
         policy.setRule(ApprovalRule::alwaysAskRule(), kind);
+
+    // The app-control kinds keep the policy's default, which asks every time; the executor's own
+    // gate then lets a job run that this Mac showed, that runs unattended, or that an always-allow
+    // decision covers.
+    if (parts.control) {
+        add(std::make_shared<AppControlExecutor>(parts.control, parts.alwaysAllowed, parts.ownBundleId, parts.log,
+            [&gate] { return gate.stopToken(); }));
+    }
+    if (const auto mac = std::dynamic_pointer_cast<MacAlwaysAllowStore>(parts.alwaysAllowed))
+        mac->removeAllChanges();
 }
 
 } // namespace tandrel

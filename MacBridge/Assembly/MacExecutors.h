@@ -9,11 +9,13 @@ namespace tandrel {
 
 class ActionLogger;
 class AgentControlGate;
+class AlwaysAllowStore;
 class ApprovalPolicy;
 class ExecutorRegistry;
 class JobTracker;
 class MacActions;
 class SystemBackend;
+class UIControl;
 
 // Builds the Mac's own executors at start-up, wraps each in Tracked, registers it and sets its
 // approval rules.
@@ -29,6 +31,11 @@ public:
         std::shared_ptr<ActionLogger> log;
         // This Mac through the Mac actions when none is given.
         std::shared_ptr<SystemBackend> system;
+        // App control; without it the app-control jobs have no executor.
+        std::shared_ptr<UIControl> control;
+        // The always-allow decisions the app-control executor consults; the Mac's own store also
+        // forgets every decision of a kind that changes things, at every start-up.
+        std::shared_ptr<AlwaysAllowStore> alwaysAllowed;
     };
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);

@@ -22,6 +22,7 @@ public:
     const std::shared_ptr<ProcessRunner>& sharedRunner() const { return m_runner; }
     const Programs& programs() const { return m_programs; }
     Workspace& workspace() const { return *m_workspace; }
+    const std::shared_ptr<Workspace>& sharedWorkspace() const { return m_workspace; }
 
     // The program's path; a program the table has none for cannot start, so this throws
     // ProcessRunner::LaunchError "“NAME” isn't available on this computer." as the runner would.

@@ -6,6 +6,8 @@
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "MacBridge/AppControl/AppControlExecutor.h"
+#include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
 #include "MacBridge/Files/FolderGrants.h"
@@ -16,8 +18,12 @@
 #include "MacBridge/Switches/KeychainSwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Actions/MacActions.h"
+#include "MacKit/AppControl/AXBackend.h"
+#include "MacKit/AppControl/SCKCapturer.h"
+#include "MacKit/AppControl/UIControl.h"
 #include "MacKit/Process/ProcessRunner.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
+#include "Platform/DesktopWorkspace.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
@@ -95,8 +101,16 @@ AppModel::AppModel(Environment environment, QObject* parent)
 
     QDir().mkpath(m_environment.supportFolder);
     m_log = std::make_shared<ActivityLog>(m_environment.supportFolder);
-    m_library = std::make_unique<ScriptLibrary>(m_environment.supportFolder);
-    m_alwaysAllowed = std::make_shared<DefaultsAlwaysAllowStore>(m_environment.defaults);
+    m_library = std::make_shared<ScriptLibrary>(m_environment.supportFolder);
+    m_alwaysAllowed = std::make_shared<MacAlwaysAllowStore>(m_library, std::make_shared<DefaultsAlwaysAllowStore>(m_environment.defaults),
+        &ScriptSwitches::store, m_environment.defaults);
+    // The one simulated desktop: the workspace of the Mac actions is also its Accessibility and its
+    // screen.
+    auto desktop = std::dynamic_pointer_cast<DesktopWorkspace>(m_environment.actions->sharedWorkspace());
+    if (!desktop)
+        desktop = DesktopWorkspace::ofThisProcess();
+    m_control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
+        std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
     m_running = std::make_shared<RunningJobs>();
 
     BridgeGlue::Parts parts;
@@ -126,6 +140,8 @@ void AppModel::start()
     if (m_lifecycle)
         return;
     MacExecutors::Parts mac { m_environment.actions, m_running, &gate(), m_environment.info.bundleIdentifier(), m_log };
+    mac.control = m_control;
+    mac.alwaysAllowed = m_alwaysAllowed;
     ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
@@ -169,8 +185,8 @@ KeychainExecutor::Parts AppModel::keychainParts() const
 
 void AppModel::switchesChanged()
 {
-    // Dropping the always-allowed app entries when app control goes off waits for the app-control
-    // store; the announcement does not.
+    if (!ScriptSwitches::store()->isOn(ScriptSwitches::Key::appControl))
+        m_alwaysAllowed->removeAllApps();
     m_bridge->announce();
 }
 

@@ -24,10 +24,12 @@ class BridgeGlue;
 class HTTPTransport;
 class Lifecycle;
 class MacActions;
+class MacAlwaysAllowStore;
 class RunningJobs;
 class ScriptLibrary;
 class SwitchStore;
 class SystemEvents;
+class UIControl;
 
 // The one application model: builds every service of the app in order and owns them. It wires; the
 // parts do the work.
@@ -77,9 +79,11 @@ public:
     MacActions& actions() { return *m_environment.actions; }
     BridgeGlue& bridge() { return *m_bridge; }
     RunningJobs& running() { return *m_running; }
+    MacAlwaysAllowStore& alwaysAllowed() { return *m_alwaysAllowed; }
     int pauseRevision() const { return m_pauseRevision; }
 
-    // After a switch changed: the bridge announces the capabilities anew when they differ.
+    // After a switch changed: with app control off the app and site decisions go; then the bridge
+    // announces the capabilities anew when they differ.
     void switchesChanged();
     // Keeps the pause flag; pausing also stops everything. A flag that cannot be stored changes
     // nothing else.
@@ -99,8 +103,9 @@ private:
     std::shared_ptr<SwitchStore> m_switches;
     std::unique_ptr<MacSettings> m_settings;
     std::shared_ptr<ActivityLog> m_log;
-    std::unique_ptr<ScriptLibrary> m_library;
-    std::shared_ptr<AlwaysAllowStore> m_alwaysAllowed;
+    std::shared_ptr<ScriptLibrary> m_library;
+    std::shared_ptr<MacAlwaysAllowStore> m_alwaysAllowed;
+    std::shared_ptr<UIControl> m_control;
     std::shared_ptr<RunningJobs> m_running;
     std::unique_ptr<BridgeGlue> m_bridge;
     std::unique_ptr<Lifecycle> m_lifecycle;

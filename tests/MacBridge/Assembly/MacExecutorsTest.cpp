@@ -2,8 +2,11 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
+#include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
+#include "MacBridge/AppControl/AppControlExecutor.h"
+#include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Framework/JobTracker.h"
 #include "MacBridge/Framework/Tracked.h"
@@ -14,7 +17,10 @@
 #include "MacBridge/System/MacSystem.h"
 #include "MacBridge/System/SystemExecutor.h"
 #include "MacKit/Actions/MacActions.h"
+#include "MacKit/AppControl/AXBackend.h"
+#include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopWorkspace.h"
+#include "Platform/MemoryDefaults.h"
 #include "support/Await.h"
 #include "support/Standins.h"
 
@@ -74,6 +80,41 @@ TEST(MacExecutors, registersTheShortcutsExecutorTrackedWithItsDefaultRules)
         JSONValue(JSONObject { { QStringLiteral("shortcuts"), JSONArray {} } }));
     EXPECT_EQ(tracker->starts, 1);
     EXPECT_EQ(tracker->finishes, 1);
+}
+
+TEST(MacExecutors, registersAppControlAndForgetsDecisionsThatChangeThingsAtEveryStart)
+{
+    QTemporaryDir folder;
+    auto switches = std::make_shared<MemorySwitchStore>();
+    auto defaults = std::make_shared<MemoryDefaults>();
+    auto allowed = std::make_shared<MacAlwaysAllowStore>(std::make_shared<ScriptLibrary>(folder.path()),
+        std::make_shared<DefaultsAlwaysAllowStore>(defaults), [switches] { return switches; }, defaults);
+    allowed->add(JobKind::macUIRead, QStringLiteral("com.example.Notes"));
+    switches->set(MacAlwaysAllowStore::switchKey(JobKind::macUIAct, QStringLiteral("com.example.Notes")), true);
+    defaults->setValue(MacAlwaysAllowStore::indexKey, QStringList { AlwaysAllowStore::combinedKey(JobKind::macUIAct, QStringLiteral("com.example.Notes")),
+        AlwaysAllowStore::combinedKey(JobKind::macUIRead, QStringLiteral("com.example.Notes")) });
+    auto desktop = std::make_shared<DesktopWorkspace>(folder.path(), folder.path());
+    auto control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), nullptr, std::make_shared<UISnapshotStore>([] { return 0.0; }));
+    AgentControlGate gate({ [switches] { return switches; }, [] { return 0.0; } });
+    ExecutorRegistry registry;
+    ApprovalPolicy policy(allowed, ApprovalPolicy::defaultRules(), [] { return 0.0; });
+    MacExecutors::Parts parts { std::make_shared<MacActions>(Programs()), nullptr, &gate, QStringLiteral("app.tandrel.test"),
+        std::make_shared<RecordingLog>() };
+    parts.control = control;
+    parts.alwaysAllowed = allowed;
+
+    MacExecutors::install(registry, policy, parts);
+    for (const JobKind& kind : { JobKind::macUIRead, JobKind::macUIAct, JobKind::macUIScreenshot, JobKind::macUISteps }) {
+        const auto executor = std::dynamic_pointer_cast<Tracked>(registry.executor(kind));
+        ASSERT_TRUE(executor) << kind.rawValue.toStdString();
+        EXPECT_TRUE(std::dynamic_pointer_cast<AppControlExecutor>(executor->inner()));
+        EXPECT_EQ(policy.rule(kind), ApprovalRule::alwaysAskRule()) << "no rule of its own: " << kind.rawValue.toStdString();
+    }
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("mac.ui")));
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("mac.ui.screen")));
+    EXPECT_EQ(defaults->stringList(MacAlwaysAllowStore::indexKey),
+        QStringList { AlwaysAllowStore::combinedKey(JobKind::macUIRead, QStringLiteral("com.example.Notes")) });
+    EXPECT_FALSE(switches->isOn(MacAlwaysAllowStore::switchKey(JobKind::macUIAct, QStringLiteral("com.example.Notes"))));
 }
 
 TEST(MacExecutors, registersTheSystemExecutorOnThisMacWithItsRules)

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Actions/MacActions.h"
@@ -138,6 +139,26 @@ TEST_F(AppModelTest, PausingStopsEverythingAndKeepsTheFlag)
     EXPECT_EQ(model->pauseRevision(), 2);
     EXPECT_EQ(lines(), (QStringList { "action: Stopped everything", "setting: AI agent control paused",
                            "setting: AI agent control resumed" }));
+}
+
+TEST_F(AppModelTest, SwitchingAppControlOffForgetsTheAppAndSiteDecisions)
+{
+    MacAlwaysAllowStore& allowed = model->alwaysAllowed();
+    const QString documents = folder.filePath("Documents");
+    ScriptSwitches::store()->set(ScriptSwitches::Key::appControl, true);
+    allowed.add(JobKind::macUIRead, "com.example.Notes");
+    allowed.add(JobKind::macSafariRead, "example.com");
+    allowed.add(JobKind::macFilesRead, documents);
+    model->switchesChanged();
+    EXPECT_EQ(allowed.all().size(), 3u) << "app control is on";
+
+    ScriptSwitches::store()->set(ScriptSwitches::Key::appControl, false);
+    model->switchesChanged();
+    EXPECT_EQ(allowed.all(), (std::vector<AlwaysAllowStore::Entry> { { JobKind::macFilesRead, documents } }));
+    EXPECT_FALSE(ScriptSwitches::store()->isOn(MacAlwaysAllowStore::switchKey(JobKind::macUIRead, "com.example.Notes")));
+    EXPECT_FALSE(ScriptSwitches::store()->isOn(MacAlwaysAllowStore::switchKey(JobKind::macSafariRead, "example.com")));
+    EXPECT_EQ(model->defaults().stringList(MacAlwaysAllowStore::indexKey),
+        QStringList { AlwaysAllowStore::combinedKey(JobKind::macFilesRead, documents) });
 }
 
 TEST_F(AppModelTest, StopEndsEverythingWithoutPausing)
