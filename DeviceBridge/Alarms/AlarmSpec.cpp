@@ -2,8 +2,8 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/PerceivedText.h"
-#include "DeviceBridge/Model/WallTime.h"
 #include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "Platform/WallTime.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/PerceivedText.h"
-#include "DeviceBridge/Model/WallTime.h"
 #include "DeviceBridge/Wording/ServiceText.h"
+#include "Platform/WallTime.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "DeviceBridge/Calendar/DateWords.h"
 
-#include "DeviceBridge/Model/WallTime.h"
+#include "Platform/WallTime.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "MacBridge/Assembly/ServiceExecutors.h"
 
+#include "DeviceBridge/Calendar/CalendarExecutor.h"
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Drive/DriveExecutor.h"
 #include "DeviceBridge/Photos/PhotoExport.h"
@@ -25,6 +26,8 @@ bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches, c
 {
     if (!switches.isOn(AppleServices::switchKey(service)))
         return false;
+    if (service == AppleService::calendar)
+        return CalendarExecutor::isAuthorized();
     return service != AppleService::photos || (photos && PhotosExecutor::isAuthorized(*photos));
 }
 
@@ -56,6 +59,8 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     add(std::make_shared<DriveExecutor>(driveRoot), AppleService::drive, switchOf(AppleService::drive));
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
+
+    add(std::make_shared<CalendarExecutor>(), AppleService::calendar, switchOf(AppleService::calendar));
 
     std::shared_ptr<ChatStore> chats = parts.chatStore;
     if (!chats)

@@ -57,7 +57,7 @@ public:
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 
-    // Whether the service's switch is on and, for Photos, access to the library is granted.
+    // Whether the service's switch is on and, for Photos and Calendar, access to their data is granted.
     static bool isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos = nullptr);
     // The iCloud Drive folder when something is there, tested on every call.
     static std::optional<QString> iCloudDriveRoot(const QString& home);

@@ -1,5 +1,6 @@
 #include "Tandrel/App/AppModel.h"
 
+#include "DeviceBridge/Calendar/CalendarExecutor.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
@@ -39,10 +40,15 @@ namespace tandrel {
 
 namespace {
 
-// Photos and Contacts ask the platform through their executors; until the other services' executors
-// ask it, access is what the platform gives here: granted.
+// Photos, Contacts and Calendar ask the platform through their executors; until the other services'
+// executors ask it, access is what the platform gives here: granted.
 QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService service)
 {
+    if (service == AppleService::calendar) {
+        CalendarExecutor calendar;
+        QCoro::Task<bool> asking = calendar.requestAccess();
+        co_return co_await std::move(asking);
+    }
     if (service == AppleService::photos) {
         QCoro::Task<bool> asking = PhotosExecutor::requestAccess(std::move(photos));
         co_return co_await std::move(asking);

@@ -51,7 +51,7 @@ void HeadlessHarness::start(const QStringList& arguments)
     else
         environment.remove("TANDREL_PROGRAMS");
     environment.insert("SSL_CERT_FILE", TestCertificates::trusted().caFile);
-    environment.insert("TZ", "UTC");
+    environment.insert("TZ", timeZone);
     environment.insert("LANG", "C.UTF-8");
     // The child's leak report reads the project's suppressions, however the test was started.
     const QString source = qEnvironmentVariable("TANDREL_SOURCE_DIR", QStringLiteral(TANDREL_SOURCE_DIR));

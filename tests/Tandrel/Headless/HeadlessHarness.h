@@ -59,6 +59,8 @@ protected:
     static std::string text(JSONObject object);
 
     QTemporaryDir home;
+    // The child's TZ.
+    QString timeZone = QStringLiteral("UTC");
     TestService service;
     QProcess program;
     QByteArray errors;

@@ -1,4 +1,4 @@
-#include "DeviceBridge/Model/WallTime.h"
+#include "Platform/WallTime.h"
 
 #include <QList>
 

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace tandrel {
+
+// The person's calendars and events as the platform keeps them, standing in for the Mac's calendar
+// store: "calendar.json" in the platform data folder, read afresh by every call and replaced whole
+// and durably by every change, so every store over the same folder sees the same data and a change
+// survives a restart. Events and calendars are handed out as copies: a change is seen only once it
+// is saved. Without the file the store is fresh: one writable calendar "Calendar", the default, in
+// the synced account "iCloud", and no events.
+class EventStore {
+public:
+    static const QString fileName;
+
+    enum class Entity { events, reminders };
+    // The authorization status once access was granted; 0 before it was asked for.
+    static constexpr int fullAccess = 3;
+
+    // The platform's account types: local 0, Exchange 1, CalDAV 2, MobileMe 3, subscribed 4, birthdays 5.
+    struct Source {
+        QString id;
+        QString title;
+        int type = 0;
+        bool operator==(const Source&) const = default;
+    };
+
+    // sRGB components from 0 to 1.
+    struct Color {
+        double red = 0;
+        double green = 0;
+        double blue = 0;
+        bool operator==(const Color&) const = default;
+    };
+
+    struct Calendar {
+        QString id; // given by the store when a new calendar is saved
+        QString title;
+        bool allowsChanges = true;
+        std::optional<QString> sourceId;
+        std::optional<Color> color;
+        bool supportsAvailability = true;
+        bool operator==(const Calendar&) const = default;
+    };
+
+    struct StructuredLocation {
+        std::optional<QString> title;
+        // A geographic point, with a radius in metres (0 or less: none).
+        struct Point {
+            double latitude = 0;
+            double longitude = 0;
+            bool operator==(const Point&) const = default;
+        };
+        std::optional<Point> point;
+        double radius = 0;
+        bool operator==(const StructuredLocation&) const = default;
+    };
+
+    enum class Proximity { none = 0, enter = 1, leave = 2 };
+
+    // At an absolute date, or at an offset in seconds from the item's time (negative: before it),
+    // or on arriving at or leaving a place.
+    struct Alarm {
+        std::optional<QDateTime> absoluteDate;
+        double relativeOffset = 0;
+        std::optional<StructuredLocation> location;
+        Proximity proximity = Proximity::none;
+        bool operator==(const Alarm&) const = default;
+    };
+
+    enum class Frequency { daily = 0, weekly = 1, monthly = 2, yearly = 3 };
+
+    // A recurrence rule. Weekdays are 1 (Sunday) to 7 (Saturday); days of the month count from the
+    // end when negative; set positions pick among a period's days. Ends at a date, after a count, or
+    // never.
+    struct Rule {
+        Frequency frequency = Frequency::daily;
+        int interval = 1;
+        QList<int> daysOfWeek;
+        QList<int> daysOfMonth;
+        QList<int> monthsOfYear;
+        QList<int> setPositions;
+        std::optional<QDateTime> until;
+        std::optional<qint64> count;
+        bool operator==(const Rule&) const = default;
+    };
+
+    // A day alone (year, month and day), or a wall time with its zone (none: the device's).
+    struct DateComponents {
+        std::optional<int> year;
+        std::optional<int> month;
+        std::optional<int> day;
+        std::optional<int> hour;
+        std::optional<int> minute;
+        std::optional<int> second;
+        std::optional<QString> timeZone;
+        bool operator==(const DateComponents&) const = default;
+    };
+
+    // What events and reminders share.
+    struct CalendarItem {
+        QList<Alarm> alarms;
+        QList<Rule> rules;
+        bool operator==(const CalendarItem&) const = default;
+    };
+
+    struct Attendee {
+        std::optional<QString> name;
+        std::optional<QString> url;
+        int status = 0; // pending 1 … in process 7, unknown 0
+        bool operator==(const Attendee&) const = default;
+    };
+
+    // An event, or one occurrence of a repeating event as a window query gives it (with the series'
+    // ids and its own occurrence date). A detached occurrence was changed on its own and keeps the
+    // series' ids.
+    struct Event : CalendarItem {
+        QString itemId; // the device id; given by the store when a new event is saved
+        QString eventId;
+        std::optional<QString> externalId;
+        std::optional<QString> title;
+        std::optional<QString> calendarId;
+        std::optional<QDateTime> start;
+        std::optional<QDateTime> end;
+        bool allDay = false;
+        std::optional<QString> timeZone; // none: floating, in the device's zone wherever it is
+        std::optional<QString> location;
+        std::optional<StructuredLocation> structuredLocation;
+        std::optional<QString> url;
+        std::optional<QString> notes;
+        int availability = 0; // busy 0, free 1, tentative 2, unavailable 3; -1 where not supported
+        std::optional<QDateTime> occurrenceDate;
+        bool detached = false;
+        QList<Attendee> attendees;
+        std::optional<QString> organizer;
+        bool operator==(const Event&) const = default;
+    };
+
+    // Which occurrences of a repeating event a save or removal touches.
+    enum class Span { thisEvent, futureEvents };
+
+    // The store's refusals and failures (a read-only calendar, an unreadable file).
+    class Error : public std::runtime_error {
+    public:
+        explicit Error(const QString& message);
+    };
+
+    explicit EventStore(QString folder);
+    // Over "tandrel-platform" in this process's data folder.
+    static EventStore ofThisProcess();
+
+    int authorizationStatus(Entity entity) const;
+    // Grants full access and keeps it. The answer (granted, or an error) comes once, from another
+    // thread.
+    using AccessAnswer = std::function<void(bool granted, std::optional<QString> error)>;
+    void requestFullAccess(Entity entity, AccessAnswer answer) const;
+
+    QList<Source> sources() const;
+    QList<Calendar> calendars() const;
+    std::optional<Calendar> calendar(const QString& id) const;
+    std::optional<Calendar> defaultCalendar() const;
+    // Gives a new calendar its id.
+    void saveCalendar(Calendar& calendar) const;
+
+    // The event's zone, or the device's for a floating event.
+    static QTimeZone zone(const Event& event);
+
+    // A new, unsaved event in the device's zone.
+    Event newEvent() const;
+    // By device id or event id: the series itself (its first occurrence) rather than a detached one.
+    std::optional<Event> item(const QString& itemId) const;
+    std::optional<Event> event(const QString& eventId) const;
+    // Every event with that external id, detached occurrences included, in creation order.
+    QList<Event> items(const QString& externalId) const;
+    // The events overlapping [start, end) in the given calendars (all without a list), in creation
+    // order, a repeating event once for each occurrence, an all-day event over its whole days.
+    QList<Event> events(
+        const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& calendarIds) const;
+
+    // Saves a new or changed event; an occurrence of a series is saved alone ("this", detached) or
+    // with every later one ("future": from the first occurrence the whole series, else the series
+    // ends before it and a new one with new ids starts there). The event gets the ids it was saved
+    // under. Refused when the event's stored or new calendar allows no changes.
+    void save(Event& event, Span span) const;
+    void remove(const Event& event, Span span) const;
+
+    // What the file holds; only the store's own source knows it.
+    struct Data;
+
+private:
+    Data load() const;
+    void store(const Data& data) const;
+    QString path() const;
+
+    QString m_folder;
+};
+
+} // namespace tandrel
