@@ -303,51 +303,135 @@ bool OPACK::operator==(const OPACK& other) const
 
 // One decode: the message, the read position and the values remembered for back-references, with
 // a hash index so that remembering stays constant time per value.
+//
+// The message is walked twice. The first walk builds nothing: it counts the items of each array
+// that ends with a terminator and the values the message may remember, so the second, which builds
+// the value, gives each array, the remembered list and its index their storage once. Grown step by
+// step, a large one takes fresh pages and copies itself at every step, which costs more than the
+// whole walk, and more the larger the message. Neither count exceeds the message's size in bytes.
+// A message the first walk cannot finish leaves the rest uncounted; the second meets the fault and
+// reports it.
 class OPACKReader {
 public:
     explicit OPACKReader(QByteArrayView bytes) : m_bytes(bytes) { }
+
+    OPACK decode()
+    {
+        try {
+            skip(0);
+        } catch (const OPACK::DecodeError&) {
+            // The read below meets it again.
+        }
+        m_position = 0;
+        m_remembered.reserve(m_rememberable);
+        resizeIndex(std::max<size_t>(minimumSlots, slotsFor(m_rememberable)));
+        return read(0);
+    }
+
+private:
+    [[noreturn]] static void fail(const QString& text) { throw OPACK::DecodeError(text); }
+
+    // A dictionary's entries by its tag; none when a terminator ends it. 0xF0 to 0xFF read as 0xE0
+    // to 0xEF.
+    static std::optional<int> entryCount(quint8 tag)
+    {
+        return (tag & 0x0F) == 0x0F ? std::nullopt : std::optional<int>(tag & 0x0F);
+    }
+    static bool isReference(quint8 tag) { return tag >= 0xA0 && tag <= 0xC4; }
+    // Everything but true, false, null, the small integers and the references themselves.
+    static bool remembers(quint8 tag) { return tag >= 0x05 && !(tag >= 0x08 && tag <= 0x2F) && !isReference(tag); }
 
     OPACK read(int depth)
     {
         if (depth > deepestLevel)
             fail("OPACK: nested too deep");
         const quint8 tag = take(1)[0];
+        if (tag >= 0xD0 && tag <= 0xDF)
+            return array(depth, tag == 0xDF ? std::nullopt : std::optional<int>(tag - 0xD0));
+        if (tag >= 0xE0)
+            return dict(depth, entryCount(tag));
+        const QByteArrayView bytes = payload(tag);
+        if (isReference(tag))
+            return recall(tag <= 0xC0 ? tag - 0xA0 : littleEndian(bytes));
+        OPACK value = scalar(tag, bytes);
+        return remembers(tag) ? remember(std::move(value)) : value;
+    }
+
+    // What a tag and its payload stand for, for every tag that payload() lets through but the
+    // references.
+    static OPACK scalar(quint8 tag, QByteArrayView bytes)
+    {
         switch (tag) {
         case 0x01: return OPACK(true);
         case 0x02: return OPACK(false);
         case 0x04: return OPACK();
-        case 0x05: return remember(OPACK::uuid(take(16).toByteArray()));
-        case 0x06: return remember(OPACK(qint64(number(8))));
-        case 0x30: case 0x31: case 0x32: case 0x33:
-            return remember(OPACK(qint64(number(1 << (tag - 0x30)))));
-        case 0x35: return remember(OPACK(double(std::bit_cast<float>(quint32(number(4))))));
-        case 0x36: return remember(OPACK(std::bit_cast<double>(number(8))));
-        case 0x61: case 0x62: case 0x63: case 0x64:
-            return remember(text(takeLong(textLengthSizes[tag - 0x61])));
-        case 0x91: case 0x92: case 0x93: case 0x94:
-            return remember(OPACK::data(takeLong(dataLengthSizes[tag - 0x91]).toByteArray()));
-        case 0xC1: case 0xC2: case 0xC3: case 0xC4:
-            return recall(number(tag - 0xC0));
-        case 0xDF: return array(depth, std::nullopt);
+        case 0x05: return OPACK::uuid(bytes.toByteArray());
+        case 0x35: return OPACK(double(std::bit_cast<float>(quint32(littleEndian(bytes)))));
+        case 0x36: return OPACK(std::bit_cast<double>(littleEndian(bytes)));
         default: break;
         }
         if (tag >= 0x08 && tag <= 0x2F)
             return OPACK(qint64(tag - 0x08));
+        if (tag >= 0x40 && tag <= 0x64)
+            return text(bytes);
+        if (tag >= 0x70 && tag <= 0x94)
+            return OPACK::data(bytes.toByteArray());
+        return OPACK(qint64(littleEndian(bytes))); // 0x06 and 0x30 to 0x33
+    }
+
+    // The payload of a value that is not a container, taken from the message: as long as its tag
+    // says, or as the length that follows the tag says.
+    QByteArrayView payload(quint8 tag)
+    {
+        switch (tag) {
+        case 0x01: case 0x02: case 0x04: return {};
+        case 0x05: return take(16);
+        case 0x06: case 0x36: return take(8);
+        case 0x30: case 0x31: case 0x32: case 0x33: return take(1 << (tag - 0x30));
+        case 0x35: return take(4);
+        case 0x61: case 0x62: case 0x63: case 0x64: return takeLong(textLengthSizes[tag - 0x61]);
+        case 0x91: case 0x92: case 0x93: case 0x94: return takeLong(dataLengthSizes[tag - 0x91]);
+        case 0xC1: case 0xC2: case 0xC3: case 0xC4: return take(tag - 0xC0);
+        default: break;
+        }
+        if ((tag >= 0x08 && tag <= 0x2F) || (tag >= 0xA0 && tag <= 0xC0))
+            return {};
         if (tag >= 0x40 && tag <= 0x60)
-            return remember(text(take(tag - 0x40)));
+            return take(tag - 0x40);
         if (tag >= 0x70 && tag <= 0x90)
-            return remember(OPACK::data(take(tag - 0x70).toByteArray()));
-        if (tag >= 0xA0 && tag <= 0xC0)
-            return recall(tag - 0xA0);
-        if (tag >= 0xD0 && tag <= 0xDE)
-            return array(depth, tag - 0xD0);
-        if (tag >= 0xE0)
-            return dict(depth, (tag & 0x0F) == 0x0F ? std::nullopt : std::optional<int>(tag & 0x0F));
+            return take(tag - 0x70);
         fail("OPACK: unknown type 0x" + QString::number(tag, 16));
     }
 
-private:
-    [[noreturn]] static void fail(const QString& text) { throw OPACK::DecodeError(text); }
+    // The first walk: reads the value's shape as read() does and counts.
+    void skip(int depth)
+    {
+        if (depth > deepestLevel)
+            fail("OPACK: nested too deep");
+        const quint8 tag = take(1)[0];
+        if (tag == 0xDF) {
+            // Noted in the order the arrays begin, which is the order read() meets them.
+            const size_t at = m_counts.size();
+            m_counts.push_back(uncounted);
+            size_t items = 0;
+            for (; !atTerminator(); ++items)
+                skip(depth + 1);
+            m_counts[at] = items;
+        } else if (tag >= 0xD0 && tag <= 0xDE) {
+            for (int item = 0; item < tag - 0xD0; ++item)
+                skip(depth + 1);
+        } else if (tag >= 0xE0) {
+            const std::optional<int> count = entryCount(tag);
+            for (int entry = 0; count ? entry < *count : !atTerminator(); ++entry) {
+                skip(depth + 1);
+                skip(depth + 1);
+            }
+        } else {
+            payload(tag);
+            if (remembers(tag))
+                ++m_rememberable;
+        }
+    }
 
     QByteArrayView take(quint64 count)
     {
@@ -358,11 +442,10 @@ private:
         return bytes;
     }
 
-    quint64 number(int size)
+    static quint64 littleEndian(QByteArrayView bytes)
     {
-        const QByteArrayView bytes = take(size);
         quint64 value = 0;
-        for (int i = 0; i < size; ++i)
+        for (qsizetype i = 0; i < bytes.size(); ++i)
             value |= quint64(quint8(bytes[i])) << (8 * i);
         return value;
     }
@@ -370,7 +453,7 @@ private:
     // A long form's payload: its length is checked against the whole message first.
     QByteArrayView takeLong(int lengthSize)
     {
-        const quint64 length = number(lengthSize);
+        const quint64 length = littleEndian(take(lengthSize));
         if (length > quint64(m_bytes.size()))
             fail("OPACK: length past the end of the message");
         return take(length);
@@ -396,6 +479,13 @@ private:
     OPACK array(int depth, std::optional<int> count)
     {
         OPACK::Array items;
+        if (count) {
+            items.reserve(size_t(*count));
+        } else {
+            if (m_nextCount < m_counts.size() && m_counts[m_nextCount] != uncounted)
+                items.reserve(m_counts[m_nextCount]);
+            ++m_nextCount;
+        }
         while (count ? int(items.size()) < *count : !atTerminator())
             items.push_back(read(depth + 1));
         return OPACK(std::move(items));
@@ -433,79 +523,106 @@ private:
 
     OPACK remember(OPACK value)
     {
-        const std::optional<size_t> hash = hashOf(value);
+        const std::optional<quint32> hash = hashOf(value);
         if (!hash) {
             m_remembered.push_back(value);
             return value;
         }
-        // Open addressing with linear probing; each slot keeps the full hash, so a probe rarely
-        // has to compare values.
-        if (2 * (m_remembered.size() + 1) > m_slots.size())
+        // Open addressing with linear probing. Each slot's tag holds a few bits of its value's hash,
+        // so a probe reads only the small array of tags until one agrees: a new value, the common
+        // case, is placed without waiting on the larger arrays.
+        if (slotsFor(m_remembered.size() + 1) > m_tags.size())
             grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t at = *hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = m_slots[at];
-            if (slot.index == Slot::empty) {
-                slot = { *hash, m_remembered.size() };
+        const quint8 tag = tagOf(*hash);
+        const size_t size = m_tags.size();
+        for (size_t at = home(*hash, size);; at = at + 1 == size ? 0 : at + 1) {
+            const quint8 seen = m_tags[at];
+            if (seen == emptyTag) {
+                m_tags[at] = tag;
+                m_indices[at] = quint32(m_remembered.size());
                 break;
             }
-            if (slot.hash == *hash && m_remembered[slot.index] == value)
+            if (seen == tag && m_remembered[m_indices[at]] == value)
                 return value;
         }
         m_remembered.push_back(value);
         return value;
     }
 
+    void resizeIndex(size_t count)
+    {
+        m_tags.assign(count, emptyTag);
+        m_indices.resize(count);
+    }
+
+    // Only when the first walk could not count them all.
     void grow()
     {
-        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<size_t>(64, 2 * m_slots.size())));
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.index == Slot::empty)
+        resizeIndex(2 * m_tags.size());
+        const size_t size = m_tags.size();
+        for (size_t index = 0; index < m_remembered.size(); ++index) {
+            const std::optional<quint32> hash = hashOf(m_remembered[index]);
+            if (!hash)
                 continue;
-            size_t at = slot.hash & mask;
-            while (m_slots[at].index != Slot::empty)
-                at = (at + 1) & mask;
-            m_slots[at] = slot;
+            size_t at = home(*hash, size);
+            while (m_tags[at] != emptyTag)
+                at = at + 1 == size ? 0 : at + 1;
+            m_tags[at] = tagOf(*hash);
+            m_indices[at] = quint32(index);
         }
     }
 
+    // Never the empty tag.
+    static quint8 tagOf(quint32 hash) { return quint8(hash | 1); }
+
+    // The index keeps at most two values in three slots.
+    static size_t slotsFor(size_t values) { return values + values / 2 + 1; }
+    // Where a hash starts its probe, for a table of any size (not only a power of two).
+    static size_t home(quint32 hash, size_t size) { return size_t((quint64(hash) * size) >> 32); }
+
     // Agrees with ==: -0.0 hashes as 0.0, and a NaN has no hash because it can never be found.
-    static std::optional<size_t> hashOf(const OPACK& value)
+    static std::optional<quint32> hashOf(const OPACK& value)
     {
         const size_t type = size_t(value.type());
+        size_t hash = 0;
         switch (value.type()) {
-        case OPACK::Type::Int: return qHashMulti(type, *value.intValue());
+        case OPACK::Type::Int: hash = qHashMulti(type, *value.intValue()); break;
         case OPACK::Type::Double: {
             const double number = *value.doubleValue();
             if (std::isnan(number))
                 return std::nullopt;
-            return qHashMulti(type, number == 0.0 ? 0.0 : number);
+            hash = qHashMulti(type, number == 0.0 ? 0.0 : number);
+            break;
         }
-        case OPACK::Type::String: return qHashMulti(type, *value.stringValue());
-        case OPACK::Type::Data: return qHashMulti(type, *value.dataValue());
-        case OPACK::Type::Uuid: return qHashMulti(type, *value.uuidValue());
+        case OPACK::Type::String: hash = qHashMulti(type, *value.stringValue()); break;
+        case OPACK::Type::Data: hash = qHashMulti(type, *value.dataValue()); break;
+        case OPACK::Type::Uuid: hash = qHashMulti(type, *value.uuidValue()); break;
         default: return std::nullopt;
         }
+        return quint32(hash ^ (hash >> 32));
     }
+
+    static constexpr size_t uncounted = SIZE_MAX;
+    static constexpr size_t minimumSlots = 64;
 
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
-    struct Slot {
-        static constexpr size_t empty = SIZE_MAX;
-        size_t hash = 0;
-        size_t index = empty;
-    };
+    std::vector<size_t> m_counts; // the items of each terminated array, in the order they begin
+    size_t m_nextCount = 0;
+    size_t m_rememberable = 0; // the values the message remembers at most
 
+    static constexpr quint8 emptyTag = 0;
     std::vector<OPACK> m_remembered;
-    std::vector<Slot> m_slots; // the index of m_remembered, a power of two in size
-
+    // The index: a tag and a place in m_remembered a slot. 32 bits hold the place, since every
+    // remembered value takes at least a byte of the message, and a frame holds at most 16 MiB.
+    std::vector<quint8> m_tags;
+    std::vector<quint32> m_indices;
 };
 
 OPACK OPACK::decode(QByteArrayView bytes)
 {
     OPACKReader reader(bytes);
-    return reader.read(0);
+    return reader.decode();
 }
 
 } // namespace tandrel

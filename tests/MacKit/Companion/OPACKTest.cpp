@@ -73,6 +73,9 @@ std::vector<Case> cases()
         { "terminated with one item", hex("df0903"), OPACK(OPACK::Array { 1 }), nullptr, false },
         { "terminated dictionary", hex("ef 4161 01 03"), OPACK::dict({ { "a", true } }), nullptr, false },
         { "terminated dictionary under 0xff", hex("ff 4161 01 03"), OPACK::dict({ { "a", true } }), nullptr, false },
+        { "terminated arrays inside a terminated dictionary", hex("ff 4161 df 09 df 0a 03 03 4162 df 03 03"),
+            OPACK::dict({ { "a", OPACK::Array { 1, OPACK::Array { 2 } } }, { "b", OPACK::Array {} } }), nullptr, false },
+        { "a terminated array that breaks off", hex("df 4161 df a0"), std::nullopt, "OPACK: list or dictionary has no end", false },
         { "integer key", hex("e10f09"), OPACK::dict({ { "7", 1 } }), nullptr, false },
         { "repeated key keeps the later value", hex("e2416109416108"), OPACK::dict({ { "a", 0 } }), nullptr, false },
         { "double 1.5", hex("36000000000000f83f"), OPACK(1.5), nullptr, true },
@@ -167,6 +170,34 @@ TEST(OPACK, backReferencesFindOnlyEqualValues)
     const QByteArray sixteen(16, '\x01');
     const OPACK mixed = OPACK::decode("\xd3\x05" + sixteen + "\x80" + sixteen + "\xa1");
     EXPECT_EQ(mixed.arrayValue()->at(2), OPACK::data(sixteen));
+}
+
+// Each reference to a NaN adds it again, so the list outgrows the values the message spells out,
+// and the index has to grow past what was counted for it while keeping every value findable.
+TEST(OPACK, anIndexThatOutgrowsItsCountStillFindsEveryValue)
+{
+    QByteArray items = hex("36 000000000000f87f") + QByteArray(100, '\xa0');
+    QByteArray references;
+    for (int i = 0; i < 50; ++i) {
+        items += OPACK(QStringLiteral("t%1").arg(i)).encoded();
+        references += "\xc1" + QByteArray(1, char(101 + i));
+    }
+    const auto decoded = OPACK::decode("\xdf" + items + references + "\x03").arrayValue();
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), 201u);
+    EXPECT_TRUE(std::isnan(*decoded->at(100).doubleValue()));
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(decoded->at(101 + i), OPACK(QStringLiteral("t%1").arg(i))) << i;
+        EXPECT_EQ(decoded->at(151 + i), OPACK(QStringLiteral("t%1").arg(i))) << i;
+    }
+    // A text spelled out again finds its entry, even one placed before the index last grew, so the
+    // list has no place 151.
+    try {
+        OPACK::decode("\xdf" + items + OPACK("t0").encoded() + "\xc1\x97\x03");
+        ADD_FAILURE() << "decoded";
+    } catch (const OPACK::DecodeError& error) {
+        EXPECT_EQ(error.description, "OPACK: reference to an unknown value");
+    }
 }
 
 TEST(OPACK, seededValuesSurviveARoundTrip)
