@@ -1,9 +1,13 @@
 #include "MacKit/Safari/SafariControl.h"
 
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "DeviceBridge/Model/JSONRecord.h"
 #include "MacKit/Actions/ActionError.h"
+#include "MacKit/AppControl/UIGuard.h"
 #include "MacKit/Safari/SafariResource.h"
 #include "MacKit/Safari/SafariScripting.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -54,6 +58,8 @@ const std::array<SecurityPage, 6> securityPages { {
     { u"www.dropbox.com"_s, u"/account/security"_s },
 } };
 
+const QString pageUnreadable = u"The page gave an answer Tandrel couldn't read."_s;
+
 const QString notAWebPage = u"That tab isn't showing a web page (only https:// and http:// pages can be used)."_s;
 
 bool isOrUnder(const QString& host, const QString& entry)
@@ -77,15 +83,74 @@ QString withoutAccountSegment(const QString& path)
     return stripped.isEmpty() ? u"/"_s : stripped;
 }
 
+// A JSON object, or none for anything else (a bare value, an array, text that is not JSON).
+std::optional<JSONObject> parseObject(const QString& text)
+{
+    try {
+        const JSONValue value = JSONValue::parse(text);
+        if (const JSONObject* object = value.object())
+            return *object;
+    } catch (const DecodingError&) {
+    }
+    return std::nullopt;
+}
+
+QString stringOr(const JSONObject& object, const QString& key, const QString& fallback)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->second.isString() ? *found->second.string() : fallback;
+}
+
+bool boolOr(const JSONObject& object, const QString& key, bool fallback)
+{
+    const auto found = object.find(key);
+    return found != object.end() ? found->second.boolValue().value_or(fallback) : fallback;
+}
+
+JSONValue valueOr(const JSONObject& object, const QString& key, JSONValue fallback)
+{
+    const auto found = object.find(key);
+    return found != object.end() ? found->second : fallback;
+}
+
+// A list of texts, or an empty list when the value is missing or holds anything else.
+QStringList textList(const JSONObject& object, const QString& key)
+{
+    const auto found = object.find(key);
+    const JSONArray* array = found != object.end() ? found->second.array() : nullptr;
+    if (!array)
+        return {};
+    QStringList texts;
+    for (const JSONValue& item : *array) {
+        if (!item.isString())
+            return {};
+        texts << *item.string();
+    }
+    return texts;
+}
+
+QString decimal(const std::optional<qint64>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
 } // namespace
 
 const QStringList SafariControl::ownServiceHosts { u"tandrel.app"_s, u"api.tandrel.cloud"_s, u"connect.tandrel.cloud"_s };
 
-SafariControl::SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts)
-    : m_scripting(std::move(scripting))
+SafariControl::SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now)
+    : m_now(now)
+    , m_scripting(std::move(scripting))
+    , m_snapshots(now)
+    , m_filled(now)
 {
     for (const QString& host : ownHosts)
         m_ownHosts << host.toLower();
+}
+
+double SafariControl::systemClock()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
 }
 
 std::optional<QString> SafariControl::origin(const QString& url)
@@ -146,6 +211,182 @@ QCoro::Task<JSONObject> SafariControl::runOp(QStringList args) const
     if (const auto error = object->find(u"error"_s); error != object->end() && error->second.isString())
         throw ActionError(*error->second.string());
     co_return *object;
+}
+
+QCoro::Task<SafariControl::InTab> SafariControl::runInTab(qint64 window, qint64 tab, std::optional<QString> expectOrigin,
+    QString code)
+{
+    QStringList args { u"js"_s, QString::number(window), QString::number(tab), expectOrigin.value_or(QString()), code };
+    const JSONObject answer = co_await runOp(std::move(args));
+    InTab result { stringOr(answer, u"url"_s, QString()), stringOr(answer, u"result"_s, u"null"_s) };
+    // The code has run by now; what it found on a refused page is dropped.
+    if (const std::optional<QString> refused = refusal(result.url))
+        throw ActionError(*refused);
+    co_return result;
+}
+
+QCoro::Task<SafariControl::PageAnswer> SafariControl::pageOp(qint64 window, qint64 tab, std::optional<QString> origin,
+    QString op, SafariPage::Arguments args)
+{
+    if (origin)
+        args[u"origin"_s] = *origin;
+    QString code = SafariPage::call(op, args);
+    const InTab ran = co_await runInTab(window, tab, origin, std::move(code));
+    std::optional<JSONObject> answer = parseObject(ran.value);
+    if (!answer)
+        throw ActionError(pageUnreadable);
+    if (const auto error = answer->find(u"error"_s); error != answer->end() && error->second.isString())
+        throw ActionError(*error->second.string());
+    co_return PageAnswer { ran.url, std::move(*answer) };
+}
+
+QCoro::Task<QString> SafariControl::tabURL(qint64 window, qint64 tab)
+{
+    QStringList args { u"url"_s, QString::number(window), QString::number(tab) };
+    const JSONObject answer = co_await runOp(std::move(args));
+    co_return stringOr(answer, u"url"_s, QString());
+}
+
+QCoro::Task<SafariTabList> SafariControl::tabs()
+{
+    QStringList args { u"tabs"_s };
+    const JSONObject answer = co_await runOp(std::move(args));
+    SafariTabList list;
+    list.tabs = decodeJSON<std::vector<SafariTab>>(valueOr(answer, u"tabs"_s, JSONArray {}));
+    co_return list;
+}
+
+QCoro::Task<SafariOpened> SafariControl::open(QString url, std::optional<qint64> window, std::optional<qint64> tab)
+{
+    if (!origin(url))
+        throw ActionError(u"Only https:// and http:// addresses can be opened."_s);
+    if (const std::optional<QString> refused = refusal(url))
+        throw ActionError(*refused);
+    QStringList args { u"open"_s, url, decimal(window), decimal(tab) };
+    const JSONObject answer = co_await runOp(std::move(args));
+    co_return SafariOpened::fromJSON(answer);
+}
+
+QCoro::Task<SafariPageSnapshot> SafariControl::read(qint64 window, qint64 tab)
+{
+    const QString address = co_await tabURL(window, tab);
+    if (const std::optional<QString> refused = refusal(address))
+        throw ActionError(*refused);
+    const PageAnswer page = co_await pageOp(window, tab, origin(address), u"read"_s, {});
+    const JSONObject& answer = page.answer;
+    const auto snapshot = answer.find(u"snapshot"_s);
+    if (snapshot == answer.end() || !snapshot->second.isString())
+        throw ActionError(pageUnreadable);
+
+    SafariPageSnapshot reading;
+    reading.snapshot = *snapshot->second.string();
+    reading.window = window;
+    reading.tab = tab;
+    reading.url = stringOr(answer, u"url"_s, page.url);
+    reading.title = stringOr(answer, u"title"_s, QString());
+    reading.text = stringOr(answer, u"text"_s, QString());
+    reading.textTruncated = boolOr(answer, u"textTruncated"_s, false);
+    reading.truncated = boolOr(answer, u"truncated"_s, false);
+    reading.elements = decodeJSON<std::vector<SafariElement>>(valueOr(answer, u"elements"_s, JSONArray {}));
+
+    const QStringList keys = textList(answer, u"keys"_s);
+
+    // The page's own code can alter the answer; a reference listed twice cannot be told apart.
+    SafariSnapshotStore::Entry entry { reading.snapshot, window, tab, origin(reading.url).value_or(QString()), reading.url,
+        {}, {}, m_now() };
+    qsizetype referenced = 0;
+    for (const SafariElement& element : reading.elements) {
+        if (!element.ref)
+            continue;
+        if (!entry.elements.emplace(*element.ref, element).second)
+            throw ActionError(pageUnreadable);
+        if (referenced < keys.size())
+            entry.keys.emplace(*element.ref, keys[referenced]);
+        ++referenced;
+    }
+    m_snapshots.put(std::move(entry));
+    co_return reading;
+}
+
+QCoro::Task<SafariElement> SafariControl::inspect(qint64 window, qint64 tab, QString snapshot, QString ref)
+{
+    const SafariSnapshotStore::Entry entry = m_snapshots.entry(snapshot, window, tab);
+    SafariPage::Arguments args { { u"snapshot"_s, snapshot }, { u"ref"_s, ref } };
+    const PageAnswer page = co_await pageOp(window, tab, entry.origin, u"inspect"_s, std::move(args));
+    co_return SafariElement::fromJSON(valueOr(page.answer, u"element"_s, JSONObject {}));
+}
+
+QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QString snapshot, QString ref,
+    SafariAction action, std::optional<QString> text)
+{
+    const SafariSnapshotStore::Entry entry = m_snapshots.entry(snapshot, window, tab);
+    const auto element = entry.elements.find(ref);
+    const auto key = entry.keys.find(ref);
+    if (element == entry.elements.end() || key == entry.keys.end())
+        throw ActionError(u"There is no element "_s + ref + u" in that snapshot. Read the page again."_s);
+    if (element->second.secret == true && (action == SafariAction::fill || action == SafariAction::select))
+        throw ActionError(u"Password, card and one-time-code fields are never filled by your AI agent."_s);
+
+    SafariPage::Arguments args { { u"snapshot"_s, snapshot }, { u"ref"_s, ref }, { u"action"_s, toWire(action) },
+        { u"expect"_s, key->second } };
+    if (text)
+        args[u"text"_s] = *text;
+    const PageAnswer page = co_await pageOp(window, tab, entry.origin, u"act"_s, std::move(args));
+    SafariActResult result;
+    result.ref = ref;
+    result.action = toWire(action);
+    if (const auto url = page.answer.find(u"url"_s); url != page.answer.end() && url->second.isString())
+        result.url = *url->second.string();
+    co_return result;
+}
+
+QCoro::Task<SafariEvalResult> SafariControl::eval(qint64 window, qint64 tab, QString script,
+    std::optional<QString> expectOrigin)
+{
+    if (m_filled.isFresh(window, tab, expectOrigin))
+        throw ActionError(u"A saved password was just filled into this tab, so no script from your AI agent runs on it for 10 minutes. Ask the user to sign in, or use another tab."_s);
+    QString code = SafariPage::wrap(script, expectOrigin);
+    const InTab ran = co_await runInTab(window, tab, expectOrigin, std::move(code));
+    const std::optional<JSONObject> answer = parseObject(ran.value);
+    if (!answer)
+        throw ActionError(u"The script's answer couldn't be read."_s);
+    if (!boolOr(*answer, u"ok"_s, false)) {
+        const QString error = stringOr(*answer, u"error"_s, u"unknown error"_s);
+        throw ActionError(u"The script failed in the page: "_s + error.left(500));
+    }
+    const QByteArray full = JSCompatibleJSON::utf8(valueOr(*answer, u"value"_s, JSONValue()));
+    SafariEvalResult result;
+    result.url = ran.url;
+    // A character that the cut splits becomes U+FFFD.
+    result.result = QString::fromUtf8(full.left(maxEvalBytes));
+    result.truncated = full.size() > maxEvalBytes;
+    co_return result;
+}
+
+QCoro::Task<JSONValue> SafariControl::appleAutoFill(qint64, qint64, SafariAutoFillKind, std::optional<QString>, std::optional<QString>)
+{
+    throw ActionError(u"Apple AutoFill isn't available in this version of the Mac app."_s);
+    co_return JSONValue();
+}
+
+bool SafariControl::mustAsk(const SafariElement& element, SafariAction action)
+{
+    switch (action) {
+    case SafariAction::submit:
+        return true;
+    case SafariAction::focus:
+    case SafariAction::scrollIntoView:
+        return false;
+    default:
+        break;
+    }
+    if (element.login == true)
+        return true;
+    if (action != SafariAction::click)
+        return false;
+    if (element.submits == true || (element.href && element.href->toLower().startsWith(u"javascript:"_s)))
+        return true;
+    return UIGuard::isConsequential({ element.label, element.text });
 }
 
 const QString& SafariControl::bridgeProgram()

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "DeviceBridge/Model/JSONValue.h"
+#include "MacKit/Safari/FilledTabs.h"
+#include "MacKit/Safari/SafariAutoFillKind.h"
+#include "MacKit/Safari/SafariPage.h"
+#include "MacKit/Safari/SafariRecords.h"
+#include "MacKit/Safari/SafariSnapshotStore.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,17 +19,58 @@ namespace tandrel {
 
 class SafariScripting;
 
-// Safari control: the site guard that keeps the agent off pages it must never touch, and the bridge
-// program through which everything reaches Safari.
+// Safari control: the one way the agent reads and operates Safari. It keeps the agent off pages it
+// must never touch, ties actions to the reading they name, and reaches Safari only through the
+// bridge program. Every failure is an ActionError with a sentence for the AI agent.
 class SafariControl {
 public:
+    using Clock = std::function<double()>; // seconds; callable from any thread
+
     // This product's web domain and the hosts of its cloud service.
     static const QStringList ownServiceHosts;
+    static constexpr qsizetype maxEvalBytes = SafariEvalResult::maxResultBytes;
 
-    // `ownHosts` are further hosts of this app's own service (from the information list).
-    SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts);
+    // `ownHosts` are further hosts of this app's own service (from the information list). The clock
+    // dates readings and filled-tab marks; tests move it.
+    SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now = systemClock);
+
+    static double systemClock();
 
     const QStringList& ownHosts() const { return m_ownHosts; }
+    SafariSnapshotStore& snapshots() { return m_snapshots; }
+    FilledTabs& filled() { return m_filled; }
+
+    QCoro::Task<SafariTabList> tabs();
+    // The tab's address; empty when it shows none.
+    QCoro::Task<QString> tabURL(qint64 window, qint64 tab);
+    // Without a window and tab the address opens in a new tab of the first usable window.
+    QCoro::Task<SafariOpened> open(QString url, std::optional<qint64> window, std::optional<qint64> tab);
+    QCoro::Task<SafariPageSnapshot> read(qint64 window, qint64 tab);
+    // The element as the page describes it now, without its reference.
+    QCoro::Task<SafariElement> inspect(qint64 window, qint64 tab, QString snapshot, QString ref);
+    QCoro::Task<SafariActResult> act(qint64 window, qint64 tab, QString snapshot, QString ref, SafariAction action,
+        std::optional<QString> text);
+    QCoro::Task<SafariEvalResult> eval(qint64 window, qint64 tab, QString script, std::optional<QString> expectOrigin);
+    // Brings up Safari's own AutoFill or Apple Pay sheet for the person. This Mac has no presser of
+    // Safari's sheets yet, so it always refuses.
+    QCoro::Task<JSONValue> appleAutoFill(qint64 window, qint64 tab, SafariAutoFillKind what, std::optional<QString> snapshot,
+        std::optional<QString> ref);
+    // Whether the action on the element changes things, so that the person must confirm it.
+    static bool mustAsk(const SafariElement& element, SafariAction action);
+
+    struct InTab {
+        QString url; // the tab's address after the run
+        QString value;
+    };
+    // Runs JavaScript in a tab; the tab's address is checked by the site guard after the run.
+    QCoro::Task<InTab> runInTab(qint64 window, qint64 tab, std::optional<QString> expectOrigin, QString code);
+    struct PageAnswer {
+        QString url;
+        JSONObject answer;
+    };
+    // Runs one operation of the page script; an answer with an error sentence throws it.
+    QCoro::Task<PageAnswer> pageOp(qint64 window, qint64 tab, std::optional<QString> origin, QString op,
+        SafariPage::Arguments args);
 
     // "https://host[:port]" with the default port dropped; none for anything but an http or https
     // address with a host. A host that ends in "." or a "\" before the query gives none as well:
@@ -42,8 +89,11 @@ public:
     static const QString& bridgeProgram();
 
 private:
+    Clock m_now;
     std::shared_ptr<SafariScripting> m_scripting;
     QStringList m_ownHosts;
+    SafariSnapshotStore m_snapshots;
+    FilledTabs m_filled;
 };
 
 } // namespace tandrel
