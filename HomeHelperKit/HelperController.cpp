@@ -1,10 +1,8 @@
 #include "HomeHelperKit/HelperController.h"
 
-#include "DeviceBridge/Cloud/HTTPTransport.h"
-#include "DeviceBridge/Cloud/KeychainError.h"
 #include "DeviceBridge/Model/BridgeError.h"
-#include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/PerceivedText.h"
+#include "HomeHelperKit/ErrorDescription.h"
 #include "HomeHelperKit/HelperNonce.h"
 #include "HomeHelperKit/MacAppLink.h"
 
@@ -93,19 +91,7 @@ void HelperController::setStatus(const Status& status)
 
 QString HelperController::errorText(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const BridgeError& bridge) {
-        return bridge.description();
-    } catch (const TransportError& transport) {
-        return transport.message();
-    } catch (const ExecutorError& executor) {
-        return executor.message();
-    } catch (const KeychainError& keychain) {
-        return keychain.errorDescription();
-    } catch (...) {
-    }
-    return somethingWrongText;
+    return errorDescription(error).value_or(somethingWrongText);
 }
 
 QCoro::Task<void> HelperController::launched()

@@ -84,6 +84,17 @@ std::optional<QString> AppInfo::version() const
     return shortVersion + QStringLiteral(" (") + build + QLatin1Char(')');
 }
 
+std::optional<QUrl> AppInfo::appleHomeGetURL() const
+{
+    const auto address = text("TDAppleHomeGetURL");
+    if (!address || address->isEmpty())
+        return std::nullopt;
+    const QUrl url(*address, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
 std::optional<QUrl> AppInfo::supportBaseURL() const
 {
     const auto address = text("BridgeSupportURL");

@@ -50,6 +50,9 @@ public:
     // "BridgeSupportURL" without its last path component; none when the key is missing or is not an
     // absolute address.
     std::optional<QUrl> supportBaseURL() const;
+    // "TDAppleHomeGetURL", the page the person gets the Apple Home helper from; none when the key is
+    // missing, empty or not an absolute address.
+    std::optional<QUrl> appleHomeGetURL() const;
 
     bool operator==(const AppInfo&) const = default;
 

@@ -24,14 +24,17 @@
 #include "MacKit/AppControl/UIControl.h"
 #include "MacKit/Process/ProcessRunner.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
+#include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/Lifecycle.h"
+#include "Tandrel/Home/HomeHelperSwitch.h"
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QUrl>
 
 #include <cstdio>
@@ -39,6 +42,15 @@
 namespace tandrel {
 
 namespace {
+
+// The switch guards itself across its waits; the model may be gone before the task starts.
+QCoro::Task<void> passToHomeHelper(QPointer<AppModel> model, QUrl url)
+{
+    if (!model)
+        co_return;
+    QCoro::Task<void> handling = model->homeHelper().handleLink(url, model->bridge(), model->log());
+    co_await std::move(handling);
+}
 
 // Photos, Contacts and Calendar ask the platform through their executors; until the other services'
 // executors ask it, access is what the platform gives here: granted.
@@ -132,6 +144,12 @@ AppModel::AppModel(Environment environment, QObject* parent)
     parts.pingEvery = m_environment.pingEvery;
     parts.pongWithin = m_environment.pongWithin;
     m_bridge = std::make_unique<BridgeGlue>(std::move(parts), m_log);
+
+    // The login item and the permission monitor, when they come, are made before and after it.
+    if (!m_environment.opener)
+        m_environment.opener = std::make_shared<DesktopUrlOpener>();
+    m_homeHelper = std::make_unique<HomeHelperSwitch>(
+        m_environment.opener, m_environment.defaults, m_environment.info.appleHomeGetURL());
 }
 
 AppModel::~AppModel() = default;
@@ -187,6 +205,12 @@ KeychainExecutor::Parts AppModel::keychainParts() const
     parts.bundleIdentifier = m_environment.info.identifier();
     parts.rangeURL = breachCheckRangeURL(m_environment.info);
     return parts;
+}
+
+void AppModel::openURL(const QUrl& url)
+{
+    QMetaObject::invokeMethod(
+        this, [this, url] { passToHomeHelper(this, url); }, Qt::QueuedConnection);
 }
 
 void AppModel::switchesChanged()

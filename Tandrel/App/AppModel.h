@@ -7,6 +7,7 @@
 #include "Platform/LocalAuthentication.h"
 #include "Platform/PasskeyCeremony.h"
 #include "Platform/PhotoLibrary.h"
+#include "Platform/UrlOpener.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
@@ -21,6 +22,7 @@ class ActivityLog;
 class AgentControlGate;
 class AlwaysAllowStore;
 class BridgeGlue;
+class HomeHelperSwitch;
 class HTTPTransport;
 class Lifecycle;
 class MacActions;
@@ -59,6 +61,8 @@ public:
         std::shared_ptr<MacActions> actions;
         // By default the process's gate.
         AgentControlGate* gate = nullptr;
+        // Links to other programs; by default through the desktop's entries.
+        std::shared_ptr<UrlOpener> opener;
         std::chrono::milliseconds recheckEvery { 30'000 };
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };
@@ -72,6 +76,7 @@ public:
     void start();
 
     const QString& appName() const { return m_appName; }
+    const AppInfo& info() const { return m_environment.info; }
     Defaults& defaults() { return *m_environment.defaults; }
     MacSettings& settings() { return *m_settings; }
     ActivityLog& log() { return *m_log; }
@@ -80,6 +85,7 @@ public:
     BridgeGlue& bridge() { return *m_bridge; }
     RunningJobs& running() { return *m_running; }
     MacAlwaysAllowStore& alwaysAllowed() { return *m_alwaysAllowed; }
+    HomeHelperSwitch& homeHelper() { return *m_homeHelper; }
     int pauseRevision() const { return m_pauseRevision; }
 
     // After a switch changed: with app control off the app and site decisions go; then the bridge
@@ -90,6 +96,9 @@ public:
     void setPaused(bool paused);
     // Ends every running outside program, releases every action waiting at the gate.
     void stopEverything();
+    // A link the app was asked to open. The connect flow takes none yet, so each goes to the Apple
+    // Home switch, in a task of its own on the main thread.
+    void openURL(const QUrl& url);
 
 signals:
     void pauseRevisionChanged();
@@ -108,6 +117,7 @@ private:
     std::shared_ptr<UIControl> m_control;
     std::shared_ptr<RunningJobs> m_running;
     std::unique_ptr<BridgeGlue> m_bridge;
+    std::unique_ptr<HomeHelperSwitch> m_homeHelper;
     std::unique_ptr<Lifecycle> m_lifecycle;
     int m_pauseRevision = 0;
 };

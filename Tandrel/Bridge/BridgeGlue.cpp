@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "HomeHelperKit/HelperHandoff.h"
 #include "Platform/UnavailablePasskeyCeremony.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Bridge/LiveLink.h"
@@ -164,6 +165,15 @@ QCoro::Task<void> BridgeGlue::disconnect()
     setPaired(false);
     setState(m_api ? State::unpaired : State::notConfigured);
     m_log->add(ActivityLog::Kind::pairing, QStringLiteral("Disconnected this Mac"));
+}
+
+QCoro::Task<QString> BridgeGlue::homeHelperPairCode(QString nonce)
+{
+    if (!m_api || !m_paired)
+        throw ExecutorError(QStringLiteral("Connect this Mac first, then turn this on."), ErrorCode::failed);
+    const DeviceAPI api = *m_api;
+    QCoro::Task<QString> requesting = HelperHandoff::requestCode(api, nonce);
+    co_return co_await std::move(requesting);
 }
 
 QCoro::Task<AgentControlStatus> BridgeGlue::loadAgentControl()

@@ -97,6 +97,9 @@ public:
     QCoro::Task<void> adoptPairing(QString name);
     // Never throws: a failure is logged and kept in lastError.
     QCoro::Task<void> disconnect();
+    // A one-time code with which the Apple Home helper, holding the nonce, pairs as a device of its
+    // own; only a paired Mac gets one.
+    QCoro::Task<QString> homeHelperPairCode(QString nonce);
     QCoro::Task<AgentControlStatus> loadAgentControl();
     QCoro::Task<AgentControlStatus> setAgentControl(std::optional<bool> enabled, std::optional<qint64> hourlyLimit);
 

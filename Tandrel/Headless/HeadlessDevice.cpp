@@ -3,11 +3,13 @@
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/AppInfo.h"
+#include "Platform/LinkInbox.h"
 #include "Platform/SettingsDefaults.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/HostSystemEvents.h"
+#include "Tandrel/Home/HomeHelperSwitch.h"
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Texts/UserMessage.h"
 
@@ -29,6 +31,8 @@ void say(const QString& line)
 }
 
 const QString pairFirst = QStringLiteral("Pair it with a code from your AI agent: tandrel-headless --pair CODE.");
+// The Apple Home switch, turned on once the device is paired.
+const QString homeSwitch = QStringLiteral("home");
 
 // The Apple services the command line may name: those with a switch of their own on the Mac.
 std::optional<AppleService> serviceNamed(const QString& name)
@@ -46,7 +50,7 @@ QStringList switchNames()
     for (AppleService service : AppleServices::macSwitchCases())
         names << toWire(service);
     names << QStringLiteral("appControl") << QStringLiteral("agentScripts") << QStringLiteral("keychain")
-          << QStringLiteral("terminal") << QStringLiteral("canApprove");
+          << QStringLiteral("terminal") << QStringLiteral("canApprove") << homeSwitch;
     return names;
 }
 
@@ -118,11 +122,25 @@ QCoro::Task<void> HeadlessDevice::run()
     const HeadlessOptions options = m_options;
     // The command line is checked first: a wrong switch name is said whatever the information file holds.
     for (const QString& name : options.on) {
-        if (!serviceNamed(name) && !MacSettings::fromName(name)) {
+        if (name != homeSwitch && !serviceNamed(name) && !MacSettings::fromName(name)) {
             say(QStringLiteral("There is no switch “%1”. The switches are: %2.").arg(name, switchNames().join(QStringLiteral(", "))));
             finish(badCommandLine);
             co_return;
         }
+    }
+    if (options.open) {
+        // Only the identity is needed to find the copy that runs.
+        try {
+            const AppInfo info = AppInfo::read(AppInfo::path());
+            const bool taken = LinkInbox::forward(info.identifier(), QUrl(*options.open, QUrl::TolerantMode));
+            if (!taken)
+                say(QStringLiteral("Tandrel is not running."));
+            finish(taken ? stopped : failed);
+        } catch (const AppInfo::FileError& error) {
+            say(error.sentence());
+            finish(notConfigured);
+        }
+        co_return;
     }
     AppModel::Environment environment;
     try {
@@ -146,6 +164,8 @@ QCoro::Task<void> HeadlessDevice::run()
 
     // The person typed the command, which stands for their confirmation of each switch it names.
     for (const QString& name : options.on) {
+        if (name == homeSwitch)
+            continue;
         SwitchChange change;
         if (const auto service = serviceNamed(name))
             change = co_await m_model->settings().setService(*service, true, m_model->log());
@@ -162,6 +182,11 @@ QCoro::Task<void> HeadlessDevice::run()
     }
     watch();
     m_model->start();
+    m_inbox = std::make_unique<LinkInbox>(m_model->info().identifier());
+    if (m_inbox->listen())
+        connect(m_inbox.get(), &LinkInbox::received, m_model.get(), &AppModel::openURL);
+    else
+        say(QStringLiteral("Another copy of this program takes the links opened for it."));
 
     if (options.pairCode) {
         const QString name = CaptureName::resolve(
@@ -182,6 +207,14 @@ QCoro::Task<void> HeadlessDevice::run()
         say(QStringLiteral("This device isn't paired. ") + pairFirst);
         finish(notPaired);
         co_return;
+    }
+    if (options.on.contains(homeSwitch)) {
+        QCoro::Task<void> turning = m_model->homeHelper().setOn(true, m_model->log());
+        co_await std::move(turning);
+        if (!self)
+            co_return;
+        const std::optional<QString>& problem = m_model->homeHelper().lastError();
+        say(problem ? QStringLiteral("Couldn't turn “home” on: ") + *problem : QStringLiteral("Turning “home” on."));
     }
 }
 

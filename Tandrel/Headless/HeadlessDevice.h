@@ -10,6 +10,7 @@
 namespace tandrel {
 
 class AppModel;
+class LinkInbox;
 class SystemEvents;
 
 // The device program: the app's model without windows, run until a stop signal or until the service
@@ -42,6 +43,7 @@ private:
     HeadlessOptions m_options;
     std::unique_ptr<SystemEvents> m_events;
     std::unique_ptr<AppModel> m_model;
+    std::unique_ptr<LinkInbox> m_inbox;
     bool m_finished = false;
 };
 

@@ -20,6 +20,8 @@ struct HeadlessOptions {
     std::optional<QString> pairCode;
     std::optional<QString> name;
     QStringList on;
+    // A link to hand to the copy that runs, instead of running.
+    std::optional<QString> open;
     bool help = false;
 
     static QString usage();

@@ -64,6 +64,23 @@ TEST(AppInfoTest, SupportBaseDropsTheLastPathComponent)
         EXPECT_EQ(AppInfo(row.info).supportBaseURL(), row.expected) << row.name;
 }
 
+TEST(AppInfoTest, TheAppleHomePageIsAnAbsoluteAddressOrNone)
+{
+    const struct {
+        const char* name;
+        JSONObject info;
+        std::optional<QUrl> expected;
+    } cases[] = {
+        { "a page", { { "TDAppleHomeGetURL", "https://get.example/home?from=mac" } }, QUrl("https://get.example/home?from=mac") },
+        { "missing", {}, std::nullopt },
+        { "empty", { { "TDAppleHomeGetURL", "" } }, std::nullopt },
+        { "not text", { { "TDAppleHomeGetURL", 1 } }, std::nullopt },
+        { "not an address", { { "TDAppleHomeGetURL", "the helper's page" } }, std::nullopt },
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(AppInfo(row.info).appleHomeGetURL(), row.expected) << row.name;
+}
+
 TEST(AppInfoTest, ThePathIsTheOneTheEnvironmentNames)
 {
     qputenv("TANDREL_INFO", "/elsewhere/Info.json");

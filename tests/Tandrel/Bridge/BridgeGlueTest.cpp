@@ -301,3 +301,18 @@ TEST_F(BridgeGlueTest, ASignInStartedForAContextThatIsGoneRunsNoCallback)
         EXPECT_EQ(answered.has_value(), !closeFirst);
     }
 }
+
+TEST_F(BridgeGlueTest, OnlyAPairedMacAsksForTheHelpersPairCode)
+{
+    const QString nonce = QStringLiteral("Ab-_0123456789abcdefghijklmnopqrstuvwxyzABC");
+    const ExecutorError connectFirst(QStringLiteral("Connect this Mac first, then turn this on."), ErrorCode::failed);
+    EXPECT_EQ(executorErrorOf(bridge(std::make_shared<MemoryTokenStore>())->homeHelperPairCode(nonce)), connectFirst);
+    EXPECT_EQ(executorErrorOf(bridge(std::make_shared<MemoryTokenStore>("mac-token"), false)->homeHelperPairCode(nonce)),
+        connectFirst);
+    EXPECT_TRUE(service.requests().empty());
+
+    service.on("POST", "/device/pair-code", Reply::json(200, R"({"code":"hq7k2m4p"})"));
+    EXPECT_EQ(awaitTask(bridge(std::make_shared<MemoryTokenStore>("mac-token"))->homeHelperPairCode(nonce)), "HQ7K-2M4P");
+    ASSERT_EQ(service.requests("/device/pair-code").size(), 1u);
+    EXPECT_EQ(service.requests("/device/pair-code").front().header("Authorization"), "Bearer mac-token");
+}

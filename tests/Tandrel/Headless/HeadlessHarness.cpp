@@ -36,7 +36,7 @@ void HeadlessHarness::writeInfo(const QString& json)
     writeFile(home.filePath("Info.json"), json.toUtf8());
 }
 
-void HeadlessHarness::start(const QStringList& arguments)
+QProcessEnvironment HeadlessHarness::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
@@ -45,7 +45,13 @@ void HeadlessHarness::start(const QStringList& arguments)
     // Temporary files of the program stay where a test can see them.
     QDir().mkpath(home.filePath("tmp"));
     environment.insert("TMPDIR", home.filePath("tmp"));
+    // The program's link inbox is its own, apart from every other test's.
+    const QString runtime = home.filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert("XDG_RUNTIME_DIR", runtime);
     environment.insert("TANDREL_INFO", home.filePath("Info.json"));
+    environment.insert("TANDREL_HOME_INFO", home.filePath("HomeInfo.json"));
     if (QFile::exists(home.filePath("programs.json")))
         environment.insert("TANDREL_PROGRAMS", home.filePath("programs.json"));
     else
@@ -56,7 +62,12 @@ void HeadlessHarness::start(const QStringList& arguments)
     // The child's leak report reads the project's suppressions, however the test was started.
     const QString source = qEnvironmentVariable("TANDREL_SOURCE_DIR", QStringLiteral(TANDREL_SOURCE_DIR));
     environment.insert("LSAN_OPTIONS", "suppressions=" + source + "/tests/lsan.supp:print_suppressions=0");
-    program.setProcessEnvironment(environment);
+    return environment;
+}
+
+void HeadlessHarness::start(const QStringList& arguments)
+{
+    program.setProcessEnvironment(environment());
     program.setProgram(QCoreApplication::applicationDirPath() + "/tandrel-headless");
     program.setArguments(arguments);
     QObject::disconnect(&program, &QProcess::readyReadStandardError, nullptr, nullptr);

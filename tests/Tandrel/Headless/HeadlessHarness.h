@@ -32,6 +32,9 @@ protected:
     ~HeadlessHarness() override;
 
     void writeInfo(const QString& json);
+    // What the program runs with: the home folder, a runtime folder of its own, the information
+    // files, the test service's authority.
+    QProcessEnvironment environment() const;
     void start(const QStringList& arguments);
     // Waits for the program to end by itself and gives its exit status.
     int exitStatus();

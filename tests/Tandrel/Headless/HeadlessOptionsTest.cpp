@@ -13,7 +13,11 @@ TEST(HeadlessOptionsTest, ReadsPairingNameAndSwitches)
     EXPECT_EQ(options.on, (QStringList { "drive", "keychain", "terminal" }));
     EXPECT_FALSE(options.help);
 
+    EXPECT_EQ(HeadlessOptions::parse({ "tandrel-headless", "--open", "tandrelmac://home-helper-on" }).open,
+        QStringLiteral("tandrelmac://home-helper-on"));
+
     const auto bare = HeadlessOptions::parse({ "tandrel-headless" });
+    EXPECT_FALSE(bare.open);
     EXPECT_FALSE(bare.pairCode);
     EXPECT_FALSE(bare.name);
     EXPECT_TRUE(bare.on.isEmpty());
@@ -30,6 +34,7 @@ TEST(HeadlessOptionsTest, RefusesWhatItCannotUse)
         { "stray argument", { "tandrel-headless", "ABCD2345" } },
         { "empty switch name", { "tandrel-headless", "--on", "drive,,notes" } },
         { "pairing twice", { "tandrel-headless", "--pair", "A", "--pair", "B" } },
+        { "opening twice", { "tandrel-headless", "--open", "a:b", "--open", "c:d" } },
     };
     for (const auto& row : cases)
         EXPECT_THROW(HeadlessOptions::parse(row.arguments), UsageError) << row.name;
