@@ -9,11 +9,18 @@
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Services/ServiceGate.h"
 #include "DeviceBridge/Services/ServiceRules.h"
+#include "MacBridge/AppleTV/AppleTVExecutor.h"
+#include "MacBridge/AppleTV/BonjourAppleTVNetwork.h"
+#include "MacBridge/AppleTV/KeychainAppleTVPairingStore.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacBridge/Messages/SQLiteCLIStore.h"
+#include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacBridge/Switches/SwitchStore.h"
+#include "Platform/LocalServices.h"
+#include "Platform/MemoryKeychain.h"
+#include "Platform/LocalServices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +29,12 @@ namespace tandrel {
 
 const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs");
 const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
+const QString ServiceExecutors::appleTVClientName = QStringLiteral("Tandrel");
+
 bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos)
 {
+    if (AppleServices::macMedia().contains(service))
+        return switches.isOn(ScriptSwitches::Key::appControl);
     if (!switches.isOn(AppleServices::switchKey(service)))
         return false;
     if (service == AppleService::calendar)
@@ -89,6 +100,12 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     add(contacts, AppleService::contacts, [on = switchOf(AppleService::contacts), contacts = contacts.get()] {
         return on() && contacts->isAuthorized();
     });
+
+    auto appleTVs = std::make_shared<BonjourAppleTVNetwork>(parts.localServices ? parts.localServices : LocalServices::platform());
+    auto pairings = std::make_shared<KeychainAppleTVPairingStore>(
+        parts.keychain ? parts.keychain : std::make_shared<MemoryKeychain>(), parts.bundleIdentifier);
+    add(std::make_shared<AppleTVExecutor>(std::move(appleTVs), std::move(pairings), appleTVClientName), AppleService::appletv,
+        switchOf(AppleService::appletv));
 }
 
 } // namespace tandrel

@@ -16,6 +16,8 @@ namespace tandrel {
 
 class AgentControlGate;
 class ApprovalPolicy;
+class Keychain;
+class LocalServices;
 class ExecutorRegistry;
 class ChatStore;
 class ContactStore;
@@ -48,7 +50,15 @@ public:
         std::shared_ptr<PhotoLibrary> photos;
         // The address book; this process's by default.
         std::shared_ptr<ContactStore> contacts;
+        // Where Apple TVs are found on the network; the platform's by default.
+        std::shared_ptr<LocalServices> localServices;
+        // Where the Apple TV pairings are kept, under the app's identifier; in memory when none is given.
+        std::shared_ptr<Keychain> keychain;
+        QString bundleIdentifier;
     };
+
+    // The name this Mac gives itself towards an Apple TV.
+    static const QString appleTVClientName;
 
     // The Messages history under the home folder.
     static const QString chatDatabase;
@@ -57,7 +67,8 @@ public:
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 
-    // Whether the service's switch is on and, for Photos and Calendar, access to their data is granted.
+    // Whether the service's switch is on and, for Photos and Calendar, access to their data is granted;
+    // the media services follow the app-control switch.
     static bool isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos = nullptr);
     // The iCloud Drive folder when something is there, tested on every call.
     static std::optional<QString> iCloudDriveRoot(const QString& home);

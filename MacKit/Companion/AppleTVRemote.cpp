@@ -1,12 +1,13 @@
 #include "MacKit/Companion/AppleTVRemote.h"
 
-#include "DeviceBridge/Async/Sleep.h"
+#include "DeviceBridge/Async/OneShot.h"
 #include "MacKit/Companion/CompanionCrypto.h"
 #include "MacKit/Companion/CompanionPairVerify.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -131,8 +132,14 @@ QString AppleTVRemote::rawValue(Power power)
 
 QCoro::Task<void> AppleTVRemote::sleepOnEventLoop(std::chrono::milliseconds duration)
 {
-    QCoro::Task<bool> sleeping = Async::sleep(duration);
-    co_await std::move(sleeping);
+    // A precise timer: a coarse one may end a hold or a pause between presses 5% early.
+    OneShot<bool> elapsed;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [elapsed]() mutable { elapsed.resume(true); });
+    timer.start(duration);
+    co_await elapsed;
 }
 
 AppleTVRemote::AppleTVRemote(std::shared_ptr<CompanionConnection> connection, Sleep hold)

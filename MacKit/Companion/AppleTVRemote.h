@@ -42,6 +42,7 @@ public:
     };
 
     using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    // On a precise timer of the event loop.
     static QCoro::Task<void> sleepOnEventLoop(std::chrono::milliseconds duration);
 
     // Runs pair-verify, then the session's opening requests. A failure leaves the connection open

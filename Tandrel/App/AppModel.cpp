@@ -26,6 +26,7 @@
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
+#include "Platform/LocalServices.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
@@ -170,6 +171,9 @@ void AppModel::start()
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
     services.photos = m_environment.photos;
+    services.localServices = m_environment.localServices ? m_environment.localServices : LocalServices::platform();
+    services.keychain = m_environment.keychain;
+    services.bundleIdentifier = m_environment.info.identifier();
     auto keychain = std::make_shared<KeychainExecutor>(keychainParts());
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {

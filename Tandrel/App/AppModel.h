@@ -25,6 +25,7 @@ class BridgeGlue;
 class HomeHelperSwitch;
 class HTTPTransport;
 class Lifecycle;
+class LocalServices;
 class MacActions;
 class MacAlwaysAllowStore;
 class RunningJobs;
@@ -63,6 +64,8 @@ public:
         AgentControlGate* gate = nullptr;
         // Links to other programs; by default through the desktop's entries.
         std::shared_ptr<UrlOpener> opener;
+        // Services on the local network (the Apple TVs); by default the platform's.
+        std::shared_ptr<LocalServices> localServices;
         std::chrono::milliseconds recheckEvery { 30'000 };
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };

@@ -73,13 +73,6 @@ FakeAppleTV::FakeAppleTV()
         throw std::runtime_error("fake Apple TV: cannot listen on 127.0.0.1");
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
         QTcpSocket* socket = m_server.nextPendingConnection();
-        if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        if (m_client)
-            m_client->deleteLater();
         m_client = socket;
         m_buffer.clear();
         m_deviceKey.reset();

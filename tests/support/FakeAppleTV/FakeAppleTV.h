@@ -64,8 +64,8 @@ public:
     // Runs the event loop until that many frames have come, or the time has passed.
     bool waitForFrames(int count, int milliseconds = 5000);
     bool waitForConnection(int milliseconds = 5000);
-    // One device connection at a time; a new one may come once the last has closed, and starts
-    // plain again.
+    // The newest device connection is the one served, and starts plain; earlier ones stay open,
+    // unread, until the device closes them.
     int connections() const { return m_connections; }
     int closedConnections() const { return m_closed; }
     bool waitForClosedConnections(int count, int milliseconds = 5000);
