@@ -5,6 +5,7 @@
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "DeviceBridge/Services/ServiceGate.h"
+#include "MacBridge/AppleTV/AppleTVExecutor.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
@@ -173,4 +174,30 @@ TEST_F(ServiceExecutorsTest, photosCountAsOnOnlyWhileTheirSwitchIsOnAndAccessIsG
     EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("airdrop")));
     switches->set(QStringLiteral("settings.service.airdrop"), true);
     EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("airdrop")));
+}
+
+TEST_F(ServiceExecutorsTest, appleTVFollowsTheAppControlSwitch)
+{
+    const auto appleTV = std::dynamic_pointer_cast<Tracked>(registry.executor(JobKind::appletvStatus));
+    ASSERT_TRUE(appleTV);
+    const auto gated = std::dynamic_pointer_cast<ServiceGate>(appleTV->inner());
+    ASSERT_TRUE(gated);
+    EXPECT_EQ(gated->service(), AppleService::appletv);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AppleTVExecutor>(gated->inner()));
+    for (const JobKind& kind : { JobKind::appletvList, JobKind::appletvPair, JobKind::appletvKeys })
+        EXPECT_EQ(registry.executor(kind), appleTV);
+
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("appletv")));
+    const auto refusal = executorErrorOf(appleTV->precheck(job(JobKind::appletvList)));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->message(), "Apple TV is turned off in the Tandrel app on this device. Only the user can turn it on there.");
+    EXPECT_EQ(refusal->code(), ErrorCode::blocked);
+
+    switches->set(QStringLiteral("settings.service.appletv"), true);
+    EXPECT_FALSE(registry.capabilities().contains(QStringLiteral("appletv"))) << "Apple TV has no switch of its own";
+    switches->set(QStringLiteral("settings.appControl"), true);
+    EXPECT_TRUE(registry.capabilities().contains(QStringLiteral("appletv")));
+    EXPECT_FALSE(executorErrorOf(appleTV->precheck(job(JobKind::appletvList))));
+    EXPECT_TRUE(ServiceExecutors::isOn(AppleService::tv, *switches));
+    EXPECT_FALSE(ServiceExecutors::isOn(AppleService::drive, *switches));
 }
