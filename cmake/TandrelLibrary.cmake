@@ -25,6 +25,16 @@ function(tandrel_test_suite folder library)
   endif()
   add_executable(${folder}Tests ${sources})
   target_link_libraries(${folder}Tests PRIVATE ${library} TestSupport GTest::gmock GTest::gtest)
-  gtest_discover_tests(${folder}Tests DISCOVERY_TIMEOUT 60
+  # Tests that need an Avahi daemon of their own run apart, under tests/support/avahi-namespace.
+  gtest_discover_tests(${folder}Tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-*InAvahiNamespace*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  foreach(source ${sources})
+    file(STRINGS ${source} namespaced REGEX "InAvahiNamespace")
+    if(namespaced)
+      add_test(NAME ${folder}.InAvahiNamespace
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/avahi-namespace $<TARGET_FILE:${folder}Tests> --gtest_filter=*InAvahiNamespace*)
+      set_tests_properties(${folder}.InAvahiNamespace PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      break()
+    endif()
+  endforeach()
 endfunction()

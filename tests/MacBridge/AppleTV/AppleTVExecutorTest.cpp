@@ -5,7 +5,9 @@
 #include "FakeAppleTV/FakePairing.h"
 #include "FakeAppleTV/FakeRemote.h"
 #include "MacBridge/AppleTV/BonjourAppleTVNetwork.h"
+#include "MacBridge/AppleTV/KeychainAppleTVPairingStore.h"
 #include "MacBridge/AppleTV/MemoryAppleTVPairingStore.h"
+#include "Platform/MemoryKeychain.h"
 #include "Platform/MemoryLocalServices.h"
 #include "support/Await.h"
 
@@ -343,4 +345,35 @@ TEST_F(AppleTVExecutorTest, announcesItsKindsAndDescribesThem)
     job.kind = JobKind::appletvPair;
     job.args = { { "device", "Den" } };
     EXPECT_EQ(awaitTask(executor.describe(job)), "Start pairing with the Apple TV “Den” (it shows a code)");
+}
+
+// A keychain that cannot be read must not lose the pairings it holds to the new one.
+TEST_F(AppleTVExecutorTest, aPairingThatCannotBeSavedSaysSoAndKeepsTheOthers)
+{
+    auto keychain = std::make_shared<MemoryKeychain>();
+    auto pairings = std::make_shared<KeychainAppleTVPairingStore>(keychain, "app.tandrel.mac");
+    const SavedAppleTV kitchen { "TV-7", "Kitchen", someCredentials };
+    awaitTask(pairings->save({ kitchen }));
+    AppleTVExecutor withKeychain(std::make_shared<BonjourAppleTVNetwork>(services, 2), pairings, "Tandrel", options());
+    Job first;
+    first.kind = JobKind::appletvPair;
+    Job second = first;
+    second.args = { { "code", "1234" } };
+
+    awaitTask(withKeychain.run(first));
+    keychain->refuseReads(KeychainStatus::interactionNotAllowed);
+    const auto error = executorErrorOf(withKeychain.run(second));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, ExecutorError("Paired, but this Mac could not save the pairing in the keychain: Keychain error -25308.",
+                          ErrorCode::failed));
+    EXPECT_TRUE(appleTV.waitForClosedConnections(appleTV.connections(), 2000));
+    keychain->refuseReads(KeychainStatus::success);
+    EXPECT_EQ(awaitTask(pairings->load()), QList<SavedAppleTV>({ kitchen }));
+
+    awaitTask(withKeychain.run(first));
+    keychain->refuseWrites(KeychainStatus::interactionNotAllowed);
+    EXPECT_EQ(executorErrorOf(withKeychain.run(second))->message(),
+        "Paired, but this Mac could not save the pairing in the keychain: Keychain error -25308.");
+    keychain->refuseWrites(KeychainStatus::success);
+    EXPECT_EQ(awaitTask(pairings->load()), QList<SavedAppleTV>({ kitchen }));
 }
