@@ -301,6 +301,11 @@ TEST_F(AppleTVExecutorTest, choosesTheDevice)
     EXPECT_EQ(failure(JobKind::appletvStatus, { { "device", "Den" } }).message(),
         "No Apple TV called “Den” answered. Apple TVs on the network: none.");
 
+    // A first pairing call looks at the network only, even for a name that is saved.
+    store->save({ SavedAppleTV { "TV-4", "Cellar", someCredentials } });
+    EXPECT_EQ(failure(JobKind::appletvPair, { { "device", "Cellar" } }).message(),
+        "No Apple TV called “Cellar” answered. Apple TVs on the network: none.");
+
     store->save({ SavedAppleTV { "TV-1", "Den", someCredentials }, SavedAppleTV { "TV-2", "Attic", someCredentials } });
     const int browses = int(services->browses().size());
     EXPECT_EQ(failure(JobKind::appletvStatus).message(),
