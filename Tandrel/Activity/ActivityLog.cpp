@@ -54,6 +54,18 @@ JSONValue entryToJSON(const ActivityLog::Entry& entry)
 
 } // namespace
 
+QVariantList ActivityLog::entryList() const
+{
+    QVariantList list;
+    list.reserve(qsizetype(m_entries.size()));
+    for (const Entry& entry : m_entries) {
+        list.append(QVariantMap { { QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces) },
+            { QStringLiteral("at"), entry.at }, { QStringLiteral("kind"), toWire(entry.kind) },
+            { QStringLiteral("text"), entry.text } });
+    }
+    return list;
+}
+
 QString ActivityLog::toWire(Kind kind)
 {
     return QString::fromLatin1(kindNames[size_t(kind)]);

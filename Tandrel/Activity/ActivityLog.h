@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,8 @@ namespace tandrel {
 // pipeline writes to it as its activity sink, the Mac executors as their action logger.
 class ActivityLog : public QObject, public ActivitySink, public ActionLogger {
     Q_OBJECT
+    // Newest first, each entry a map of "id", "at", "kind" (its wire text) and "text".
+    Q_PROPERTY(QVariantList entries READ entryList NOTIFY entriesChanged)
 public:
     using Kind = ActivitySink::Kind;
     static QString toWire(Kind kind);
@@ -43,6 +46,7 @@ public:
     explicit ActivityLog(const QString& folder, Clock clock = {}, QObject* parent = nullptr);
 
     const std::vector<Entry>& entries() const { return m_entries; }
+    QVariantList entryList() const;
     QString filePath() const { return m_path; }
 
     // Never fails: a write error leaves the entry in memory only.

@@ -3,6 +3,7 @@
 #include "DeviceBridge/Calendar/CalendarExecutor.h"
 #include "DeviceBridge/Cloud/BrandConfig.h"
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
+#include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
@@ -27,6 +28,8 @@
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
 #include "Platform/LocalServices.h"
+#include "Platform/ObservableDefaults.h"
+#include "Platform/SettingsDefaults.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
@@ -36,6 +39,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
@@ -101,6 +105,22 @@ QString breachCheckRangeURL(const AppInfo& info)
 
 } // namespace
 
+AppModel::Environment AppModel::ofThisProcess(AppInfo info, SystemEvents& events)
+{
+    Environment environment;
+    environment.info = std::move(info);
+    environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Where iCloud Drive is looked for; left empty it would be looked for in the working folder.
+    environment.home = QDir::homePath();
+    environment.keychain = Keychain::platform();
+    // Named outright: QSettings without an organisation name would use "Unknown Organization".
+    environment.defaults = std::make_shared<SettingsDefaults>(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("Tandrel.conf")));
+    environment.transport = std::make_shared<NetworkTransport>();
+    environment.events = &events;
+    return environment;
+}
+
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
@@ -112,6 +132,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
         m_environment.access = platformAccess(m_environment.photos);
     if (!m_environment.actions)
         m_environment.actions = std::make_shared<MacActions>();
+    m_defaults = std::make_shared<ObservableDefaults>(std::move(m_environment.defaults));
+    m_environment.defaults = m_defaults;
 
     const QString identifier = m_environment.info.identifier();
     m_switches = std::make_shared<KeychainSwitchStore>(m_environment.keychain, identifier);
@@ -131,6 +153,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     m_control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
     m_running = std::make_shared<RunningJobs>();
+    connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);
 
     BridgeGlue::Parts parts;
     parts.config = BrandConfig::fromInfo(m_environment.info.members());
@@ -154,6 +177,19 @@ AppModel::AppModel(Environment environment, QObject* parent)
 }
 
 AppModel::~AppModel() = default;
+
+Defaults& AppModel::defaults()
+{
+    return *m_defaults;
+}
+
+QVariantMap AppModel::runningLines() const
+{
+    QVariantMap lines;
+    for (const auto& [id, line] : m_running->jobs())
+        lines.insert(id, line);
+    return lines;
+}
 
 AgentControlGate& AppModel::gate() const
 {

@@ -11,6 +11,7 @@
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
+#include <QVariantMap>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +29,7 @@ class Lifecycle;
 class LocalServices;
 class MacActions;
 class MacAlwaysAllowStore;
+class ObservableDefaults;
 class RunningJobs;
 class ScriptLibrary;
 class SwitchStore;
@@ -38,6 +40,9 @@ class UIControl;
 // parts do the work.
 class AppModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int pauseRevision READ pauseRevision NOTIFY pauseRevisionChanged)
+    // Job id to the one-line description of every agent action running now.
+    Q_PROPERTY(QVariantMap running READ runningLines NOTIFY runningChanged)
 public:
     // What the model is built on: the platform's stores and the machine's events, so tests can hand in
     // their own.
@@ -71,6 +76,10 @@ public:
         std::chrono::milliseconds pongWithin { 10'000 };
     };
 
+    // What both programs build on: this user's support folder, defaults and keychain, the network
+    // and the machine's events.
+    static Environment ofThisProcess(AppInfo info, SystemEvents& events);
+
     explicit AppModel(Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
@@ -80,16 +89,21 @@ public:
 
     const QString& appName() const { return m_appName; }
     const AppInfo& info() const { return m_environment.info; }
-    Defaults& defaults() { return *m_environment.defaults; }
+    // The environment's defaults behind the one writer that says each key it writes: every part and
+    // every window goes through it.
+    Defaults& defaults();
+    ObservableDefaults& observableDefaults() { return *m_defaults; }
     MacSettings& settings() { return *m_settings; }
     ActivityLog& log() { return *m_log; }
     ScriptLibrary& library() { return *m_library; }
     MacActions& actions() { return *m_environment.actions; }
+    UrlOpener& urlOpener() { return *m_environment.opener; }
     BridgeGlue& bridge() { return *m_bridge; }
     RunningJobs& running() { return *m_running; }
     MacAlwaysAllowStore& alwaysAllowed() { return *m_alwaysAllowed; }
     HomeHelperSwitch& homeHelper() { return *m_homeHelper; }
     int pauseRevision() const { return m_pauseRevision; }
+    QVariantMap runningLines() const;
 
     // After a switch changed: with app control off the app and site decisions go; then the bridge
     // announces the capabilities anew when they differ.
@@ -105,12 +119,14 @@ public:
 
 signals:
     void pauseRevisionChanged();
+    void runningChanged();
 
 private:
     AgentControlGate& gate() const;
     KeychainExecutor::Parts keychainParts() const;
 
     Environment m_environment;
+    std::shared_ptr<ObservableDefaults> m_defaults;
     QString m_appName;
     std::shared_ptr<SwitchStore> m_switches;
     std::unique_ptr<MacSettings> m_settings;

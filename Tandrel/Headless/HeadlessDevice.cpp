@@ -1,10 +1,8 @@
 #include "Tandrel/Headless/HeadlessDevice.h"
 
 #include "DeviceBridge/Cloud/BrandConfig.h"
-#include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/AppInfo.h"
 #include "Platform/LinkInbox.h"
-#include "Platform/SettingsDefaults.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
@@ -13,9 +11,7 @@
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Texts/UserMessage.h"
 
-#include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -142,24 +138,16 @@ QCoro::Task<void> HeadlessDevice::run()
         }
         co_return;
     }
-    AppModel::Environment environment;
+    AppInfo info;
     try {
-        environment.info = readInfo(AppInfo::path());
+        info = readInfo(AppInfo::path());
     } catch (const AppInfo::FileError& error) {
         say(error.sentence());
         finish(notConfigured);
         co_return;
     }
     m_events = std::make_unique<HostSystemEvents>();
-    environment.supportFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // Where iCloud Drive is looked for; left empty it would be looked for in the working folder.
-    environment.home = QDir::homePath();
-    environment.keychain = Keychain::platform();
-    // Named outright: QSettings without an organisation name would use "Unknown Organization".
-    environment.defaults = std::make_shared<SettingsDefaults>(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("Tandrel.conf")));
-    environment.transport = std::make_shared<NetworkTransport>();
-    environment.events = m_events.get();
+    AppModel::Environment environment = AppModel::ofThisProcess(std::move(info), *m_events);
     m_model = std::make_unique<AppModel>(std::move(environment));
 
     // The person typed the command, which stands for their confirmation of each switch it names.

@@ -22,6 +22,11 @@ class SwitchStore;
 // every change the store or the platform refused, is logged as a setting line.
 class MacSettings : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool canApprove READ canApprove NOTIFY changed)
+    Q_PROPERTY(bool agentScripts READ agentScripts NOTIFY changed)
+    Q_PROPERTY(bool appControl READ appControl NOTIFY changed)
+    Q_PROPERTY(bool keychain READ keychain NOTIFY changed)
+    Q_PROPERTY(bool terminal READ terminal NOTIFY changed)
 public:
     enum class Switch { canApprove, agentScripts, appControl, keychain, terminal };
     static QString key(Switch which);

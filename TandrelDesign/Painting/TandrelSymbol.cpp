@@ -10,7 +10,7 @@ namespace TandrelSymbols {
 const QStringList& names()
 {
     // Risks, then places, then authentication, then the abilities of a connect request, then what
-    // the approval, activity, sign-in and connect components draw.
+    // the approval, activity, sign-in and connect components draw, then the app's windows.
     static const QStringList table {
         QStringLiteral("eye"),
         QStringLiteral("slider.horizontal.3"),
@@ -53,6 +53,12 @@ const QStringList& names()
         QStringLiteral("chevron.right"),
         QStringLiteral("pause.circle"),
         QStringLiteral("pause.circle.fill"),
+        QStringLiteral("switch.2"),
+        QStringLiteral("list.bullet"),
+        QStringLiteral("sparkles"),
+        QStringLiteral("gearshape"),
+        QStringLiteral("link"),
+        QStringLiteral("info.circle"),
     };
     return table;
 }

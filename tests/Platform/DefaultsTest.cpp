@@ -1,4 +1,5 @@
 #include "Platform/MemoryDefaults.h"
+#include "Platform/ObservableDefaults.h"
 #include "Platform/SettingsDefaults.h"
 
 #include <QTemporaryDir>
@@ -67,7 +68,12 @@ INSTANTIATE_TEST_SUITE_P(Variants, DefaultsTest,
     testing::Values(
         DefaultsVariant { "memory", [](const QString&) { return std::make_shared<MemoryDefaults>(); }, false },
         DefaultsVariant { "settings",
-            [](const QString& folder) { return std::make_shared<SettingsDefaults>(folder + "/defaults.ini"); }, true }),
+            [](const QString& folder) { return std::make_shared<SettingsDefaults>(folder + "/defaults.ini"); }, true },
+        DefaultsVariant { "observable",
+            [](const QString& folder) {
+                return std::make_shared<ObservableDefaults>(std::make_shared<SettingsDefaults>(folder + "/defaults.ini"));
+            },
+            true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsDefaultsTest, TextWrittenByAnotherProgramReadsAsText)
@@ -79,6 +85,22 @@ TEST(SettingsDefaultsTest, TextWrittenByAnotherProgramReadsAsText)
         raw.setValue("plain", QStringLiteral("hello"));
     }
     EXPECT_EQ(SettingsDefaults(file).stringValue("plain"), QStringLiteral("hello"));
+}
+
+TEST(ObservableDefaultsTest, SaysEachKeyItWritesOrRemoves)
+{
+    const auto inner = std::make_shared<MemoryDefaults>();
+    ObservableDefaults defaults(inner);
+    QStringList changed;
+    QObject::connect(&defaults, &ObservableDefaults::changed, [&](const QString& key) { changed << key; });
+
+    defaults.setValue("onboarding.done", true);
+    defaults.setValue("onboarding.done", true);
+    defaults.remove("settings.tab");
+    inner->setValue("behind.its.back", 1);
+
+    EXPECT_EQ(changed, QStringList({ "onboarding.done", "onboarding.done", "settings.tab" }));
+    EXPECT_EQ(inner->boolValue("onboarding.done"), true);
 }
 
 } // namespace

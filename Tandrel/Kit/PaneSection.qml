@@ -1,0 +1,89 @@
+import QtQuick
+import TandrelDesign
+
+// One section of a pane form: its eyebrow header, its rows on a card with a hairline between two
+// rows, and its footer; each part only when it has something to show.
+Column {
+    id: section
+
+    property string header
+    property string footer
+    default property list<Item> rows
+
+    width: parent ? parent.width - (parent.leftPadding || 0) - (parent.rightPadding || 0) : implicitWidth
+    spacing: 8
+
+    Text {
+        objectName: "sectionHeader"
+        visible: section.header !== ""
+        leftPadding: 8
+        text: section.header.toLocaleUpperCase()
+        textFormat: Text.PlainText
+        font: TandrelFont.tracked(TandrelFont.role("eyebrow", text), TandrelFont.tracking("eyebrow"))
+        color: TandrelColor.secondaryText
+        Accessible.role: Accessible.Heading
+        Accessible.name: section.header
+    }
+    Item {
+        id: card
+        objectName: "card"
+        visible: section.rows.length > 0
+        width: section.width
+        height: cardRows.height
+
+        TandrelCardSurface {
+            anchors.fill: parent
+            radius: 20
+        }
+        Column {
+            id: cardRows
+            width: parent.width
+
+            Repeater {
+                model: section.rows.length
+
+                delegate: Item {
+                    id: slot
+
+                    required property int index
+                    readonly property Item row: section.rows[index]
+
+                    objectName: "cardRow"
+                    width: cardRows.width
+                    height: Math.max(44, (row ? row.implicitHeight : 0) + 24)
+
+                    Component.onCompleted: {
+                        row.parent = slot;
+                        row.x = 16;
+                        row.width = Qt.binding(() => slot.width - 32);
+                        row.y = Qt.binding(() => (slot.height - row.height) / 2);
+                    }
+
+                    Loader {
+                        active: slot.index < section.rows.length - 1
+                        x: 16
+                        y: slot.height - 0.5
+                        width: slot.width - 16
+                        height: 0.5
+                        sourceComponent: Rectangle {
+                            objectName: "divider"
+                            color: TandrelColor.hairline
+                        }
+                    }
+                }
+            }
+        }
+    }
+    Text {
+        objectName: "sectionFooter"
+        visible: section.footer !== ""
+        width: section.width
+        leftPadding: 8
+        rightPadding: 8
+        text: section.footer
+        textFormat: Text.PlainText
+        font: TandrelFont.text(12)
+        color: TandrelColor.secondaryText
+        wrapMode: Text.Wrap
+    }
+}

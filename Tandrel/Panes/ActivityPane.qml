@@ -1,0 +1,7 @@
+import QtQuick
+import TandrelWindows
+
+Pane {
+    objectName: "ActivityPane"
+    title: "Activity"
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import TandrelWindows
+
+Pane {
+    objectName: "AppleAppsPane"
+    title: "Apple apps"
+}

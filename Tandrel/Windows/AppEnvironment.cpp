@@ -1,0 +1,80 @@
+#include "Tandrel/Windows/AppEnvironment.h"
+
+#include "MacKit/Actions/MacActions.h"
+#include "Platform/ObservableDefaults.h"
+#include "Tandrel/App/AppModel.h"
+#include "Tandrel/Kit/AppleAppIcon.h"
+#include "Tandrel/Kit/PrivacySettings.h"
+#include "Tandrel/Windows/WindowRouter.h"
+
+#include <QQmlEngine>
+
+namespace tandrel {
+
+namespace {
+
+const char* const environmentProperty = "tandrelAppEnvironment";
+
+} // namespace
+
+AppEnvironment::AppEnvironment(AppModel& model, WindowRouter& router, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_router(router)
+{
+}
+
+void AppEnvironment::attach(QQmlEngine& engine, AppEnvironment& environment)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setProperty(environmentProperty, QVariant::fromValue(static_cast<QObject*>(&environment)));
+    engine.addImageProvider(AppleAppIconProvider::name, new AppleAppIconProvider(environment.model().actions().workspace()));
+}
+
+AppEnvironment* AppEnvironment::create(QQmlEngine* engine, QJSEngine*)
+{
+    auto* environment = qobject_cast<AppEnvironment*>(engine->property(environmentProperty).value<QObject*>());
+    if (!environment)
+        qFatal("AppEnvironment: read before it was attached to the engine");
+    // The program owns it; the engine must not delete it with its singletons.
+    QQmlEngine::setObjectOwnership(environment, QQmlEngine::CppOwnership);
+    return environment;
+}
+
+QString AppEnvironment::appDisplayName() const
+{
+    return m_model.appName();
+}
+
+QMetaObject::Connection AppEnvironment::followDefault(const QString& key, QObject* context, std::function<void()> read) const
+{
+    return connect(&m_model.observableDefaults(), &ObservableDefaults::changed, context,
+        [key, read = std::move(read)](const QString& written) {
+            if (written == key)
+                read();
+        });
+}
+
+void AppEnvironment::activateApp() const
+{
+    m_router.activateApp();
+}
+
+void AppEnvironment::openWindow(const QString& scene)
+{
+    m_router.open(scene);
+}
+
+void AppEnvironment::openPrivacySettings(const QString& pane)
+{
+    static const std::map<QString, PrivacyPane> panes {
+        { QStringLiteral("accessibility"), PrivacyPane::accessibility },
+        { QStringLiteral("screenCapture"), PrivacyPane::screenCapture },
+        { QStringLiteral("automation"), PrivacyPane::automation },
+        { QStringLiteral("allFiles"), PrivacyPane::allFiles },
+    };
+    if (const auto found = panes.find(pane); found != panes.end())
+        tandrel::openPrivacySettings(m_model.urlOpener(), found->second);
+}
+
+} // namespace tandrel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace tandrel {
+
+class AppModel;
+class WindowRouter;
+
+// What every window of an engine reads: the one application model, the scenes and the app's
+// activation. QML sees it as the singleton AppEnvironment of the engine it was attached to.
+class AppEnvironment : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT)
+public:
+    AppEnvironment(AppModel& model, WindowRouter& router, QObject* parent = nullptr);
+
+    // Makes the environment the engine's AppEnvironment and serves the app icons; before the first
+    // component that reads it. The environment outlives the engine's windows.
+    static void attach(QQmlEngine& engine, AppEnvironment& environment);
+    static AppEnvironment* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    AppModel& model() const { return m_model; }
+    WindowRouter& router() const { return m_router; }
+    QString appDisplayName() const;
+
+    // Runs `read` in the context after each write of the defaults key, whoever wrote it.
+    QMetaObject::Connection followDefault(const QString& key, QObject* context, std::function<void()> read) const;
+
+    // Brings the app forward, through the router.
+    void activateApp() const;
+
+    // A scene by its identifier, raised when it is open.
+    Q_INVOKABLE void openWindow(const QString& scene);
+    // "accessibility", "screenCapture", "automation" or "allFiles"; any other name opens nothing.
+    Q_INVOKABLE void openPrivacySettings(const QString& pane);
+
+private:
+    AppModel& m_model;
+    WindowRouter& m_router;
+};
+
+} // namespace tandrel

@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import TandrelDesign
+import TandrelWindows
+
+// The main window: until the first-run setup is done only the way back to it, then the sidebar of
+// panes beside the selected pane, with its segment picker and Settings in a header row.
+SceneWindow {
+    id: window
+
+    readonly property MainWindowModel navigation: navigation
+
+    objectName: "mainWindow"
+    title: AppEnvironment.appDisplayName
+    width: 940
+    height: 660
+    minimumWidth: 860
+    minimumHeight: 560
+
+    onVisibleChanged: if (visible) navigation.shown()
+
+    MainWindowModel {
+        id: navigation
+        environment: AppEnvironment
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: navigation.onboarded ? splitView : finishSetup
+    }
+
+    Component {
+        id: finishSetup
+
+        FinishSetupView {
+            objectName: "finishSetup"
+            action: () => navigation.continueSetup()
+        }
+    }
+
+    Component {
+        id: splitView
+
+        Item {
+            objectName: "splitView"
+
+            Column {
+                id: sidebar
+                objectName: "sidebar"
+                width: 232
+                height: parent.height
+
+                Item {
+                    width: parent.width
+                    height: lockup.height + 16
+
+                    TandrelLockup {
+                        id: lockup
+                        x: 16
+                        y: 4
+                        width: parent.width - 32
+                        name: AppEnvironment.appDisplayName
+                        markSize: 26
+                    }
+                }
+                ListView {
+                    id: paneList
+                    objectName: "paneList"
+                    width: parent.width
+                    height: parent.height - y - chipHolder.height
+                    model: navigation.panes
+                    interactive: false
+                    leftMargin: 8
+                    rightMargin: 8
+
+                    delegate: AbstractButton {
+                        id: paneRow
+
+                        required property var modelData
+                        readonly property bool selected: navigation.pane === modelData.value
+
+                        objectName: "pane." + modelData.value
+                        width: paneList.width - 16
+                        height: 30
+                        padding: 8
+                        checkable: false
+                        Accessible.name: modelData.title
+                        Accessible.role: Accessible.ListItem
+                        Accessible.selected: selected
+                        onClicked: navigation.pane = modelData.value
+
+                        background: TandrelShape {
+                            radius: 8
+                            fillColor: paneRow.selected ? Qt.alpha(TandrelColor.accent, 0.16) : "transparent"
+                        }
+                        contentItem: Row {
+                            spacing: 8
+
+                            TandrelSymbol {
+                                objectName: "symbol"
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                name: paneRow.modelData.symbol
+                                color: paneRow.selected ? TandrelColor.accent : TandrelColor.secondaryText
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: paneRow.modelData.title
+                                textFormat: Text.PlainText
+                                font: TandrelFont.text(13)
+                                color: TandrelColor.text
+                            }
+                        }
+                    }
+                }
+                Item {
+                    id: chipHolder
+                    width: parent.width
+                    height: chip.implicitHeight + 24
+
+                    DeviceChip {
+                        id: chip
+                        objectName: "deviceChip"
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                    }
+                }
+            }
+
+            Item {
+                id: detailColumn
+                x: sidebar.width
+                width: parent.width - sidebar.width
+                height: parent.height
+
+                Item {
+                    id: headerRow
+                    objectName: "headerRow"
+                    width: parent.width
+                    height: 52
+
+                    Row {
+                        id: picker
+                        objectName: "segmentPicker"
+                        anchors.centerIn: parent
+                        visible: navigation.segments.length > 0
+                        spacing: 2
+                        Accessible.role: Accessible.PageTabList
+                        Accessible.name: navigation.paneTitle
+                        ToolTip.text: navigation.paneTitle
+
+                        Repeater {
+                            model: navigation.segments
+
+                            delegate: AbstractButton {
+                                id: segmentButton
+
+                                required property var modelData
+                                readonly property bool current: navigation.segment === modelData.value
+
+                                objectName: "segment." + modelData.value
+                                padding: 6
+                                leftPadding: 12
+                                rightPadding: 12
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: modelData.title
+                                Accessible.selected: current
+                                onClicked: navigation.segment = modelData.value
+
+                                background: TandrelShape {
+                                    radius: height / 2
+                                    fillColor: segmentButton.current ? TandrelColor.surfaceRaised : Qt.alpha(TandrelColor.accent, 0.08)
+                                }
+                                contentItem: Text {
+                                    text: segmentButton.modelData.title
+                                    textFormat: Text.PlainText
+                                    font: TandrelFont.text(13, segmentButton.current ? "medium" : "regular")
+                                    color: TandrelColor.text
+                                }
+                            }
+                        }
+                    }
+                    SettingsButton {
+                        id: settingsButton
+                        objectName: "settingsButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        tab: "general"
+                        padding: 6
+                        leftPadding: 12
+                        rightPadding: 12
+                        text: "Settings"
+                        Accessible.name: "Settings"
+                        ToolTip.text: "Settings"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+
+                        background: TandrelShape {
+                            radius: height / 2
+                            fillColor: Qt.alpha(TandrelColor.accent, 0.12)
+                        }
+                        contentItem: Row {
+                            spacing: 6
+
+                            TandrelSymbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 15
+                                height: 15
+                                name: "gearshape"
+                                color: TandrelColor.text
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: settingsButton.text
+                                textFormat: Text.PlainText
+                                font: TandrelFont.text(13)
+                                color: TandrelColor.text
+                            }
+                        }
+                    }
+                }
+                Loader {
+                    id: detail
+                    objectName: "detail"
+                    y: headerRow.height
+                    width: parent.width
+                    height: parent.height - y
+                    // A new name is a new view: a segment left and come back to starts afresh.
+                    source: Qt.resolvedUrl("../Panes/" + navigation.detail + ".qml")
+                    onLoaded: if (item.hasOwnProperty("go")) item.go = destination => navigation.go(destination)
+                }
+            }
+        }
+    }
+}
