@@ -15,6 +15,7 @@ Item {
             size: 58
         }
         Text {
+            objectName: "notConnectedHeading"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "This Mac isn't connected"
             textFormat: Text.PlainText

@@ -150,3 +150,18 @@ TEST(MainWindow, AFreeCornerShowsTheBareAmbientBackground)
         EXPECT_EQ(WindowHarness::pixel(window->contentItem(), at), expected) << at.x() << "," << at.y();
     }
 }
+
+TEST(NotConnectedView, SaysSoAndItsButtonOpensTheConnectionTab)
+{
+    WindowHarness harness;
+    QQuickItem* view = harness.load("NotConnectedView { width: 600; height: 400 }", 600, 400);
+    ASSERT_NE(view, nullptr) << qPrintable(harness.errors());
+    EXPECT_EQ(WindowHarness::find(view, "notConnectedHeading")->property("text"), "This Mac isn't connected");
+    QQuickItem* connect = WindowHarness::find(view, "connect");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->property("text"), "Connect");
+    WindowHarness::click(connect);
+    EXPECT_EQ(harness.defaults().stringValue("settings.tab"), QStringLiteral("connection"));
+    ASSERT_NE(harness.router().window("settings"), nullptr);
+    EXPECT_EQ(harness.router().window("settings")->property("tab").toString(), "connection");
+}
