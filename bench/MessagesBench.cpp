@@ -5,12 +5,14 @@
 // side runs the same statements through the shell, one process each, and only reads their output.
 // Prints each pair's ratio after the run (target: within 1.5x).
 //
-// The hard part is the executor's own work on the answers: parsing them, decoding 1 000 and 200
-// archived bodies, joining the attachments and writing the records. What would make it fail: a
-// second parse of an answer, a body scan that is not linear, a lookup per row that walks a list,
-// or a statement more than the direct side runs. Neither side can answer from a cache: every
-// iteration starts its own shell processes on the file, and both answers are checked before the
-// timing starts.
+// The hard part is the executor's own work on the answers: reading them into rows, decoding 1 000
+// and 200 archived bodies, joining the attachments and writing the records. What would make it
+// fail: a second reading of an answer, an answer that falls back from the shell's row reader to the
+// general JSON reader, a body scan that is not linear, a lookup per row that walks a list, or a
+// statement more than the direct side runs. Neither side can answer from a cache: every iteration
+// starts its own shell processes on the file, and both answers are checked before the timing
+// starts. The row reader shares a text that repeats from one row to the next, so every message has
+// a body of its own and every conversation its own handle: identical ones would hide their cost.
 
 #include "DeviceBridge/Model/Job.h"
 #include "MacBridge/Messages/ChatStatements.h"
@@ -40,16 +42,26 @@ constexpr int conversations = 1000;
 constexpr int messages = 20000;
 constexpr int readCount = 200; // all in conversation 1, each with one attachment
 
+// An archived body of 300 characters that end in the message's number, as SQL over the column i.
+QString bodySQL()
+{
+    const QString placeholder = QStringLiteral("#####");
+    const QString literal = test::ChatDatabase::archivedBody(QString(295, u'm') + placeholder);
+    const QString placeholderHex = QString::fromLatin1(placeholder.toLatin1().toHex());
+    const qsizetype at = literal.indexOf(placeholderHex);
+    return QStringLiteral("CAST(%1' || printf('%05d', i) || X'%2 AS BLOB)")
+        .arg(literal.left(at), literal.mid(at + placeholderHex.size()));
+}
+
 QString historySQL()
 {
-    // The same body for every message would still be decoded once per row: nothing is cached.
-    const QString body = test::ChatDatabase::archivedBody(QString(300, u'm'));
     return QStringLiteral(R"(
-INSERT INTO handle (ROWID, id) VALUES (1, '+15550001');
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+  INSERT INTO handle (ROWID, id) SELECT i, '+1555' || printf('%07d', i) FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
   INSERT INTO chat (ROWID, guid, style, chat_identifier, service_name, display_name)
   SELECT i, 'iMessage;-;chat' || i, 45, 'chat' || i, 'iMessage', 'Chat ' || i FROM n;
-INSERT INTO chat_handle_join SELECT ROWID, 1 FROM chat;
+INSERT INTO chat_handle_join SELECT ROWID, ROWID FROM chat;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2)
   INSERT INTO message (ROWID, text, attributedBody, handle_id, date, is_from_me, is_read, cache_has_attachments)
   SELECT i, NULL, %3, 1, 700000000000000000 + i * 1000000000, i % 3 = 0, i % 2, i <= %4 FROM n;
@@ -61,7 +73,7 @@ INSERT INTO message_attachment_join SELECT ROWID, ROWID FROM attachment;
 )")
         .arg(conversations)
         .arg(messages)
-        .arg(body)
+        .arg(bodySQL())
         .arg(readCount);
 }
 
@@ -120,7 +132,9 @@ bool answersAreWhole()
         || found->array()->size() != size_t(readCount))
         return false;
     for (const JSONValue& message : *found->array()) {
-        if (!message.find(QStringLiteral("attachments")) || message.find(QStringLiteral("text"))->string()->size() != 300)
+        const QString* text = message.find(QStringLiteral("text"))->string();
+        const QString number = QString::number(*message.find(QStringLiteral("id"))->doubleValue()).rightJustified(5, u'0');
+        if (!message.find(QStringLiteral("attachments")) || !text || text->size() != 300 || !text->endsWith(number))
             return false;
     }
     for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })

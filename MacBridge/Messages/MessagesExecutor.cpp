@@ -294,12 +294,19 @@ QCoro::Task<std::vector<MessagesExecutor::ChatInfo>> MessagesExecutor::allChats(
 
 QCoro::Task<MessagesExecutor::ChatInfo> MessagesExecutor::findChat(QString id) const
 {
-    const std::vector<ChatInfo> chats = co_await allChats();
-    const auto found = std::find_if(chats.begin(), chats.end(),
-        [&](const ChatInfo& chat) { return chat.guid == id || chat.identifier == id; });
-    if (found == chats.end())
-        throw ExecutorError(noSuchChatText, ErrorCode::failed);
-    co_return *found;
+    // Only the conversation that matches is built: the others are looked at, not copied.
+    const std::vector<JSONObject> rows = co_await m_store->rows(ChatStatements::conversations());
+    for (const JSONObject& row : rows) {
+        const QString* guid = text(row, u"guid"_s);
+        if (!guid)
+            continue;
+        const QString* identifier = text(row, u"identifier"_s);
+        if (*guid != id && (identifier ? *identifier : *guid) != id)
+            continue;
+        if (std::optional<ChatInfo> chat = ChatInfo::fromRow(row))
+            co_return std::move(*chat);
+    }
+    throw ExecutorError(noSuchChatText, ErrorCode::failed);
 }
 
 QCoro::Task<std::optional<MessagesExecutor::ChatInfo>> MessagesExecutor::chatNamedBy(const Args& args) const

@@ -1,6 +1,7 @@
 #include "MacBridge/Messages/SQLiteCLIStore.h"
 
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Messages/ShellRows.h"
 #include "MacKit/Actions/MacActions.h"
 
 #include <QStringList>
@@ -53,26 +54,13 @@ QCoro::Task<std::vector<JSONObject>> SQLiteCLIStore::rows(QString statement)
     }
 
     // The shell prints nothing at all for an empty result.
-    const QString answer = output.standardOutput.trimmed();
+    const QStringView answer = QStringView(output.standardOutput).trimmed();
     if (answer.isEmpty())
         co_return {};
-    JSONValue decoded;
-    try {
-        decoded = JSONValue::parse(answer);
-    } catch (const DecodingError&) {
+    std::optional<std::vector<JSONObject>> rows = ShellRows::read(answer);
+    if (!rows)
         throw ExecutorError(strangeAnswerText, ErrorCode::failed);
-    }
-    // The answer is this value's alone, so its rows move out rather than being copied.
-    JSONArray* elements = decoded.array();
-    if (!elements)
-        throw ExecutorError(strangeAnswerText, ErrorCode::failed);
-    std::vector<JSONObject> rows;
-    rows.reserve(elements->size());
-    for (JSONValue& element : *elements) {
-        if (JSONObject* row = element.object())
-            rows.push_back(std::move(*row));
-    }
-    co_return rows;
+    co_return std::move(*rows);
 }
 
 } // namespace tandrel
