@@ -5,6 +5,7 @@
 #include "DeviceBridge/Model/PerceivedText.h"
 #include "DeviceBridge/Pipeline/AlwaysAllowStore.h"
 #include "MacBridge/Framework/ActionLogger.h"
+#include "MacBridge/Framework/AgentJobs.h"
 #include "MacBridge/Framework/RequiredString.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Actions/ActionError.h"
@@ -19,6 +20,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
+
+using AgentJobs::capitalised;
+using AgentJobs::isUnattended;
+using AgentJobs::messageOf;
 
 namespace {
 
@@ -36,19 +41,6 @@ std::optional<QString> optionalString(const Job& job, const QString& key)
     return value ? value->stringValue() : std::nullopt;
 }
 
-QString messageOf(const std::exception& error)
-{
-    if (const auto* action = dynamic_cast<const ActionError*>(&error))
-        return action->message();
-    return QString::fromUtf8(error.what());
-}
-
-// A job that runs without the person on this Mac: autonomous, not flagged and not held.
-bool isUnattended(const Job& job)
-{
-    return job.autonomous == true && !job.needsConfirm && !job.isHeld();
-}
-
 std::chrono::milliseconds milliseconds(double seconds)
 {
     return std::chrono::milliseconds(qint64(std::llround(std::max(0.0, seconds) * 1000)));
@@ -63,22 +55,6 @@ QCoro::Task<void> plainSleep(double seconds)
 QCoro::Task<void> stoppableSleep(double seconds, CancellationToken token)
 {
     co_await Async::sleep(milliseconds(seconds), token);
-}
-
-// First letters of words upper case, the rest lower case: "show_menu" is "Show_menu".
-QString capitalised(const QString& text)
-{
-    QString result = text.toLower();
-    bool start = true;
-    for (QChar& c : result) {
-        if (c.isSpace()) {
-            start = true;
-        } else if (start) {
-            c = c.toUpper();
-            start = false;
-        }
-    }
-    return result;
 }
 
 QString verbOf(const std::optional<UIAction>& action)

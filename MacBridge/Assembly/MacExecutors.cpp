@@ -6,6 +6,7 @@
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Safari/SafariExecutor.h"
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 #include "MacBridge/System/MacSystem.h"
 #include "MacBridge/System/SystemExecutor.h"
@@ -34,6 +35,15 @@ void MacExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& policy, c
     if (parts.control) {
         add(std::make_shared<AppControlExecutor>(parts.control, parts.alwaysAllowed, parts.ownBundleId, parts.log,
             [&gate] { return gate.stopToken(); }));
+    }
+    if (parts.safari) {
+        add(std::make_shared<SafariExecutor>(parts.safari, parts.alwaysAllowed, parts.log));
+        // Listing, opening and reading may be always allowed; acting, page scripts and AutoFill are
+        // asked about every time (act's first rule is overridden by the second).
+        for (const JobKind& kind : { JobKind::macSafariTabs, JobKind::macSafariOpen, JobKind::macSafariRead, JobKind::macSafariAct })
+            policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), kind);
+        for (const JobKind& kind : { JobKind::macSafariAct, JobKind::macSafariEval, JobKind::macSafariAutofill })
+            policy.setRule(ApprovalRule::alwaysAskRule(), kind);
     }
     if (const auto mac = std::dynamic_pointer_cast<MacAlwaysAllowStore>(parts.alwaysAllowed))
         mac->removeAllChanges();

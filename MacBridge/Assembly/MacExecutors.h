@@ -14,6 +14,7 @@ class ApprovalPolicy;
 class ExecutorRegistry;
 class JobTracker;
 class MacActions;
+class SafariControl;
 class SystemBackend;
 class UIControl;
 
@@ -33,7 +34,9 @@ public:
         std::shared_ptr<SystemBackend> system;
         // App control; without it the app-control jobs have no executor.
         std::shared_ptr<UIControl> control;
-        // The always-allow decisions the app-control executor consults; the Mac's own store also
+        // Safari control; without it the Safari jobs have no executor.
+        std::shared_ptr<SafariControl> safari;
+        // The always-allow decisions the app-control and Safari executors consult; the Mac's own store also
         // forgets every decision of a kind that changes things, at every start-up.
         std::shared_ptr<AlwaysAllowStore> alwaysAllowed;
     };

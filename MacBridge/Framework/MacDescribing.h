@@ -4,6 +4,9 @@
 #include "MacBridge/Framework/ApprovalDetail.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
 
 namespace tandrel {
 
@@ -12,6 +15,10 @@ class MacDescribing {
 public:
     virtual ~MacDescribing() = default;
     virtual QCoro::Task<ApprovalDetail> approvalDetail(const Job& job) = 0;
+    // The job's line in the list of running jobs, for an executor whose describe also records that
+    // this Mac showed the job to the person (which a running job's line must not do); none to use
+    // describe.
+    virtual QCoro::Task<std::optional<QString>> runningLine(const Job&) { co_return std::nullopt; }
 };
 
 } // namespace tandrel

@@ -53,8 +53,12 @@ QCoro::Task<JSONValue> Tracked::runTracked(const Job& job)
 {
     if (!m_tracker)
         co_return co_await m_inner->run(job);
-    const QString line = co_await m_inner->describe(job);
-    onMainThread([tracker = m_tracker, id = job.id, line] { tracker->started(id, line); });
+    std::optional<QString> line;
+    if (auto* describing = dynamic_cast<MacDescribing*>(m_inner.get()))
+        line = co_await describing->runningLine(job);
+    if (!line)
+        line = co_await m_inner->describe(job);
+    onMainThread([tracker = m_tracker, id = job.id, line = *line] { tracker->started(id, line); });
     const auto finished = [tracker = m_tracker, id = job.id] {
         onMainThread([tracker, id] { tracker->finished(id); });
     };

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
+#include "DeviceBridge/Model/PerceivedText.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/AppControl/UIGuard.h"
 #include "MacKit/Safari/SafariResource.h"
@@ -352,7 +353,7 @@ QCoro::Task<SafariEvalResult> SafariControl::eval(qint64 window, qint64 tab, QSt
         throw ActionError(u"The script's answer couldn't be read."_s);
     if (!boolOr(*answer, u"ok"_s, false)) {
         const QString error = stringOr(*answer, u"error"_s, u"unknown error"_s);
-        throw ActionError(u"The script failed in the page: "_s + error.left(500));
+        throw ActionError(u"The script failed in the page: "_s + PerceivedText::prefix(error, 500));
     }
     const QByteArray full = JSCompatibleJSON::utf8(valueOr(*answer, u"value"_s, JSONValue()));
     SafariEvalResult result;

@@ -24,6 +24,8 @@
 #include "MacKit/AppControl/SCKCapturer.h"
 #include "MacKit/AppControl/UIControl.h"
 #include "MacKit/Process/ProcessRunner.h"
+#include "MacKit/Safari/OsascriptSafari.h"
+#include "MacKit/Safari/SafariControl.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
@@ -82,6 +84,21 @@ QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService
 MacSettings::AccessRequest platformAccess(std::shared_ptr<PhotoLibrary> photos)
 {
     return [photos](AppleService service) { return askPlatform(photos, service); };
+}
+
+// The hosts of the service's own addresses in the information list, which the agent must never
+// read or act on in Safari; an address without a host names none.
+QStringList ownServiceHosts(const AppInfo& info)
+{
+    QStringList hosts;
+    for (const char* key : { "BridgeConnectorURL", "BridgeSupportURL" }) {
+        const auto found = info.members().find(QString::fromLatin1(key));
+        const QString* text = found == info.members().end() ? nullptr : found->second.string();
+        const QUrl url(text ? *text : QString());
+        if (url.isValid() && !url.host().isEmpty())
+            hosts << url.host();
+    }
+    return hosts;
 }
 
 // The information list's "BreachCheckRangeURL" when it is an https address ending in "/range/";
@@ -152,6 +169,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
         desktop = DesktopWorkspace::ofThisProcess();
     m_control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
+    m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info));
     m_running = std::make_shared<RunningJobs>();
     connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);
 
@@ -202,6 +220,7 @@ void AppModel::start()
         return;
     MacExecutors::Parts mac { m_environment.actions, m_running, &gate(), m_environment.info.bundleIdentifier(), m_log };
     mac.control = m_control;
+    mac.safari = m_safari;
     mac.alwaysAllowed = m_alwaysAllowed;
     ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);

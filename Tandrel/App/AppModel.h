@@ -34,6 +34,7 @@ class RunningJobs;
 class ScriptLibrary;
 class SwitchStore;
 class SystemEvents;
+class SafariControl;
 class UIControl;
 
 // The one application model: builds every service of the app in order and owns them. It wires; the
@@ -134,6 +135,7 @@ private:
     std::shared_ptr<ScriptLibrary> m_library;
     std::shared_ptr<MacAlwaysAllowStore> m_alwaysAllowed;
     std::shared_ptr<UIControl> m_control;
+    std::shared_ptr<SafariControl> m_safari;
     std::shared_ptr<RunningJobs> m_running;
     std::unique_ptr<BridgeGlue> m_bridge;
     std::unique_ptr<HomeHelperSwitch> m_homeHelper;

@@ -31,14 +31,16 @@ JobLink::JobLink(TestService& service)
     });
 }
 
-void JobLink::send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
+void JobLink::send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt,
+    std::optional<JSONObject> approval)
 {
-    peer.sendText(jobFrame(id, kind, std::move(args), autonomous, expiresAt));
+    peer.sendText(jobFrame(id, kind, std::move(args), autonomous, expiresAt, std::move(approval)));
 }
 
-std::optional<JSONValue> JobLink::ask(const QString& id, const QString& kind, JSONObject args, bool autonomous)
+std::optional<JSONValue> JobLink::ask(const QString& id, const QString& kind, JSONObject args, bool autonomous,
+    std::optional<JSONObject> approval)
 {
-    send(id, kind, std::move(args), autonomous, liveUntil());
+    send(id, kind, std::move(args), autonomous, liveUntil(), std::move(approval));
     if (!waitUntil([&] { return firstResults.contains(id); }))
         return std::nullopt;
     return firstResults.at(id);
@@ -63,11 +65,14 @@ QStringList JobLink::capabilities()
     return names;
 }
 
-QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt)
+QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt,
+    std::optional<JSONObject> approval)
 {
     JSONObject job { { "id", id }, { "kind", kind }, { "args", std::move(args) }, { "needsConfirm", false }, { "expiresAt", expiresAt } };
     if (autonomous)
         job.emplace("autonomous", true);
+    if (approval)
+        job.emplace("approval", std::move(*approval));
     return JSCompatibleJSON::utf8(JSONValue(JSONObject { { "type", "job" }, { "job", std::move(job) } }));
 }
 

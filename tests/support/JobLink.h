@@ -25,9 +25,12 @@ class JobLink {
 public:
     explicit JobLink(TestService& service);
 
-    void send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt);
+    // `approval` is a decision made on another device, as the job carries it.
+    void send(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt,
+        std::optional<JSONObject> approval = std::nullopt);
     // Sends one job and gives its first answer, or none if the guard ran out first.
-    std::optional<JSONValue> ask(const QString& id, const QString& kind, JSONObject args, bool autonomous);
+    std::optional<JSONValue> ask(const QString& id, const QString& kind, JSONObject args, bool autonomous,
+        std::optional<JSONObject> approval = std::nullopt);
 
     // The "hello" on the newest link, once the device sent it.
     std::optional<JSONValue> hello();
@@ -42,7 +45,8 @@ public:
 };
 
 // A "job" message as the service writes it.
-QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt);
+QByteArray jobFrame(const QString& id, const QString& kind, JSONObject args, bool autonomous, double expiresAt,
+    std::optional<JSONObject> approval = std::nullopt);
 
 // Ten minutes from now: jobs that are still live.
 double liveUntil();

@@ -11,6 +11,7 @@
 #include "MacBridge/Framework/JobTracker.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Safari/SafariExecutor.h"
 #include "MacBridge/Shortcuts/ShortcutsExecutor.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
@@ -18,6 +19,7 @@
 #include "MacBridge/System/SystemExecutor.h"
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/AppControl/AXBackend.h"
+#include "MacKit/Safari/OsascriptSafari.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopWorkspace.h"
 #include "Platform/MemoryDefaults.h"
@@ -170,4 +172,34 @@ TEST(MacExecutors, registersTheSystemExecutorOnThisMacWithItsRules)
     EXPECT_EQ(awaitTask(registry.executor(status.kind)->run(status)),
         JSONValue(JSONObject { { QStringLiteral("dark_mode"), false } }));
     EXPECT_EQ(log->lines, QStringList { QStringLiteral("Read system status") });
+}
+
+TEST(MacExecutors, registersSafariOnlyWithItsControlAndItsRules)
+{
+    auto switches = std::make_shared<MemorySwitchStore>();
+    AgentControlGate gate({ [switches] { return switches; }, [] { return 0.0; } });
+    const std::vector<JobKind> kinds { JobKind::macSafariTabs, JobKind::macSafariOpen, JobKind::macSafariRead, JobKind::macSafariAct,
+        JobKind::macSafariEval, JobKind::macSafariAutofill };
+    MacExecutors::Parts parts { std::make_shared<MacActions>(Programs()), nullptr, &gate, std::nullopt, std::make_shared<RecordingLog>() };
+    parts.alwaysAllowed = std::make_shared<MemoryAlwaysAllowStore>();
+    {
+        ExecutorRegistry registry;
+        ApprovalPolicy policy(parts.alwaysAllowed, ApprovalPolicy::defaultRules(), [] { return 0.0; });
+        MacExecutors::install(registry, policy, parts);
+        EXPECT_EQ(registry.executor(JobKind::macSafariRead), nullptr);
+    }
+
+    parts.safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(parts.actions), QStringList {});
+    ExecutorRegistry registry;
+    ApprovalPolicy policy(parts.alwaysAllowed, ApprovalPolicy::defaultRules(), [] { return 0.0; });
+    MacExecutors::install(registry, policy, parts);
+    for (const JobKind& kind : kinds) {
+        const auto executor = std::dynamic_pointer_cast<Tracked>(registry.executor(kind));
+        ASSERT_TRUE(executor) << kind.rawValue.toStdString();
+        EXPECT_TRUE(std::dynamic_pointer_cast<SafariExecutor>(executor->inner())) << kind.rawValue.toStdString();
+    }
+    for (const JobKind& kind : { JobKind::macSafariTabs, JobKind::macSafariOpen, JobKind::macSafariRead })
+        EXPECT_EQ(policy.rule(kind), ApprovalRule::askUnlessAlwaysAllowed()) << kind.rawValue.toStdString();
+    for (const JobKind& kind : { JobKind::macSafariAct, JobKind::macSafariEval, JobKind::macSafariAutofill })
+        EXPECT_EQ(policy.rule(kind), ApprovalRule::alwaysAskRule()) << kind.rawValue.toStdString();
 }

@@ -318,7 +318,7 @@ TEST_F(SafariOperations, ReadFailsOnAnswersItCannotUse)
         safari->outputs[u"js"_s] = c.js;
         EXPECT_EQ(test::actionFailure(control.read(7, 1)), c.failure) << c.name;
     }
-    for (const QString id : { u"p2"_s, u"p3"_s })
+    for (const QString& id : { u"p2"_s, u"p3"_s })
         EXPECT_FALSE(control.snapshots().element(id, u"w1"_s)) << "a failed reading stores nothing";
 }
 
