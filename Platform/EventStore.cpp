@@ -30,6 +30,7 @@ std::mutex storeLock;
 // The fresh store's account and calendar keep their ids, so an unchanged store needs no file.
 const QString freshSourceId = QStringLiteral("6C2B0E55-3D0A-4B8E-9E55-1C0A51D00001");
 const QString freshCalendarId = QStringLiteral("6C2B0E55-3D0A-4B8E-9E55-1C0A51D00002");
+const QString freshListId = QStringLiteral("6C2B0E55-3D0A-4B8E-9E55-1C0A51D00003");
 
 QString newId()
 {
@@ -150,6 +151,9 @@ struct EventStore::Data {
     QList<Calendar> calendars;
     std::optional<QString> defaultCalendar;
     QList<StoredEvent> events;
+    QList<List> lists;
+    std::optional<QString> defaultList;
+    QList<Reminder> reminders;
 
     static Data fresh()
     {
@@ -158,6 +162,8 @@ struct EventStore::Data {
         data.calendars << Calendar { freshCalendarId, QStringLiteral("Calendar"), true, freshSourceId, std::nullopt,
             true };
         data.defaultCalendar = freshCalendarId;
+        data.lists << List { freshListId, QStringLiteral("Reminders") };
+        data.defaultList = freshListId;
         return data;
     }
 
@@ -358,6 +364,75 @@ void checkWritable(const EventStore::Data& data, const std::optional<QString>& c
 
 } // namespace
 
+namespace {
+
+QJsonValue componentsJSON(const std::optional<EventStore::DateComponents>& parts)
+{
+    if (!parts)
+        return QJsonValue();
+    QJsonObject object;
+    const std::pair<const char*, const std::optional<int>*> numbers[] { { "year", &parts->year }, { "month", &parts->month },
+        { "day", &parts->day }, { "hour", &parts->hour }, { "minute", &parts->minute }, { "second", &parts->second } };
+    for (const auto& [key, value] : numbers) {
+        if (*value)
+            object.insert(QString::fromLatin1(key), **value);
+    }
+    if (parts->timeZone)
+        object.insert("timeZone", *parts->timeZone);
+    return object;
+}
+
+std::optional<EventStore::DateComponents> componentsOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const auto number = [&](const char* key) { return object[key].isDouble() ? std::optional(object[key].toInt()) : std::nullopt; };
+    return EventStore::DateComponents { number("year"), number("month"), number("day"), number("hour"), number("minute"),
+        number("second"), textOf(object["timeZone"]) };
+}
+
+QJsonObject reminderJSON(const EventStore::Reminder& reminder)
+{
+    QJsonObject object = itemJSON(reminder);
+    const std::initializer_list<std::pair<QString, QJsonValue>> fields {
+        { "id", reminder.itemId },
+        { "externalId", text(reminder.externalId) },
+        { "title", text(reminder.title) },
+        { "list", text(reminder.listId) },
+        { "start", componentsJSON(reminder.start) },
+        { "due", componentsJSON(reminder.due) },
+        { "priority", reminder.priority },
+        { "url", text(reminder.url) },
+        { "notes", text(reminder.notes) },
+        { "completed", reminder.completed },
+        { "completionDate", moment(reminder.completionDate) },
+    };
+    for (const auto& [key, value] : fields)
+        object.insert(key, value);
+    return object;
+}
+
+EventStore::Reminder reminderOf(const QJsonObject& object)
+{
+    EventStore::Reminder reminder;
+    readItem(object, reminder);
+    reminder.itemId = object["id"].toString();
+    reminder.externalId = textOf(object["externalId"]);
+    reminder.title = textOf(object["title"]);
+    reminder.listId = textOf(object["list"]);
+    reminder.start = componentsOf(object["start"]);
+    reminder.due = componentsOf(object["due"]);
+    reminder.priority = object["priority"].toInt();
+    reminder.url = textOf(object["url"]);
+    reminder.notes = textOf(object["notes"]);
+    reminder.completed = object["completed"].toBool();
+    reminder.completionDate = momentOf(object["completionDate"]);
+    return reminder;
+}
+
+} // namespace
+
 EventStore::Error::Error(const QString& message)
     : std::runtime_error(message.toStdString())
 {
@@ -392,25 +467,38 @@ EventStore::Data EventStore::load() const
         refuse(QStringLiteral("The calendar store could not be read: ") + problem.errorString());
     const QJsonObject root = document.object();
 
-    Data data;
+    // A half the file does not hold yet (a file from before reminders were kept) is fresh.
+    Data data = Data::fresh();
     data.eventAccess = root["access"].toObject()["events"].toInt();
     data.reminderAccess = root["access"].toObject()["reminders"].toInt();
-    for (const QJsonValue& value : root["sources"].toArray()) {
-        const QJsonObject source = value.toObject();
-        data.sources << Source { source["id"].toString(), source["title"].toString(), source["type"].toInt() };
+    if (root.contains("calendars")) {
+        data.sources.clear();
+        data.calendars.clear();
+        for (const QJsonValue& value : root["sources"].toArray()) {
+            const QJsonObject source = value.toObject();
+            data.sources << Source { source["id"].toString(), source["title"].toString(), source["type"].toInt() };
+        }
+        for (const QJsonValue& value : root["calendars"].toArray()) {
+            const QJsonObject object = value.toObject();
+            Calendar calendar { object["id"].toString(), object["title"].toString(), object["allowsChanges"].toBool(true),
+                textOf(object["source"]), std::nullopt, object["supportsAvailability"].toBool(true) };
+            const QJsonArray color = object["color"].toArray();
+            if (color.size() == 3)
+                calendar.color = Color { color[0].toDouble(), color[1].toDouble(), color[2].toDouble() };
+            data.calendars << calendar;
+        }
+        data.defaultCalendar = textOf(root["defaultCalendar"]);
     }
-    for (const QJsonValue& value : root["calendars"].toArray()) {
-        const QJsonObject object = value.toObject();
-        Calendar calendar { object["id"].toString(), object["title"].toString(), object["allowsChanges"].toBool(true),
-            textOf(object["source"]), std::nullopt, object["supportsAvailability"].toBool(true) };
-        const QJsonArray color = object["color"].toArray();
-        if (color.size() == 3)
-            calendar.color = Color { color[0].toDouble(), color[1].toDouble(), color[2].toDouble() };
-        data.calendars << calendar;
-    }
-    data.defaultCalendar = textOf(root["defaultCalendar"]);
     for (const QJsonValue& value : root["events"].toArray())
         data.events << eventOf(value.toObject());
+    if (root.contains("lists")) {
+        data.lists.clear();
+        for (const QJsonValue& value : root["lists"].toArray())
+            data.lists << List { value["id"].toString(), value["title"].toString() };
+        data.defaultList = textOf(root["defaultList"]);
+    }
+    for (const QJsonValue& value : root["reminders"].toArray())
+        data.reminders << reminderOf(value.toObject());
     return data;
 }
 
@@ -431,10 +519,16 @@ void EventStore::store(const Data& data) const
     QJsonArray events;
     for (const StoredEvent& stored : data.events)
         events.append(eventJSON(stored));
+    QJsonArray lists;
+    for (const List& list : data.lists)
+        lists.append(QJsonObject { { "id", list.id }, { "title", list.title } });
+    QJsonArray reminders;
+    for (const Reminder& reminder : data.reminders)
+        reminders.append(reminderJSON(reminder));
     const QJsonObject root { { "access",
                                  QJsonObject { { "events", data.eventAccess }, { "reminders", data.reminderAccess } } },
         { "sources", sources }, { "calendars", calendars }, { "defaultCalendar", text(data.defaultCalendar) },
-        { "events", events } };
+        { "events", events }, { "lists", lists }, { "defaultList", text(data.defaultList) }, { "reminders", reminders } };
 
     QDir().mkpath(m_folder);
     QSaveFile file(path());
@@ -690,6 +784,93 @@ void EventStore::remove(const Event& event, Span span) const
     } else {
         removeSeries();
     }
+    store(data);
+}
+
+QList<EventStore::List> EventStore::lists() const
+{
+    std::lock_guard guard(storeLock);
+    return load().lists;
+}
+
+std::optional<EventStore::List> EventStore::defaultList() const
+{
+    std::lock_guard guard(storeLock);
+    const Data data = load();
+    const auto found = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& list) { return list.id == data.defaultList; });
+    return found == data.lists.end() ? std::nullopt : std::optional(*found);
+}
+
+EventStore::Reminder EventStore::newReminder() const
+{
+    return Reminder {};
+}
+
+std::optional<EventStore::Reminder> EventStore::reminder(const QString& itemId) const
+{
+    std::lock_guard guard(storeLock);
+    for (const Reminder& reminder : load().reminders) {
+        if (reminder.itemId == itemId)
+            return reminder;
+    }
+    return std::nullopt;
+}
+
+QList<EventStore::Reminder> EventStore::reminders(const QString& externalId) const
+{
+    std::lock_guard guard(storeLock);
+    QList<Reminder> found = load().reminders;
+    found.removeIf([&](const Reminder& reminder) { return reminder.externalId != externalId; });
+    return found;
+}
+
+void EventStore::fetchReminders(const QStringList& listIds, bool completed, Fetched answer) const
+{
+    [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, listIds, completed, answer = std::move(answer)] {
+        QList<Reminder> found;
+        try {
+            std::lock_guard guard(storeLock);
+            found = store.load().reminders;
+        } catch (const Error&) {
+        }
+        found.removeIf([&](const Reminder& reminder) {
+            return reminder.completed != completed || !listIds.contains(reminder.listId.value_or(QString()));
+        });
+        answer(std::move(found));
+    });
+}
+
+void EventStore::saveReminder(Reminder& reminder) const
+{
+    std::lock_guard guard(storeLock);
+    Data data = load();
+    const auto list = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
+    if (list == data.lists.end())
+        refuse(QStringLiteral("That list is not in the reminder store."));
+    const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {
+        return !reminder.itemId.isEmpty() && one.itemId == reminder.itemId;
+    });
+    const bool wasCompleted = stored != data.reminders.end() && stored->completed;
+    if (reminder.completed && !wasCompleted)
+        reminder.completionDate = QDateTime::currentDateTimeUtc();
+    else if (!reminder.completed)
+        reminder.completionDate.reset();
+    if (stored != data.reminders.end()) {
+        *stored = reminder;
+    } else {
+        if (reminder.itemId.isEmpty())
+            reminder.itemId = newId();
+        data.reminders << reminder;
+    }
+    store(data);
+}
+
+void EventStore::removeReminder(const Reminder& reminder) const
+{
+    std::lock_guard guard(storeLock);
+    Data data = load();
+    if (data.reminders.removeIf([&](const Reminder& one) { return one.itemId == reminder.itemId; }) == 0)
+        refuse(QStringLiteral("That reminder is not in the reminder store."));
     store(data);
 }
 

@@ -17,7 +17,7 @@ namespace tandrel {
 // and durably by every change, so every store over the same folder sees the same data and a change
 // survives a restart. Events and calendars are handed out as copies: a change is seen only once it
 // is saved. Without the file the store is fresh: one writable calendar "Calendar", the default, in
-// the synced account "iCloud", and no events.
+// the synced account "iCloud", one reminder list "Reminders", the default, and no events or reminders.
 class EventStore {
 public:
     static const QString fileName;
@@ -145,10 +145,32 @@ public:
         bool operator==(const Event&) const = default;
     };
 
+    // A reminder list.
+    struct List {
+        QString id;
+        QString title;
+        bool operator==(const List&) const = default;
+    };
+
+    struct Reminder : CalendarItem {
+        QString itemId; // the device id; given by the store when a new reminder is saved
+        std::optional<QString> externalId;
+        std::optional<QString> title;
+        std::optional<QString> listId;
+        std::optional<DateComponents> start;
+        std::optional<DateComponents> due;
+        int priority = 0; // 0 none, 1 the highest to 9 the lowest
+        std::optional<QString> url;
+        std::optional<QString> notes;
+        bool completed = false;
+        std::optional<QDateTime> completionDate;
+        bool operator==(const Reminder&) const = default;
+    };
+
     // Which occurrences of a repeating event a save or removal touches.
     enum class Span { thisEvent, futureEvents };
 
-    // The store's refusals and failures (a read-only calendar, an unreadable file).
+    // The store's refusals and failures (a read-only calendar, an unknown list, an unreadable file).
     class Error : public std::runtime_error {
     public:
         explicit Error(const QString& message);
@@ -192,6 +214,22 @@ public:
     // under. Refused when the event's stored or new calendar allows no changes.
     void save(Event& event, Span span) const;
     void remove(const Event& event, Span span) const;
+
+    // Reminder lists in a fixed order.
+    QList<List> lists() const;
+    std::optional<List> defaultList() const;
+    Reminder newReminder() const;
+    // By device id (a space events share, so an event's id names no reminder) or by external id.
+    std::optional<Reminder> reminder(const QString& itemId) const;
+    QList<Reminder> reminders(const QString& externalId) const;
+    // The incomplete or the completed reminders of the lists, answered once, from another thread
+    // (none when the store cannot be read).
+    using Fetched = std::function<void(QList<Reminder> reminders)>;
+    void fetchReminders(const QStringList& listIds, bool completed, Fetched answer) const;
+    // Saves a new or changed reminder; completing it sets its completion date to now, reopening it
+    // clears that. The reminder gets its id and completion date.
+    void saveReminder(Reminder& reminder) const;
+    void removeReminder(const Reminder& reminder) const;
 
     // What the file holds; only the store's own source knows it.
     struct Data;

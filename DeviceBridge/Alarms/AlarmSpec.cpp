@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/PerceivedText.h"
-#include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "DeviceBridge/Model/ReminderRepeat.h"
 #include "Platform/WallTime.h"
 
 #include <algorithm>

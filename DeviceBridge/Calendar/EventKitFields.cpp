@@ -5,6 +5,7 @@
 #include "DeviceBridge/Model/PerceivedText.h"
 #include "Platform/WallTime.h"
 
+#include <QHash>
 #include <QUrl>
 
 #include <cmath>
@@ -178,7 +179,15 @@ std::optional<QDateTime> moment(const EventStore::DateComponents& components)
 {
     if (!components.year || !components.month || !components.day)
         return std::nullopt;
-    const QTimeZone zone = components.timeZone ? QTimeZone(components.timeZone->toUtf8()) : QTimeZone::systemTimeZone();
+    // Making a zone from its name is costly, and a listing reads thousands of dates in a few zones.
+    thread_local QHash<QString, QTimeZone> zones;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    if (components.timeZone) {
+        auto known = zones.find(*components.timeZone);
+        if (known == zones.end())
+            known = zones.insert(*components.timeZone, QTimeZone(components.timeZone->toUtf8()));
+        zone = *known;
+    }
     return WallTime::resolve(QDate(*components.year, *components.month, *components.day),
         QTime(components.hour.value_or(0), components.minute.value_or(0), components.second.value_or(0)), zone);
 }

@@ -2,7 +2,7 @@
 
 #include "DeviceBridge/Calendar/AlertSpec.h"
 #include "DeviceBridge/Model/JSONValue.h"
-#include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "DeviceBridge/Model/ReminderRepeat.h"
 #include "Platform/EventStore.h"
 
 #include <QDateTime>

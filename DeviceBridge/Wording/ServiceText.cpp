@@ -3,7 +3,7 @@
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/PerceivedText.h"
-#include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "DeviceBridge/Model/ReminderRepeat.h"
 #include "DeviceBridge/Wording/ActionText.h"
 #include "DeviceBridge/Wording/MessageWords.h"
 

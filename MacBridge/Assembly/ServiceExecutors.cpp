@@ -7,6 +7,7 @@
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/ApprovalPolicy.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "DeviceBridge/Reminders/RemindersExecutor.h"
 #include "DeviceBridge/Services/ServiceGate.h"
 #include "DeviceBridge/Services/ServiceRules.h"
 #include "MacBridge/AppleTV/AppleTVExecutor.h"
@@ -39,6 +40,8 @@ bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches, c
         return false;
     if (service == AppleService::calendar)
         return CalendarExecutor::isAuthorized();
+    if (service == AppleService::reminders)
+        return RemindersExecutor::isAuthorized();
     return service != AppleService::photos || (photos && PhotosExecutor::isAuthorized(*photos));
 }
 
@@ -71,6 +74,7 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
 
+    add(std::make_shared<RemindersExecutor>(), AppleService::reminders, switchOf(AppleService::reminders));
     add(std::make_shared<CalendarExecutor>(), AppleService::calendar, switchOf(AppleService::calendar));
 
     std::shared_ptr<ChatStore> chats = parts.chatStore;

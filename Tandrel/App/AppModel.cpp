@@ -8,6 +8,7 @@
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
+#include "DeviceBridge/Reminders/RemindersExecutor.h"
 #include "MacBridge/AppControl/AppControlExecutor.h"
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
@@ -59,13 +60,18 @@ QCoro::Task<void> passToHomeHelper(QPointer<AppModel> model, QUrl url)
     co_await std::move(handling);
 }
 
-// Photos, Contacts and Calendar ask the platform through their executors; until the other services'
-// executors ask it, access is what the platform gives here: granted.
+// Photos, Contacts, Calendar and Reminders ask the platform through their executors; until the other
+// services' executors ask it, access is what the platform gives here: granted.
 QCoro::Task<bool> askPlatform(std::shared_ptr<PhotoLibrary> photos, AppleService service)
 {
     if (service == AppleService::calendar) {
         CalendarExecutor calendar;
         QCoro::Task<bool> asking = calendar.requestAccess();
+        co_return co_await std::move(asking);
+    }
+    if (service == AppleService::reminders) {
+        RemindersExecutor reminders;
+        QCoro::Task<bool> asking = reminders.requestAccess();
         co_return co_await std::move(asking);
     }
     if (service == AppleService::photos) {

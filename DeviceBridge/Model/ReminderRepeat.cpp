@@ -1,4 +1,4 @@
-#include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "DeviceBridge/Model/ReminderRepeat.h"
 
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/WholeNumber.h"

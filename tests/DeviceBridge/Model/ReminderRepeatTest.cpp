@@ -1,4 +1,4 @@
-#include "DeviceBridge/Reminders/ReminderRepeat.h"
+#include "DeviceBridge/Model/ReminderRepeat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,442 @@
+#include "DeviceBridge/Reminders/RemindersExecutor.h"
+
+#include "DeviceBridge/Async/OneShot.h"
+#include "DeviceBridge/Calendar/AlertSpec.h"
+#include "DeviceBridge/Calendar/EventKitFields.h"
+#include "DeviceBridge/Calendar/PriorityWords.h"
+#include "DeviceBridge/Calendar/Route.h"
+#include "DeviceBridge/Calendar/UnsupportedFields.h"
+#include "DeviceBridge/Model/Args.h"
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Model/PerceivedText.h"
+#include "DeviceBridge/Reminders/ReminderIDs.h"
+#include "DeviceBridge/Wording/ServiceText.h"
+
+#include <algorithm>
+
+namespace tandrel {
+
+namespace {
+
+constexpr qsizetype maxNotes = 2000;
+constexpr qint64 defaultLimit = 200;
+
+const QString anchorWords = QStringLiteral("a due date and time (\"due\")");
+
+JSONValue orNull(const std::optional<QString>& text)
+{
+    return text ? JSONValue(*text) : JSONValue(jsonNull);
+}
+
+std::optional<JSONValue> argument(const JSONObject& args, const QString& key)
+{
+    const auto found = args.find(key);
+    return found == args.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<QDateTime> dueMoment(const EventStore::Reminder& reminder)
+{
+    return reminder.due ? EventKitFields::moment(*reminder.due) : std::nullopt;
+}
+
+// A 10-character date names its day by its own digits, in any zone; other texts name a moment, whose
+// components are taken in the device's zone.
+EventStore::DateComponents componentsOf(const QString& text, const QDateTime& moment, bool wholeDay)
+{
+    if (text.size() == 10)
+        return EventStore::DateComponents { moment.date().year(), moment.date().month(), moment.date().day() };
+    return EventKitFields::components(moment, wholeDay, std::nullopt);
+}
+
+void keepLocationAlarms(EventStore::Reminder& reminder)
+{
+    reminder.alarms.removeIf([](const EventStore::Alarm& alarm) { return !alarm.location; });
+}
+
+JSONValue listRecord(const EventStore::List& list, qsizetype open, bool isDefault)
+{
+    return JSONObject {
+        { QStringLiteral("id"), list.id },
+        { QStringLiteral("name"), list.title },
+        { QStringLiteral("open"), qint64(open) },
+        { QStringLiteral("isDefault"), isDefault },
+    };
+}
+
+JSONValue listsOf(JSONArray records)
+{
+    return JSONObject { { QStringLiteral("lists"), std::move(records) } };
+}
+
+JSONValue listing(const JSONArray& records, bool truncated)
+{
+    return JSONObject { { QStringLiteral("reminders"), records }, { QStringLiteral("truncated"), truncated } };
+}
+
+QStringList idsOf(const QList<EventStore::List>& lists)
+{
+    QStringList ids;
+    for (const auto& list : lists)
+        ids << list.id;
+    return ids;
+}
+
+JSONValue record(const EventStore::Reminder& reminder, const QList<EventStore::List>& all)
+{
+    const auto list
+        = std::find_if(all.begin(), all.end(), [&](const EventStore::List& one) { return one.id == reminder.listId; });
+    const bool locationAlert = std::any_of(
+        reminder.alarms.begin(), reminder.alarms.end(), [](const auto& alarm) { return alarm.location.has_value(); });
+    return JSONObject {
+        { QStringLiteral("id"), reminder.itemId },
+        { QStringLiteral("cloud_id"), orNull(reminder.externalId) },
+        { QStringLiteral("title"), reminder.title.value_or(QString()) },
+        { QStringLiteral("list"), list == all.end() ? QString() : list->title },
+        { QStringLiteral("due"), EventKitFields::dateJSON(reminder.due) },
+        { QStringLiteral("priority"), reminder.priority },
+        { QStringLiteral("priority_word"), PriorityWords::word(reminder.priority) },
+        { QStringLiteral("start"), EventKitFields::dateJSON(reminder.start) },
+        { QStringLiteral("all_day"), reminder.due && !reminder.due->hour },
+        { QStringLiteral("url"), orNull(reminder.url) },
+        { QStringLiteral("alerts"), EventKitFields::alertsJSON(reminder) },
+        { QStringLiteral("has_location_alert"), locationAlert },
+        { QStringLiteral("repeat"), EventKitFields::repeatJSON(reminder) },
+        { QStringLiteral("notes"),
+            reminder.notes ? JSONValue(PerceivedText::prefix(*reminder.notes, maxNotes)) : JSONValue(jsonNull) },
+        { QStringLiteral("completed"), reminder.completed },
+        { QStringLiteral("completedAt"), Args::iso(reminder.completionDate) },
+    };
+}
+
+JSONValue annotated(JSONValue record, const Job& job)
+{
+    return UnsupportedFields::annotate(std::move(record), job.args, UnsupportedFields::reminders(), Route::eventKit);
+}
+
+} // namespace
+
+RemindersExecutor::RemindersExecutor()
+    : RemindersExecutor(EventStore::ofThisProcess())
+{
+}
+
+RemindersExecutor::RemindersExecutor(EventStore store)
+    : m_store(std::move(store))
+{
+}
+
+bool RemindersExecutor::isAuthorized()
+{
+    return EventStore::ofThisProcess().authorizationStatus(EventStore::Entity::reminders) == EventStore::fullAccess;
+}
+
+QCoro::Task<bool> RemindersExecutor::requestAccess()
+{
+    OneShot<bool> answer;
+    m_store.requestFullAccess(EventStore::Entity::reminders,
+        [answer](bool granted, const std::optional<QString>& error) mutable { answer.resume(granted && !error); });
+    const std::optional<bool> granted = co_await answer;
+    co_return granted.value_or(false);
+}
+
+std::vector<JobKind> RemindersExecutor::kinds() const
+{
+    return { JobKind::remindersLists, JobKind::remindersList, JobKind::remindersCreate, JobKind::remindersUpdate,
+        JobKind::remindersComplete, JobKind::remindersDelete };
+}
+
+QStringList RemindersExecutor::capabilities() const
+{
+    return { QStringLiteral("reminders") };
+}
+
+QCoro::Task<void> RemindersExecutor::precheck(const Job&)
+{
+    if (m_store.authorizationStatus(EventStore::Entity::reminders) != EventStore::fullAccess) {
+        throw ExecutorError(
+            QStringLiteral("Tandrel doesn't have access to Reminders on this device. The user can allow it in the app "
+                           "(or in Settings, Privacy, Reminders)."),
+            ErrorCode::permissionNeeded);
+    }
+    co_return;
+}
+
+QCoro::Task<bool> RemindersExecutor::mustConfirm(const Job&)
+{
+    // The service gate marks the kinds that change reminders.
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> RemindersExecutor::alwaysAllowKey(const Job&)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<QString> RemindersExecutor::describe(const Job& job)
+{
+    const bool named = job.kind == JobKind::remindersUpdate || job.kind == JobKind::remindersComplete
+        || job.kind == JobKind::remindersDelete;
+    if (named) {
+        try {
+            const Reminder reminder = findReminder(Args(job).need(QStringLiteral("id")));
+            QString verb = QStringLiteral("Change");
+            if (job.kind == JobKind::remindersDelete)
+                verb = QStringLiteral("Delete");
+            else if (job.kind == JobKind::remindersComplete)
+                verb = Args(job).boolean(QStringLiteral("completed")) == false ? QStringLiteral("Mark not done:")
+                                                                               : QStringLiteral("Mark done:");
+            co_return verb + QStringLiteral(" the reminder “") + reminder.title.value_or(QString())
+                + QStringLiteral("”");
+        } catch (const ExecutorError&) {
+        }
+    }
+    co_return ServiceText::describe(job);
+}
+
+QCoro::Task<JSONValue> RemindersExecutor::run(const Job& job)
+{
+    if (job.kind == JobKind::remindersLists) {
+        QCoro::Task<JSONValue> counting = lists();
+        co_return co_await std::move(counting);
+    }
+    if (job.kind == JobKind::remindersList) {
+        QCoro::Task<JSONValue> listing = list(job);
+        co_return co_await std::move(listing);
+    }
+    if (job.kind == JobKind::remindersCreate)
+        co_return create(job);
+    if (job.kind == JobKind::remindersUpdate)
+        co_return update(job);
+    if (job.kind == JobKind::remindersComplete)
+        co_return complete(job);
+    if (job.kind == JobKind::remindersDelete)
+        co_return remove(job);
+    throw ExecutorError(QStringLiteral("This device can't do “%1”.").arg(job.kind.rawValue), ErrorCode::failed);
+}
+
+QCoro::Task<QList<EventStore::Reminder>> RemindersExecutor::fetch(QStringList lists, bool completed) const
+{
+    OneShot<QList<Reminder>> answer;
+    m_store.fetchReminders(
+        lists, completed, [answer](QList<Reminder> found) mutable { answer.resume(std::move(found)); });
+    std::optional<QList<Reminder>> found = co_await answer;
+    co_return found.value_or(QList<Reminder>());
+}
+
+QCoro::Task<JSONValue> RemindersExecutor::lists() const
+{
+    const QList<List> all = m_store.lists();
+    const std::optional<List> fallback = m_store.defaultList();
+    JSONArray records;
+    // One list at a time: the counts never run side by side.
+    for (const List& list : all) {
+        QCoro::Task<QList<Reminder>> counting = fetch(QStringList(list.id), false);
+        const QList<Reminder> open = co_await std::move(counting);
+        records.push_back(listRecord(list, open.size(), fallback && fallback->id == list.id));
+    }
+    co_return listsOf(std::move(records));
+}
+
+QCoro::Task<JSONValue> RemindersExecutor::list(Job job) const
+{
+    const Args args(job);
+    // Read once: the records name their lists too.
+    const QList<List> all = m_store.lists();
+    QStringList ids;
+    if (const auto name = args.string(QStringLiteral("list")))
+        ids << listNamed(*name).id;
+    else
+        ids = idsOf(all);
+    QCoro::Task<QList<Reminder>> fetching = fetch(ids, false);
+    QList<Reminder> found = co_await std::move(fetching);
+    if (args.boolean(QStringLiteral("include_completed")) == true) {
+        QCoro::Task<QList<Reminder>> fetchingDone = fetch(ids, true);
+        found += co_await std::move(fetchingDone);
+    }
+    if (const auto before = args.date(QStringLiteral("due_before"))) {
+        found.removeIf([&](const Reminder& reminder) {
+            const auto due = dueMoment(reminder);
+            return !due || *due > *before;
+        });
+    }
+    sortByDue(found);
+    // A negative limit lists nothing, as 0 does.
+    const qint64 limit = std::max<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 0);
+    JSONArray records;
+    for (const Reminder& reminder : found.first(std::min<qsizetype>(found.size(), limit)))
+        records.push_back(record(reminder, all));
+    co_return listing(records, limit < found.size());
+}
+
+JSONValue RemindersExecutor::create(const Job& job) const
+{
+    const Args args(job);
+    Reminder reminder = m_store.newReminder();
+    reminder.title = args.need(QStringLiteral("title"));
+    if (const auto name = args.string(QStringLiteral("list")))
+        reminder.listId = listNamed(*name).id;
+    else if (const auto fallback = m_store.defaultList())
+        reminder.listId = fallback->id;
+    if (!reminder.listId)
+        throw ExecutorError(QStringLiteral("There is no Reminders list to add to."), ErrorCode::failed);
+    applyFields(job.args, reminder);
+    m_store.saveReminder(reminder);
+    return annotated(reminderRecord(reminder), job);
+}
+
+JSONValue RemindersExecutor::update(const Job& job) const
+{
+    const Args args(job);
+    Reminder reminder = findReminder(args.need(QStringLiteral("id")));
+    if (const auto title = args.string(QStringLiteral("title")))
+        reminder.title = *title;
+    if (const auto name = args.string(QStringLiteral("list")))
+        reminder.listId = listNamed(*name).id;
+    applyFields(job.args, reminder);
+    m_store.saveReminder(reminder);
+    return annotated(reminderRecord(reminder), job);
+}
+
+JSONValue RemindersExecutor::complete(const Job& job) const
+{
+    const Args args(job);
+    Reminder reminder = findReminder(args.need(QStringLiteral("id")));
+    reminder.completed = args.boolean(QStringLiteral("completed")).value_or(true);
+    m_store.saveReminder(reminder);
+    return reminderRecord(reminder);
+}
+
+JSONValue RemindersExecutor::remove(const Job& job) const
+{
+    const Reminder reminder = findReminder(Args(job).need(QStringLiteral("id")));
+    m_store.removeReminder(reminder);
+    return JSONObject { { QStringLiteral("deleted"), true },
+        { QStringLiteral("title"), reminder.title.value_or(QString()) } };
+}
+
+void RemindersExecutor::sortByDue(QList<Reminder>& reminders)
+{
+    // Each due moment is worked out once: it goes through the zone's transitions.
+    std::vector<std::pair<std::optional<QDateTime>, qsizetype>> keys;
+    keys.reserve(size_t(reminders.size()));
+    for (qsizetype index = 0; index < reminders.size(); ++index)
+        keys.emplace_back(dueMoment(reminders[index]), index);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) {
+        // Undated reminders sort as due at the most distant moment.
+        if (!left.first || !right.first)
+            return left.first && !right.first;
+        return *left.first < *right.first;
+    });
+    QList<Reminder> sorted;
+    sorted.reserve(reminders.size());
+    for (const auto& key : keys)
+        sorted << std::move(reminders[key.second]);
+    reminders = std::move(sorted);
+}
+
+JSONValue RemindersExecutor::reminderRecord(const Reminder& reminder) const
+{
+    return record(reminder, m_store.lists());
+}
+
+EventStore::Reminder RemindersExecutor::findReminder(const QString& id) const
+{
+    const QStringList candidates = ReminderIDs::candidates(id);
+    for (const QString& candidate : candidates) {
+        if (const auto found = m_store.reminder(candidate))
+            return *found;
+    }
+    for (const QString& candidate : candidates) {
+        const QList<Reminder> shared = m_store.reminders(candidate);
+        if (shared.size() > 1) {
+            throw ExecutorError(
+                QStringLiteral("More than one reminder on this device has that id. List them again with reminders_list "
+                               "and use the device id."),
+                ErrorCode::invalidInput);
+        }
+        if (shared.size() == 1)
+            return shared.front();
+    }
+    throw ExecutorError(
+        QStringLiteral("No reminder with that id. List them again with reminders_list."), ErrorCode::notFound);
+}
+
+EventStore::List RemindersExecutor::listNamed(const QString& name) const
+{
+    const QList<List> all = m_store.lists();
+    for (const List& list : all) {
+        if (list.id == name)
+            return list;
+    }
+    QStringList titles;
+    for (const List& list : all) {
+        if (list.title.compare(name, Qt::CaseInsensitive) == 0)
+            return list;
+        titles << list.title;
+    }
+    throw ExecutorError(
+        QStringLiteral("No Reminders list named “%1”. Lists: %2.").arg(name, titles.join(QStringLiteral(", "))),
+        ErrorCode::notFound);
+}
+
+void RemindersExecutor::applyFields(const JSONObject& fields, Reminder& reminder) const
+{
+    const Args args(fields);
+    if (fields.contains(QStringLiteral("notes")))
+        reminder.notes = args.string(QStringLiteral("notes"));
+    if (const auto link = EventKitFields::url(fields))
+        reminder.url = *link;
+    if (const auto priority = PriorityWords::parse(argument(fields, QStringLiteral("priority"))))
+        reminder.priority = *priority;
+    // Taken once, from the due date as it was before this job's.
+    const bool wholeDay = args.boolean(QStringLiteral("all_day")).value_or(reminder.due && !reminder.due->hour);
+
+    const auto start = argument(fields, QStringLiteral("start"));
+    if (start && start->isNull()) {
+        reminder.start.reset();
+    } else if (start && start->string()) {
+        const auto moment = Args::parseDate(*start->string());
+        if (!moment)
+            throw ExecutorError(
+                QStringLiteral("\"start\" must be a date like 2026-11-20 or 2026-11-20T09:00:00-06:00."),
+                ErrorCode::invalidInput);
+        reminder.start = componentsOf(*start->string(), *moment, wholeDay || start->string()->size() == 10);
+    }
+
+    const auto alerts = AlertSpec::parseList(argument(fields, QStringLiteral("alerts")));
+    const auto due = argument(fields, QStringLiteral("due"));
+    if (due && due->isNull()) {
+        reminder.due.reset();
+        if (!alerts)
+            keepLocationAlarms(reminder);
+    } else if (due && due->string()) {
+        const auto moment = Args::parseDate(*due->string());
+        if (!moment)
+            throw ExecutorError(QStringLiteral("\"due\" must be a date like 2026-11-20 or 2026-11-20T18:45:00-06:00."),
+                ErrorCode::invalidInput);
+        const bool dueWholeDay = wholeDay || due->string()->size() == 10;
+        reminder.due = componentsOf(*due->string(), *moment, dueWholeDay);
+        if (!alerts && !dueWholeDay) {
+            // A timed due date brings its alarm, in place of the timed ones it had.
+            keepLocationAlarms(reminder);
+            EventStore::Alarm alarm;
+            alarm.absoluteDate = *moment;
+            reminder.alarms << alarm;
+        }
+    } else if (args.boolean(QStringLiteral("all_day")) == true) {
+        if (const auto moment = dueMoment(reminder))
+            reminder.due = EventKitFields::components(*moment, true, std::nullopt);
+    }
+
+    if (alerts) {
+        const bool before = std::any_of(alerts->begin(), alerts->end(),
+            [](const AlertSpec& alert) { return std::holds_alternative<AlertSpec::Before>(alert.value); });
+        if (before && !reminder.due)
+            throw ExecutorError(QStringLiteral("An alert \"before_minutes\" needs a due date and time (\"due\")."),
+                ErrorCode::invalidInput);
+        EventKitFields::setAlerts(*alerts, reminder);
+    }
+    EventKitFields::applyRepeat(fields, reminder, reminder.due.has_value(), anchorWords);
+}
+
+} // namespace tandrel
