@@ -283,18 +283,28 @@ QCoro::Task<QString> AppControlExecutor::describe(const Job& job)
         const std::lock_guard lock(m_lock);
         m_shown.insert(job.id);
     }
+    co_return text(job);
+}
+
+QCoro::Task<std::optional<QString>> AppControlExecutor::runningLine(const Job& job)
+{
+    co_return text(job);
+}
+
+QString AppControlExecutor::text(const Job& job) const
+{
     const QString app = optionalString(job, u"app"_s).value_or(u"an app"_s);
     if (job.kind == JobKind::macUIRead)
-        co_return u"Let your AI agent read what "_s + app + u" shows in its window"_s;
+        return u"Let your AI agent read what "_s + app + u" shows in its window"_s;
     if (job.kind == JobKind::macUIScreenshot)
-        co_return u"Let your AI agent take a screenshot of "_s + app + u"'s window"_s;
+        return u"Let your AI agent take a screenshot of "_s + app + u"'s window"_s;
     if (job.kind == JobKind::macUISteps) {
         std::size_t count = 0;
         try {
             count = steps(job).size();
         } catch (const ExecutorError&) {
         }
-        co_return u"Let your AI agent do "_s + QString::number(count) + u" step"_s + (count == 1 ? QString() : u"s"_s) + u" in "_s + app;
+        return u"Let your AI agent do "_s + QString::number(count) + u" step"_s + (count == 1 ? QString() : u"s"_s) + u" in "_s + app;
     }
     QString target = u"a control"_s;
     const std::vector<std::optional<QString>> texts = storedTexts(m_control->snapshots(), job);
@@ -303,7 +313,7 @@ QCoro::Task<QString> AppControlExecutor::describe(const Job& job)
         target = u"“"_s + PerceivedText::prefix(**first, 80) + u"”"_s;
     else if (const auto ref = optionalString(job, u"ref"_s))
         target = *ref;
-    co_return verbOf(fromWire<UIAction>(optionalString(job, u"action"_s).value_or(QString()))) + target + u" in "_s + app;
+    return verbOf(fromWire<UIAction>(optionalString(job, u"action"_s).value_or(QString()))) + target + u" in "_s + app;
 }
 
 QCoro::Task<std::optional<QString>> AppControlExecutor::alwaysAllowKey(const Job& job)

@@ -36,6 +36,8 @@ public:
     QCoro::Task<bool> mustConfirm(const Job& job) override;
     // Also remembers that this Mac showed the job to the person.
     QCoro::Task<QString> describe(const Job& job) override;
+    // The same words, without that record: a running job's line is not an approval here.
+    QCoro::Task<std::optional<QString>> runningLine(const Job& job) override;
     QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job& job) override;
     QCoro::Task<ApprovalDetail> approvalDetail(const Job& job) override;
 
@@ -49,6 +51,7 @@ public:
 
 private:
     UIGuard guard() const { return UIGuard(m_ownBundleId); }
+    QString text(const Job& job) const;
     QCoro::Task<UIApp> resolve(const Job& job) const;
     QCoro::Task<bool> isBrowser(const Job& job) const;
     QCoro::Task<JSONValue> perform(const Job& job, UIApp app, std::optional<bool> mustAsk);

@@ -3,6 +3,9 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "MacBridge/Framework/ActionLogger.h"
+#include "MacBridge/Framework/JobTracker.h"
+#include "MacBridge/Framework/Tracked.h"
+#include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/AppControl/AXBackend.h"
@@ -64,7 +67,7 @@ protected:
         desktop = simulatedDesktop(json);
         control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
             std::make_shared<UISnapshotStore>([] { return 0.0; }));
-        executor = std::make_unique<AppControlExecutor>(control, allowed, u"app.tandrel.test"_s, log, [this] { return stop; });
+        executor = std::make_shared<AppControlExecutor>(control, allowed, u"app.tandrel.test"_s, log, [this] { return stop; });
     }
     std::optional<ExecutorError> precheckError(const Job& job) { return executorErrorOf(executor->precheck(job)); }
     std::optional<ExecutorError> runError(const Job& job) { return executorErrorOf(executor->run(job)); }
@@ -86,7 +89,7 @@ protected:
     CancellationToken stop;
     std::shared_ptr<DesktopWorkspace> desktop;
     std::shared_ptr<UIControl> control;
-    std::unique_ptr<AppControlExecutor> executor;
+    std::shared_ptr<AppControlExecutor> executor;
 };
 
 const QString approval = u"This needs your approval on this Mac. Ask again, and approve it here."_s;
@@ -133,6 +136,25 @@ TEST_F(AppControlExecutorTest, refusesWithEachRefusalsCode)
     EXPECT_EQ(precheckError(job(u"11"_s, JobKind::macUIRead, app(u"Studio"_s))),
         ExecutorError(u"This Mac app doesn't have the Accessibility permission. The user can give it in System Settings, Privacy & Security, Accessibility."_s,
             ErrorCode::permissionNeeded));
+}
+
+// The running-jobs list words every job before it runs; that must not count as this Mac having
+// shown the job to the person.
+TEST_F(AppControlExecutorTest, aJobApprovedElsewhereStillNeedsThisMacWhenItShowsAsRunning)
+{
+    struct Lines : JobTracker {
+        void started(const QString&, const QString&) override { }
+        void finished(const QString&) override { }
+    };
+    use(studio);
+    AgentControlGate gate { { [this] { return switches; }, [] { return 0.0; } } };
+    Tracked tracked(executor, std::make_shared<Lines>(), gate);
+    const Job readElsewhere = job(u"elsewhere"_s, JobKind::macUIRead, { { u"app"_s, u"Studio"_s } });
+    EXPECT_EQ(executorErrorOf(tracked.run(readElsewhere)), ExecutorError(approval, ErrorCode::failed));
+
+    const Job shownHere = job(u"here"_s, JobKind::macUIRead, { { u"app"_s, u"Studio"_s } });
+    EXPECT_EQ(awaitTask(tracked.describe(shownHere)), u"Let your AI agent read what Studio shows in its window"_s);
+    EXPECT_EQ(executorErrorOf(tracked.run(shownHere)), std::nullopt);
 }
 
 TEST_F(AppControlExecutorTest, runsOnlyWhatThisMacShowedOrTheAgentMayDoAlone)
