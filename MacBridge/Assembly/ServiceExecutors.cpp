@@ -32,17 +32,11 @@ const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Doc
 const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
 const QString ServiceExecutors::appleTVClientName = QStringLiteral("Tandrel");
 
-bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos)
+bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches)
 {
     if (AppleServices::macMedia().contains(service))
         return switches.isOn(ScriptSwitches::Key::appControl);
-    if (!switches.isOn(AppleServices::switchKey(service)))
-        return false;
-    if (service == AppleService::calendar)
-        return CalendarExecutor::isAuthorized();
-    if (service == AppleService::reminders)
-        return RemindersExecutor::isAuthorized();
-    return service != AppleService::photos || (photos && PhotosExecutor::isAuthorized(*photos));
+    return switches.isOn(AppleServices::switchKey(service));
 }
 
 std::optional<QString> ServiceExecutors::iCloudDriveRoot(const QString& home)
@@ -67,6 +61,10 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     const auto switchOf = [switches](AppleService service) -> ServiceGate::IsOn {
         return [switches, service] { return isOn(service, *switches()); };
     };
+    // A service whose data the platform guards counts as on only while access is also granted.
+    const auto switchAndAccess = [&switchOf](AppleService service, std::function<bool()> granted) -> ServiceGate::IsOn {
+        return [on = switchOf(service), granted = std::move(granted)] { return on() && granted(); };
+    };
 
     const QString home = parts.home;
     const auto driveRoot = [home] { return iCloudDriveRoot(home); };
@@ -74,14 +72,14 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
 
-    add(std::make_shared<RemindersExecutor>(), AppleService::reminders, switchOf(AppleService::reminders));
-    add(std::make_shared<CalendarExecutor>(), AppleService::calendar, switchOf(AppleService::calendar));
+    add(std::make_shared<RemindersExecutor>(), AppleService::reminders, switchAndAccess(AppleService::reminders, &RemindersExecutor::isAuthorized));
+    add(std::make_shared<CalendarExecutor>(), AppleService::calendar, switchAndAccess(AppleService::calendar, &CalendarExecutor::isAuthorized));
 
     std::shared_ptr<ChatStore> chats = parts.chatStore;
     if (!chats)
         chats = std::make_shared<SQLiteCLIStore>(QDir(home).filePath(chatDatabase), parts.actions);
     const std::shared_ptr<PhotoLibrary> photos = parts.photos ? parts.photos : PhotoLibrary::ofThisProcess();
-    const auto photosOn = [switches, photos] { return isOn(AppleService::photos, *switches(), photos.get()); };
+    const ServiceGate::IsOn photosOn = switchAndAccess(AppleService::photos, [photos] { return PhotosExecutor::isAuthorized(*photos); });
     add(std::make_shared<PhotosExecutor>(photos), AppleService::photos, photosOn);
 
     const AttachmentSources sources { driveRoot, parts.files, PhotoExport(photos, photosOn) };
@@ -100,10 +98,7 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
 
     add(std::make_shared<AirDropExecutor>(sources, parts.airdropShare), AppleService::airdrop, switchOf(AppleService::airdrop));
     auto contacts = parts.contacts ? std::make_shared<ContactsExecutor>(parts.contacts) : std::make_shared<ContactsExecutor>();
-    // Contacts count as on only while the platform also grants access to them.
-    add(contacts, AppleService::contacts, [on = switchOf(AppleService::contacts), contacts = contacts.get()] {
-        return on() && contacts->isAuthorized();
-    });
+    add(contacts, AppleService::contacts, switchAndAccess(AppleService::contacts, [contacts = contacts.get()] { return contacts->isAuthorized(); }));
 
     auto appleTVs = std::make_shared<BonjourAppleTVNetwork>(parts.localServices ? parts.localServices : LocalServices::platform());
     auto pairings = std::make_shared<KeychainAppleTVPairingStore>(

@@ -67,9 +67,9 @@ public:
 
     static void install(ExecutorRegistry& registry, ApprovalPolicy& policy, const Parts& parts);
 
-    // Whether the service's switch is on and, for Photos, Calendar and Reminders, access to their data
-    // is granted; the media services follow the app-control switch.
-    static bool isOn(AppleService service, const SwitchStore& switches, const PhotoLibrary* photos = nullptr);
+    // Whether the service's switch is on; the media services follow the app-control switch. Services
+    // whose data the platform guards also need its access, which install adds to their gates.
+    static bool isOn(AppleService service, const SwitchStore& switches);
     // The iCloud Drive folder when something is there, tested on every call.
     static std::optional<QString> iCloudDriveRoot(const QString& home);
 };
