@@ -72,7 +72,8 @@ TEST_F(DesktopUrlOpenerTest, ADefaultNamingAMissingEntryFallsThrough)
 TEST_F(DesktopUrlOpenerTest, RunsTheEntrysExecWithTheURLAsOneArgumentAndNoShell)
 {
     const QString recorded = root.filePath("recorded");
-    write("my tools/record", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RECORD_TO\"\n");
+    // Written aside and renamed, so the file never exists half written while the test polls for it.
+    write("my tools/record", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$RECORD_TO.part\" && mv \"$RECORD_TO.part\" \"$RECORD_TO\"\n");
     QFile::setPermissions(root.filePath("my tools/record"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     qputenv("RECORD_TO", recorded.toUtf8());
     entry("data", "app.tandrel.home.desktop", "x-scheme-handler/tandrelhome",
