@@ -112,18 +112,25 @@ void MacAlwaysAllowStore::add(const JobKind& kind, const QString& key)
 
 void MacAlwaysAllowStore::remove(const JobKind& kind, const QString& key)
 {
+    withdraw(kind, key);
+}
+
+std::exception_ptr MacAlwaysAllowStore::withdraw(const JobKind& kind, const QString& key)
+{
     if (!isOwn(kind)) {
         m_other->remove(kind, key);
-        return;
+        return nullptr;
     }
     try {
         m_signed()->set(switchKey(kind, key), false);
     } catch (...) {
+        return std::current_exception();
     }
     const std::lock_guard lock(m_lock);
     QStringList index = readIndex();
     index.removeAll(combinedKey(kind, key));
     writeIndex(std::move(index));
+    return nullptr;
 }
 
 std::vector<AlwaysAllowStore::Entry> MacAlwaysAllowStore::all() const

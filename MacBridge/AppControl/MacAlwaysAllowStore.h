@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,11 @@ public:
 
     bool contains(const JobKind& kind, const QString& key) const override;
     void add(const JobKind& kind, const QString& key) override;
+    // Never fails visibly; see withdraw.
     void remove(const JobKind& kind, const QString& key) override;
+    // As remove, and says why when the decision's switch could not be turned off: the decision is
+    // then still in force, so it keeps its index entry and stays listed. Null when it is withdrawn.
+    std::exception_ptr withdraw(const JobKind& kind, const QString& key);
     // The fallback's decisions first, then this store's.
     std::vector<Entry> all() const override;
 

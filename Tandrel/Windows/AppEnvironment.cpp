@@ -5,6 +5,7 @@
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
 #include "Tandrel/Kit/PrivacySettings.h"
+#include "Tandrel/Kit/SwitchAction.h"
 #include "Tandrel/Windows/WindowRouter.h"
 
 #include <QQmlEngine>
@@ -58,6 +59,17 @@ QMetaObject::Connection AppEnvironment::followDefault(const QString& key, QObjec
 void AppEnvironment::activateApp() const
 {
     m_router.activateApp();
+}
+
+MacSettings* AppEnvironment::settings() const
+{
+    return &m_model.settings();
+}
+
+void AppEnvironment::applySwitch(const QString& name, bool on)
+{
+    if (const std::optional<MacSettings::Switch> which = MacSettings::fromName(name))
+        tandrel::applySwitch(QPointer<AppModel>(&m_model), *which, on);
 }
 
 void AppEnvironment::openWindow(const QString& scene)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tandrel/Settings/MacSettings.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,6 +24,8 @@ class AppEnvironment : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT)
+    // The capability switches as stored; every switch of the windows reads its position here.
+    Q_PROPERTY(tandrel::MacSettings* settings READ settings CONSTANT)
 public:
     AppEnvironment(AppModel& model, WindowRouter& router, QObject* parent = nullptr);
 
@@ -33,12 +37,17 @@ public:
     AppModel& model() const { return m_model; }
     WindowRouter& router() const { return m_router; }
     QString appDisplayName() const;
+    MacSettings* settings() const;
 
     // Runs `read` in the context after each write of the defaults key, whoever wrote it.
     QMetaObject::Connection followDefault(const QString& key, QObject* context, std::function<void()> read) const;
 
     // Brings the app forward, through the router.
     void activateApp() const;
+
+    // The switch action of every capability switch, by the switch's short name ("appControl",
+    // "keychain", ...); an unknown name changes nothing.
+    Q_INVOKABLE void applySwitch(const QString& name, bool on);
 
     // A scene by its identifier, raised when it is open.
     Q_INVOKABLE void openWindow(const QString& scene);

@@ -20,6 +20,18 @@ public:
     void set(const QString&, bool) override { throw std::runtime_error("locked"); }
 };
 
+// A store that keeps what it holds and, once locked, refuses every write.
+class LockableSwitchStore : public MemorySwitchStore {
+public:
+    void set(const QString& key, bool on) override
+    {
+        if (locked)
+            throw std::runtime_error("locked");
+        MemorySwitchStore::set(key, on);
+    }
+    bool locked = false;
+};
+
 class MacAlwaysAllowStoreTest : public testing::Test {
 protected:
     QStringList index() const { return defaults->stringList(MacAlwaysAllowStore::indexKey).value_or(QStringList { u"(none)"_s }); }
@@ -145,4 +157,33 @@ TEST(MacAlwaysAllowStore, labelsItsChoices)
         const QString target = c.kind == JobKind::macFilesList || c.kind == JobKind::macFilesRead ? u"/Users/me/Taxes"_s : u"Notes"_s;
         EXPECT_EQ(MacAlwaysAllowStore::choiceLabel(c.kind, target), c.label) << c.kind.rawValue.toStdString();
     }
+}
+
+TEST_F(MacAlwaysAllowStoreTest, aDecisionWhoseSwitchCannotBeTurnedOffStaysListedAndSaysWhy)
+{
+    auto lockable = std::make_shared<LockableSwitchStore>();
+    switches = lockable;
+    const QString notes = u"com.apple.Notes"_s;
+    store.add(JobKind::macUIRead, notes);
+    store.add(JobKind::macFilesRead, u"/Users/me/Documents"_s);
+    lockable->locked = true;
+
+    const std::exception_ptr failure = store.withdraw(JobKind::macUIRead, notes);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+    EXPECT_TRUE(store.contains(JobKind::macUIRead, notes)) << "the right is still in force";
+    EXPECT_TRUE(index().contains(element(JobKind::macUIRead, notes))) << "so it is still listed";
+    store.remove(JobKind::macUIRead, notes);
+    EXPECT_TRUE(index().contains(element(JobKind::macUIRead, notes))) << "remove keeps it too, without a word";
+
+    store.removeFolder(u"/Users/me/Documents"_s);
+    EXPECT_FALSE(index().contains(element(JobKind::macFilesRead, u"/Users/me/Documents"_s))) << "a folder's decisions go with it";
+
+    lockable->locked = false;
+    EXPECT_FALSE(store.withdraw(JobKind::macUIRead, notes));
+    EXPECT_FALSE(store.contains(JobKind::macUIRead, notes));
+    EXPECT_FALSE(index().contains(element(JobKind::macUIRead, notes)));
+    store.add(JobKind::shortcutList, u"Morning"_s);
+    EXPECT_FALSE(store.withdraw(JobKind::shortcutList, u"Morning"_s)) << "the fallback's kinds";
+    EXPECT_FALSE(fallback->contains(JobKind::shortcutList, u"Morning"_s));
 }

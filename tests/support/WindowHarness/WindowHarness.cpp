@@ -1,5 +1,6 @@
 #include "support/WindowHarness/WindowHarness.h"
 
+#include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/Process/ProcessRunner.h"
 #include "Platform/DesktopWorkspace.h"
@@ -18,17 +19,22 @@ namespace tandrel::test {
 namespace {
 
 AppModel::Environment environmentIn(const QString& folder, SystemEvents& events, std::shared_ptr<UrlOpener> opener,
-    std::shared_ptr<Workspace> workspace)
+    WindowHarness::Options options)
 {
     AppModel::Environment environment;
     environment.supportFolder = folder + QStringLiteral("/support");
     environment.home = folder;
-    environment.info = AppInfo(JSONObject { { QStringLiteral("CFBundleIdentifier"), JSONValue(QStringLiteral("app.tandrel.windows")) },
+    JSONObject info = std::move(options.info);
+    info.insert({ { QStringLiteral("CFBundleIdentifier"), JSONValue(QStringLiteral("app.tandrel.windows")) },
         { QStringLiteral("CFBundleName"), JSONValue(QStringLiteral("Tandrel")) } });
-    environment.keychain = std::make_shared<MemoryKeychain>();
+    environment.info = AppInfo(std::move(info));
+    environment.keychain = options.keychain ? std::move(options.keychain) : std::make_shared<MemoryKeychain>();
+    environment.authentication = std::move(options.authentication);
     environment.defaults = std::make_shared<MemoryDefaults>();
+    environment.transport = std::make_shared<NetworkTransport>();
     environment.events = &events;
     environment.opener = std::move(opener);
+    std::shared_ptr<Workspace> workspace = std::move(options.workspace);
     if (!workspace)
         workspace = std::make_shared<DesktopWorkspace>(folder + QStringLiteral("/platform"), folder);
     environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(), std::move(workspace));
@@ -57,7 +63,7 @@ WindowHarness::WindowHarness()
 
 WindowHarness::WindowHarness(Options options)
     : m_opener(std::make_shared<MemoryUrlOpener>())
-    , m_model(std::make_unique<AppModel>(environmentIn(m_folder.path(), m_events, m_opener, std::move(options.workspace))))
+    , m_model(std::make_unique<AppModel>(environmentIn(m_folder.path(), m_events, m_opener, options)))
 {
     WindowRouter::Schedule schedule;
     if (options.runScheduledAtOnce) {

@@ -31,6 +31,12 @@ public:
         std::shared_ptr<Workspace> workspace;
         // The settings window's raising, at once in tests; each delay is recorded.
         bool runScheduledAtOnce = true;
+        // By default an empty keychain in memory.
+        std::shared_ptr<Keychain> keychain;
+        // The person's confirmation; by default nobody can give it.
+        LocalAuthentication authentication;
+        // Added to the information list (a connector address, say).
+        JSONObject info;
     };
 
     WindowHarness();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Tandrel/Settings/MacSettings.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+namespace tandrel {
+
+// What every capability switch of the windows does when flipped: store the position through the
+// settings (which ask for the person's confirmation where the switch needs it and log the change)
+// and, only when it was stored, let the model announce the Mac's abilities again. A refusal is an
+// answer, not an error: a declined confirmation leaves nothing behind, a store failure was logged by
+// the settings. Each flip is its own task carrying its own position; it reaches only the model,
+// which outlives every window, so a pane closed meanwhile is never touched.
+//
+// `Model` gives settings(), log() and switchesChanged(): the app's model, or a test's stand-in.
+template <typename Model>
+QCoro::Task<void> applySwitch(QPointer<Model> model, MacSettings::Switch which, bool on)
+{
+    if (!model)
+        co_return;
+    auto storing = model->settings().set(which, on, model->log());
+    const bool stored = bool(co_await std::move(storing));
+    if (stored && model)
+        model->switchesChanged();
+}
+
+} // namespace tandrel
