@@ -442,9 +442,10 @@ QCoro::Task<JSONValue> SafariExecutor::perform(const Job& job, QString site)
         result = jsonValue(snapshot);
     } else if (job.kind == JobKind::macSafariAutofill) {
         const SafariAutoFillKind what = autoFillKind(job);
-        QCoro::Task<JSONValue> filling = m_control->appleAutoFill(tabNumber(job, u"window"_s), tabNumber(job, u"tab"_s), what,
-            optionalString(job, u"snapshot"_s), optionalString(job, u"ref"_s));
-        result = co_await std::move(filling);
+        QCoro::Task<SafariAutoFillResult> filling = m_control->appleAutoFill(tabNumber(job, u"window"_s), tabNumber(job, u"tab"_s),
+            what, optionalString(job, u"snapshot"_s), optionalString(job, u"ref"_s));
+        const SafariAutoFillResult opened = co_await std::move(filling);
+        result = jsonValue(opened);
         line = what == SafariAutoFillKind::applePay ? u"Opened Apple Pay on "_s + site
                                                      : u"Opened "_s + SafariAutoFill::sheetName(what) + u" on "_s + site;
     } else if (job.kind == JobKind::macSafariEval) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MacKit/SafariAutoFill/SafariPressTarget.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -7,9 +9,6 @@
 #include <span>
 
 namespace tandrel {
-
-// What a press of Safari's AutoFill must land on.
-enum class SafariPressTarget { field, button };
 
 // What the agent asks Safari's own AutoFill or Apple Pay to fill; the person confirms in Safari's
 // sheet and the agent never sees what is filled.

@@ -5,8 +5,10 @@
 #include "DeviceBridge/Model/PerceivedText.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/AppControl/UIGuard.h"
+#include "MacKit/Safari/PasswordForms.h"
 #include "MacKit/Safari/SafariResource.h"
 #include "MacKit/Safari/SafariScripting.h"
+#include "MacKit/SafariAutoFill/AXSafariSheets.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -135,13 +137,49 @@ QString decimal(const std::optional<qint64>& number)
     return number ? QString::number(*number) : QString();
 }
 
+const QString hidden = u"[password]"_s;
+
+QString withSeparatorsEscaped(QString text)
+{
+    return text.replace(QChar(0x2028), u"\\u2028"_s).replace(QChar(0x2029), u"\\u2029"_s);
+}
+
+// Every form under which the password can stand in an error of the fill: those of a web answer, the
+// two JSON escapes it takes on its way into the page (the call's expression inside the runner's),
+// and always the password itself, however short.
+QStringList fillForms(const QByteArray& secret, const QString& password)
+{
+    const QString once = withSeparatorsEscaped(bodyEncoded(password, u"json"_s));
+    const QString twice = withSeparatorsEscaped(bodyEncoded(once, u"json"_s));
+    QStringList forms = passwordForms(secret) << once << twice << password;
+    forms.removeDuplicates();
+    std::stable_sort(forms.begin(), forms.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return forms;
+}
+
+// A short form ignoring case would take common letters out of the sentence.
+QString scrubbed(const QString& message, const QStringList& forms)
+{
+    QString text = message;
+    for (const QString& form : forms) {
+        if (PerceivedText::count(form) <= 3)
+            text.replace(form, hidden);
+        else
+            text = withoutFormIgnoringCase(text, form);
+    }
+    return text;
+}
+
 } // namespace
 
 const QStringList SafariControl::ownServiceHosts { u"tandrel.app"_s, u"api.tandrel.cloud"_s, u"connect.tandrel.cloud"_s };
 
-SafariControl::SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now)
+SafariControl::SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now,
+    std::shared_ptr<SafariSheetPressing> sheets, Sleep pause)
     : m_now(now)
     , m_scripting(std::move(scripting))
+    , m_sheets(std::move(sheets))
+    , m_pause(pause ? std::move(pause) : Sleep(&AXSafariSheets::realSleep))
     , m_snapshots(now)
     , m_filled(now)
 {
@@ -364,10 +402,158 @@ QCoro::Task<SafariEvalResult> SafariControl::eval(qint64 window, qint64 tab, QSt
     co_return result;
 }
 
-QCoro::Task<JSONValue> SafariControl::appleAutoFill(qint64, qint64, SafariAutoFillKind, std::optional<QString>, std::optional<QString>)
+QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qint64 tab, SafariAutoFillKind what,
+    std::optional<QString> snapshot, std::optional<QString> ref)
 {
-    throw ActionError(u"Apple AutoFill isn't available in this version of the Mac app."_s);
-    co_return JSONValue();
+    if (!m_sheets)
+        throw ActionError(u"Apple AutoFill isn't available in this version of the Mac app."_s);
+    if (!m_sheets->isTrusted())
+        throw ActionError(u"The Mac app needs the Accessibility permission to open Safari's AutoFill. Only the user can give it, in System Settings, Privacy & Security, Accessibility."_s);
+    const QString url = co_await tabURL(window, tab);
+    if (const std::optional<QString> refused = refusal(url))
+        throw ActionError(*refused);
+    const std::optional<QString> pageOrigin = origin(url);
+    if (!url.toLower().startsWith(u"https://"_s) || !pageOrigin)
+        throw ActionError(u"Apple AutoFill is used only on https pages."_s);
+
+    SafariPage::Arguments args { { u"what"_s, SafariAutoFill::rawValue(what) } };
+    if (snapshot && ref) {
+        const SafariSnapshotStore::Entry entry = m_snapshots.entry(*snapshot, window, tab);
+        if (entry.origin != *pageOrigin)
+            throw ActionError(u"That tab now shows a different site than when it was read. Read it again."_s);
+        args[u"snapshot"_s] = *snapshot;
+        args[u"ref"_s] = *ref;
+    }
+
+    QStringList front { u"front"_s, QString::number(window), QString::number(tab), *pageOrigin };
+    co_await runOp(std::move(front));
+    QCoro::Task<void> settling = m_pause(0.3);
+    co_await std::move(settling);
+
+    const PageAnswer page = co_await pageOp(window, tab, pageOrigin, u"autofill"_s, std::move(args));
+    const auto x = page.answer.find(u"x"_s);
+    const auto y = page.answer.find(u"y"_s);
+    if (x == page.answer.end() || y == page.answer.end() || !x->second.isNumber() || !y->second.isNumber())
+        throw ActionError(pageUnreadable);
+    const ScreenPoint point { *x->second.doubleValue(), *y->second.doubleValue() };
+    const QString pageHost = stringOr(page.answer, u"host"_s, host(url).value_or(QString()));
+
+    // Before anything is pressed: once the person confirms, Safari may fill the secret at any
+    // moment, and no agent script may read it back.
+    if (SafariAutoFill::fillsSecret(what))
+        m_filled.mark(window, tab, pageOrigin);
+    QCoro::Task<QString> pressing = m_sheets->pressInPage(point, *pageOrigin, SafariAutoFill::pressTarget(what));
+    co_await std::move(pressing);
+    if (const std::optional<QString> identifier = SafariAutoFill::menuIdentifier(what)) {
+        QCoro::Task<bool> opening = m_sheets->pressAutoFillItem(*identifier);
+        if (!co_await std::move(opening))
+            throw ActionError(u"Safari's AutoFill is off for that field. Ask the user to click the field and choose from Safari's AutoFill themselves."_s);
+    }
+    QCoro::Task<bool> watching = m_sheets->sheetShown(what, 3);
+    const bool seen = co_await std::move(watching);
+    co_return SafariAutoFillResult::of(what, pageHost, seen);
+}
+
+QCoro::Task<SafariSigningIn::Tab> SafariControl::frontTab()
+{
+    const SafariTabList list = co_await tabs();
+    for (const SafariTab& tab : list.tabs) {
+        if (tab.current)
+            co_return Tab { tab.window, tab.tab };
+    }
+    throw ActionError(u"Safari has no open window. Ask the user to open the sign-in page in Safari."_s);
+}
+
+QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
+    QByteArray secret)
+{
+    const std::optional<QString> password = utf8Text(secret);
+    if (!password || password->isEmpty())
+        throw ActionError(u"That saved item isn't a text password, so it can't be filled in."_s);
+    QStringList compared;
+    for (const QString& host : hosts.mid(0, 2))
+        compared << host.toLower();
+    const QStringList forms = fillForms(secret, *password);
+    QString program = signInRunner(window, tab, signInCall(compared, account, *password));
+
+    QString output;
+    try {
+        QCoro::Task<QString> running = m_scripting->runJXA(std::move(program), {});
+        output = co_await std::move(running);
+    } catch (const ActionError& error) {
+        throw ActionError(scrubbed(error.message(), forms));
+    }
+    const std::optional<JSONObject> answer = parseObject(output.trimmed());
+    if (!answer)
+        throw ActionError(u"Safari gave an answer Tandrel couldn't read."_s);
+    if (const auto error = answer->find(u"error"_s); error != answer->end() && error->second.isString())
+        throw ActionError(scrubbed(*error->second.string(), forms));
+
+    SafariSignInFill fill { stringOr(*answer, u"host"_s, QString()), boolOr(*answer, u"account"_s, false),
+        boolOr(*answer, u"password"_s, false) };
+    if (fill.filledPassword)
+        m_filled.mark(window, tab, fill.host.isEmpty() ? std::nullopt : std::optional(u"https://"_s + fill.host));
+    co_return fill;
+}
+
+const QString& SafariControl::signInScript()
+{
+    static const QString script = safariResource(u"SafariSignIn.js"_s).trimmed();
+    return script;
+}
+
+QString SafariControl::jsonExpression(const JSONValue& value)
+{
+    QString json;
+    try {
+        json = JSCompatibleJSON::stringify(JSONValue(JSONArray { value }));
+    } catch (const std::exception&) {
+        json = u"[null]"_s;
+    }
+    return withSeparatorsEscaped(json) + u"[0]"_s;
+}
+
+QString SafariControl::signInCall(const QStringList& hosts, const QString& account, const QString& secret)
+{
+    JSONArray hostList;
+    for (const QString& host : hosts)
+        hostList.push_back(host);
+    const JSONValue argument = JSONObject { { u"account"_s, account }, { u"hosts"_s, std::move(hostList) }, { u"secret"_s, secret } };
+    return u'(' + signInScript() + u")("_s + jsonExpression(argument) + u')';
+}
+
+QString SafariControl::signInRunner(qint64 window, qint64 tab, const QString& call)
+{
+    // Scripting counts negative tab positions from the end, so they are refused here.
+    return uR"(function run() {
+    var safari = Application("Safari");
+    function fail(sentence) {
+        return JSON.stringify({ error: sentence });
+    }
+    if (!safari.running()) return fail("Safari isn't open on this Mac.");
+    var win, tab;
+    try {
+        win = safari.windows.byId()"_s
+        + QString::number(window) + uR"();
+        win.id();
+    } catch (e) {
+        return fail("That Safari window is no longer open.");
+    }
+    try {
+        var position = )"_s
+        + QString::number(tab) + uR"(;
+        if (position < 1) throw new Error("no such tab");
+        tab = win.tabs[position - 1];
+        tab.url();
+    } catch (e) {
+        return fail("That tab is no longer open.");
+    }
+    var result = safari.doJavaScript()"_s
+        + jsonExpression(call) + uR"(, { in: tab });
+    if (result === undefined || result === null) return fail("The page gave no answer.");
+    return String(result);
+}
+)"_s;
 }
 
 bool SafariControl::mustAsk(const SafariElement& element, SafariAction action)

@@ -27,6 +27,7 @@
 #include "MacKit/Process/ProcessRunner.h"
 #include "MacKit/Safari/OsascriptSafari.h"
 #include "MacKit/Safari/SafariControl.h"
+#include "MacKit/SafariAutoFill/AXSafariSheets.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
@@ -175,7 +176,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
         desktop = DesktopWorkspace::ofThisProcess();
     m_control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
-    m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info));
+    m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info),
+        SafariControl::systemClock, std::make_shared<AXSafariSheets>(desktop, desktop));
     m_running = std::make_shared<RunningJobs>();
     connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);
 

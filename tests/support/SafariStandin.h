@@ -40,7 +40,8 @@ public:
     void setWindows(const QList<Window>& windows);
     // The Chromium tab of a window's tab, from 1.
     QString target(qint64 window, int tab) const;
-    // An option file of the stand-in ("not-running", "fail-javascript", "fail-events").
+    // An option file of the stand-in ("not-running", "fail-javascript", "fail-events", and
+    // "echo-program", which fails every run quoting the program from the last place of its text).
     void setOption(const QString& name, const std::optional<QString>& content);
     // The stand-in's call log, one line a step.
     QStringList log() const;

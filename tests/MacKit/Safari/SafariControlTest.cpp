@@ -3,6 +3,7 @@
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/Safari/SafariScripting.h"
+#include "MacKit/SafariAutoFill/SafariSheetPressing.h"
 #include "support/Await.h"
 #include "tests/MacKit/AppControl/ActionFailure.h"
 
@@ -488,6 +489,153 @@ TEST(SafariMustAskTest, AsksForWhatChangesThings)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SafariControl::mustAsk(c.element, c.action), c.ask) << c.name;
+}
+
+// Safari's sheets as a test directs them; each call is one line of `calls`.
+class DirectedSheets : public SafariSheetPressing {
+public:
+    bool trusted = true;
+    std::optional<QString> pressRefusal;
+    bool itemPressed = true;
+    bool seen = true;
+    QStringList calls;
+
+    bool isTrusted() const override { return trusted; }
+    QCoro::Task<QString> pressInPage(ScreenPoint at, QString origin, SafariPressTarget target) override
+    {
+        calls << u"press %1,%2 %3 %4"_s.arg(at.x).arg(at.y).arg(origin, target == SafariPressTarget::field ? u"field"_s : u"button"_s);
+        if (pressRefusal)
+            throw ActionError(*pressRefusal);
+        co_return u"AXTextField"_s;
+    }
+    QCoro::Task<bool> pressAutoFillItem(QString identifier) override
+    {
+        calls << u"menu "_s + identifier;
+        co_return itemPressed;
+    }
+    QCoro::Task<bool> sheetShown(SafariAutoFillKind kind, double within) override
+    {
+        calls << u"sheet %1 %2"_s.arg(SafariAutoFill::rawValue(kind)).arg(within);
+        co_return seen;
+    }
+};
+
+class AppleAutoFillTest : public SafariOperations {
+protected:
+    AppleAutoFillTest()
+    {
+        safari->outputs[u"url"_s] = tabAt(shop);
+        safari->outputs[u"front"_s] = u"{\"ok\":true}"_s;
+        answer(JSONValue::object({ { u"x"_s, 120.5 }, { u"y"_s, 40 }, { u"host"_s, u"checkout.shop.example"_s } }));
+    }
+    void answer(const JSONValue& page) { safari->outputs[u"js"_s] = ranInTab(shop, page); }
+    QCoro::Task<void> pause(double seconds)
+    {
+        pauses.push_back(seconds);
+        co_return;
+    }
+    SafariAutoFillResult fill(SafariAutoFillKind what, std::optional<QString> snapshot = {}, std::optional<QString> ref = {})
+    {
+        return awaitTask(autoFilling.appleAutoFill(7, 1, what, std::move(snapshot), std::move(ref)));
+    }
+    QString failure(SafariAutoFillKind what, std::optional<QString> snapshot = {}, std::optional<QString> ref = {})
+    {
+        return test::actionFailure(autoFilling.appleAutoFill(7, 1, what, std::move(snapshot), std::move(ref)));
+    }
+
+    std::shared_ptr<DirectedSheets> sheets = std::make_shared<DirectedSheets>();
+    std::vector<double> pauses;
+    SafariControl autoFilling { safari, {}, [this] { return now; }, sheets, [this](double seconds) { return pause(seconds); } };
+};
+
+TEST_F(AppleAutoFillTest, OpensTheKindsSheetAndSaysWhatHappensNext)
+{
+    const SafariAutoFillResult password = fill(SafariAutoFillKind::password);
+    EXPECT_EQ(password.note, u"Safari's Passwords AutoFill is open on the Mac. The user picks a login and confirms with Touch ID; Safari fills the form. Then ask the user to sign in, or press the sign-in button with mac_run_safari_action after they say so. No password, card number or passkey reaches you or Tandrel."_s);
+    EXPECT_EQ(password, (SafariAutoFillResult { u"password"_s, u"checkout.shop.example"_s, true, password.note }));
+    EXPECT_EQ(safari->operations(), (QStringList { u"url"_s, u"front"_s, u"js"_s }));
+    EXPECT_EQ(safari->arguments[1], (QStringList { u"front"_s, u"7"_s, u"1"_s, u"https://shop.example"_s }));
+    EXPECT_EQ(pauses, std::vector<double> { 0.3 });
+    EXPECT_EQ(sheets->calls, (QStringList { u"press 120.5,40 https://shop.example field"_s,
+                                 u"menu _handleInsertFromPasswordsCommand:"_s, u"sheet password 3"_s }));
+    EXPECT_TRUE(autoFilling.filled().isFresh(7, 1, std::nullopt));
+    EXPECT_TRUE(autoFilling.filled().isFresh(2, 2, u"https://SHOP.example"_s));
+
+    sheets->seen = false;
+    answer(JSONValue::object({ { u"x"_s, 1 }, { u"y"_s, 2 } }));
+    const SafariAutoFillResult unseen = fill(SafariAutoFillKind::contact);
+    EXPECT_EQ(unseen.host, u"shop.example"_s) << "the tab's host when the page names none";
+    EXPECT_FALSE(unseen.sheetSeen);
+    EXPECT_EQ(unseen.note, u"Tandrel asked Safari for Safari's contact AutoFill but could not see it on screen; ask the user whether it appeared. The user picks what to fill from their contact card; Safari fills the form. No password, card number or passkey reaches you or Tandrel."_s);
+    EXPECT_EQ(JSONValue(unseen.toJSON()), JSONValue::object({ { u"what"_s, u"contact"_s }, { u"host"_s, u"shop.example"_s },
+                                              { u"sheetSeen"_s, false }, { u"note"_s, unseen.note } }));
+    EXPECT_EQ(SafariAutoFillResult::fromJSON(unseen.toJSON()), unseen);
+}
+
+TEST_F(AppleAutoFillTest, PasskeyAndApplePayOpenNoMenuAndContactNeverMarks)
+{
+    for (const SafariAutoFillKind what : { SafariAutoFillKind::passkey, SafariAutoFillKind::applePay, SafariAutoFillKind::contact }) {
+        sheets->calls.clear();
+        fill(what);
+        const bool menu = what == SafariAutoFillKind::contact;
+        EXPECT_EQ(sheets->calls.size(), menu ? 3 : 2) << sheets->calls.join(u'\n').toStdString();
+        EXPECT_EQ(sheets->calls.first().endsWith(u"button"_s), !menu);
+    }
+    EXPECT_FALSE(autoFilling.filled().isFresh(7, 1, u"https://shop.example"_s));
+    EXPECT_TRUE(safari->arguments.last()[4].contains(u"\"what\":\"contact\""_s));
+}
+
+TEST_F(AppleAutoFillTest, RefusesBeforeBringingTheTabToTheFront)
+{
+    struct Case {
+        const char* name;
+        QString url;
+        QString error;
+    } cases[] = {
+        { "plain http", u"http://shop.example/"_s, u"Apple AutoFill is used only on https pages."_s },
+        { "no web origin", u"https://localhost./"_s, SafariControl::refusal(u"https://localhost./"_s, {}).value() },
+        { "a guarded site", u"https://my.1password.com/"_s, SafariControl::refusal(u"https://my.1password.com/"_s, {}).value() },
+    };
+    for (const Case& c : cases) {
+        safari->arguments.clear();
+        safari->outputs[u"url"_s] = tabAt(c.url);
+        EXPECT_EQ(failure(SafariAutoFillKind::password), c.error) << c.name;
+        EXPECT_EQ(safari->operations(), QStringList { u"url"_s }) << c.name;
+    }
+    EXPECT_TRUE(sheets->calls.isEmpty());
+
+    safari->outputs[u"url"_s] = tabAt(shop);
+    autoFilling.snapshots().put({ u"p1"_s, 7, 1, u"https://old.example"_s, u"https://old.example/"_s, {}, {}, now });
+    safari->arguments.clear();
+    EXPECT_EQ(failure(SafariAutoFillKind::passkey, u"p1"_s, u"w1"_s), u"That tab now shows a different site than when it was read. Read it again."_s);
+    EXPECT_EQ(safari->operations(), QStringList { u"url"_s });
+    // Without its reference the snapshot is not used at all.
+    fill(SafariAutoFillKind::passkey, u"p1"_s);
+    EXPECT_FALSE(safari->arguments.last()[4].contains(u"\"p1\""_s));
+
+    sheets->trusted = false;
+    EXPECT_EQ(failure(SafariAutoFillKind::password), u"The Mac app needs the Accessibility permission to open Safari's AutoFill. Only the user can give it, in System Settings, Privacy & Security, Accessibility."_s);
+    EXPECT_EQ(test::actionFailure(control.appleAutoFill(7, 1, SafariAutoFillKind::password, {}, {})),
+        u"Apple AutoFill isn't available in this version of the Mac app."_s);
+}
+
+TEST_F(AppleAutoFillTest, MarksASecretsTabEvenWhenThePressIsRefused)
+{
+    sheets->pressRefusal = u"That spot isn't on the approved site, so nothing was pressed."_s;
+    for (const SafariAutoFillKind what : { SafariAutoFillKind::password, SafariAutoFillKind::card }) {
+        SafariControl fresh { safari, {}, [this] { return now; }, sheets, [this](double seconds) { return pause(seconds); } };
+        EXPECT_EQ(test::actionFailure(fresh.appleAutoFill(7, 1, what, {}, {})), *sheets->pressRefusal);
+        EXPECT_TRUE(fresh.filled().isFresh(7, 1, std::nullopt)) << SafariAutoFill::rawValue(what).toStdString();
+    }
+    sheets->pressRefusal.reset();
+    sheets->itemPressed = false;
+    EXPECT_EQ(failure(SafariAutoFillKind::card), u"Safari's AutoFill is off for that field. Ask the user to click the field and choose from Safari's AutoFill themselves."_s);
+
+    const QString unreadable = u"The page gave an answer Tandrel couldn't read."_s;
+    for (const JSONValue& page : { JSONValue::object({ { u"x"_s, 1 } }), JSONValue::object({ { u"x"_s, u"1"_s }, { u"y"_s, 2 } }) }) {
+        answer(page);
+        EXPECT_EQ(failure(SafariAutoFillKind::password), unreadable);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "HeadlessHarness.h"
 #include "support/SafariStandin.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -160,3 +162,18 @@ TEST_F(SafariEndToEndTest, ScriptsNeedTheirSwitchAndJobsFromElsewhereNeedThisMac
     EXPECT_EQ(outcome(link.ask("elsewhere", "mac.safari.tabs", {}, false, phone)),
         failure("This needs your approval on this Mac. Ask again, and approve it here.", "failed")) << errors.constData();
 }
+
+TEST_F(SafariEndToEndTest, AutoFillNeedsAnHttpsPageAndAccessibility)
+{
+    QDir().mkpath(home.filePath(".local/share/tandrel-platform"));
+    writeFile(home.filePath(".local/share/tandrel-platform/desktop.json"),
+        R"({"trusted": false, "apps": [{"pid": 40, "name": "Safari", "bundleId": "com.apple.Safari"}]})");
+    standin->setWindows({ { front, { "https://shop.example/", "http://plain.example/" }, 1 } });
+    startLinked("appControl");
+    EXPECT_EQ(outcome(ask("plain", "mac.safari.autofill", { { "window", front }, { "tab", 2 }, { "what", "password" } })),
+        failure("Apple AutoFill is used only on https pages.", "failed"));
+    EXPECT_EQ(outcome(ask("untrusted", "mac.safari.autofill", { { "window", front }, { "tab", 1 }, { "what", "password" } })),
+        failure("The Mac app needs the Accessibility permission to open Safari's AutoFill. Only the user can give it, in System Settings, Privacy & Security, Accessibility.",
+            "failed"));
+}
+

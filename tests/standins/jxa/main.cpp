@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJSEngine>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -37,6 +38,14 @@ int main(int argc, char** argv)
 
     SafariHost host(folder);
     host.log(u"run "_s + arguments.mid(3).value(0));
+    // As an interpreter that quotes the program in its error: 300 characters of it from the last
+    // place that holds the option's text.
+    if (const QJSValue echoed = host.option(u"echo-program"_s); !echoed.isUndefined()) {
+        const qsizetype from = std::max<qsizetype>(0, program.lastIndexOf(echoed.toString()));
+        std::fprintf(stderr, "execution error: %s\n", program.mid(from, 300).toUtf8().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     QJSEngine engine;
     QJSEngine::setObjectOwnership(&host, QJSEngine::CppOwnership);
     QFile stubFile(u":/standin/SafariStub.js"_s);
