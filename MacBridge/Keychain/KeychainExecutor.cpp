@@ -7,6 +7,7 @@
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Keychain/HTTPSending.h"
 #include "MacBridge/Keychain/KeychainStore.h"
+#include "MacBridge/Keychain/KeychainTexts.h"
 #include "MacBridge/Keychain/PasswordExportPicking.h"
 #include "MacKit/Safari/SafariSigningIn.h"
 
@@ -31,15 +32,8 @@ constexpr qint64 defaultAuditLimit = 200;
 constexpr int minimumGenerated = 12;
 constexpr int maximumGenerated = 128;
 
-ExecutorError failure(const QString& message)
-{
-    return ExecutorError(message, ErrorCode::failed);
-}
-
-QString quoted(const QString& text)
-{
-    return u"“"_s + text + u"”"_s;
-}
+using KeychainTexts::failure;
+using KeychainTexts::quoted;
 
 // “service” (account)
 QString named(const KeychainItemID& item)
@@ -221,11 +215,41 @@ QCoro::Task<void> KeychainExecutor::precheck(const Job& job)
     const Args args(job);
     if (job.kind == JobKind::keychainAudit && args.string(u"source"_s) == exportSource && !m_parts.exports)
         throw failure(u"This Mac can't open a Passwords export yet. Update the Tandrel app."_s);
+    if (job.kind == JobKind::keychainFill) {
+        QCoro::Task<FillTarget> resolving = fillTarget(args);
+        const FillTarget target = co_await std::move(resolving);
+        const std::lock_guard guard(m_lock);
+        m_fillTargets[job.id] = target;
+    }
     co_return;
 }
 
+namespace {
+
+// Drops a fill job's pin however its run ends: a pin outliving its run could be met by a later job
+// that reuses the id.
+class Unpinning {
+public:
+    Unpinning(std::function<void()> unpin)
+        : m_unpin(std::move(unpin))
+    {
+    }
+    ~Unpinning() { m_unpin(); }
+    Unpinning(const Unpinning&) = delete;
+    Unpinning& operator=(const Unpinning&) = delete;
+
+private:
+    std::function<void()> m_unpin;
+};
+
+} // namespace
+
 QCoro::Task<JSONValue> KeychainExecutor::run(const Job& job)
 {
+    const Unpinning unpinning([this, fill = job.kind == JobKind::keychainFill, id = job.id] {
+        if (fill)
+            unpin(id);
+    });
     if (!m_parts.isOn())
         throw failure(u"Keychain is turned off in the Tandrel app on this Mac."_s);
     const bool unattended = job.autonomous == true && !job.needsConfirm && !job.isHeld();
@@ -245,7 +269,10 @@ QCoro::Task<JSONValue> KeychainExecutor::run(const Job& job)
         co_return co_await remove(std::move(args));
     if (job.kind == JobKind::keychainAudit)
         co_return co_await audit(std::move(args));
-    // Using a password in a request and the sign-in fill come with their own parts.
+    if (job.kind == JobKind::keychainUse)
+        co_return co_await use(std::move(args));
+    if (job.kind == JobKind::keychainFill)
+        co_return co_await fill(std::move(args), job.id);
     throw failure(u"This Mac can't do “%1”."_s.arg(job.kind.rawValue));
 }
 

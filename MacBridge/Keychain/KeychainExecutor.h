@@ -7,8 +7,12 @@
 #include "MacBridge/Keychain/KeychainItemID.h"
 #include "MacBridge/Keychain/PasswordGenerator.h"
 
+#include "DeviceBridge/Cloud/HTTPTransport.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <map>
@@ -58,7 +62,20 @@ public:
         qint64 window = 0;
         qint64 tab = 0;
         QString host;
+        bool operator==(const FillTarget&) const = default;
     };
+
+    // The one HTTPS request of a job that uses a password, checked against its item.
+    struct Request {
+        QUrl url;
+        QString method;
+        std::map<QString, QString> headers;
+        std::optional<QString> body;
+    };
+    // Header names a request may not set (compared lower-cased and trimmed), besides every "proxy-" one.
+    static const QStringList refusedRequestHeaders;
+    // The response headers the agent is shown.
+    static const QStringList shownResponseHeaders;
 
     static const QString capability;
 
@@ -78,6 +95,14 @@ public:
     // Where "{{secret}}" stands in a raw request object, for the person to read.
     static QString secretPlacement(const JSONObject& request);
 
+    // The job's request, refused unless it may carry the item's password; reads no keychain.
+    static Request request(const Args& args, const KeychainItemID& item);
+    // The request to send, with the password and the account put in.
+    static HTTPRequest urlRequest(const Request& request, const QByteArray& secret, const QString& account);
+    // The answer for the agent, with every recognisable form of the password taken out.
+    static JSONValue redactedAnswer(int status, const std::map<QString, QString>& headers, const QByteArray& body,
+        const QByteArray& secret);
+
 private:
     QString describeNow(const Job& job) const;
     // The item the argument "id" names; refuses a malformed id and a protected item.
@@ -90,6 +115,11 @@ private:
     QCoro::Task<JSONValue> update(Args args);
     QCoro::Task<JSONValue> remove(Args args);
     QCoro::Task<JSONValue> audit(Args args);
+    QCoro::Task<JSONValue> use(Args args);
+    // The Safari tab a fill goes into, checked against the item: at precheck, and again at run.
+    QCoro::Task<FillTarget> fillTarget(Args args);
+    QCoro::Task<JSONValue> fill(Args args, QString jobId);
+    void unpin(const QString& jobId);
     // The passwords of the login keychain that can be read without asking; the others are listed
     // as not checked.
     std::vector<KeychainAudit::Entry> keychainEntries(JSONArray& notChecked) const;

@@ -268,7 +268,8 @@ KeychainExecutor::Parts AppModel::keychainParts() const
     };
     parts.log = m_log;
     parts.isOn = [] { return ScriptSwitches::store()->isOn(ScriptSwitches::Key::keychain); };
-    // No sign-in fill and no export picker on this machine yet: those jobs say so.
+    parts.safari = m_safari;
+    // No export picker on this machine yet: an audit of an export says so.
     parts.bundleIdentifier = m_environment.info.identifier();
     parts.rangeURL = breachCheckRangeURL(m_environment.info);
     return parts;

@@ -232,12 +232,8 @@ TEST_F(KeychainExecutorTest, RefusesBadPasswordsAndNamesBeforeMakingOne)
     EXPECT_EQ(failure(job(JobKind::keychainDelete)), ExecutorError(u"\"id\" is required."_s, ErrorCode::invalidInput));
 }
 
-TEST_F(KeychainExecutorTest, KindsOfTheComingPartsAreNotDoneYet)
+TEST_F(KeychainExecutorTest, APasswordsExportNeedsItsPicker)
 {
-    for (const JobKind& kind : { JobKind::keychainUse, JobKind::keychainFill })
-        EXPECT_EQ(failure(job(kind)), ExecutorError(u"This Mac can't do “%1”."_s.arg(kind.rawValue), ErrorCode::failed));
-    EXPECT_NO_THROW(awaitTask(executor->precheck(job(JobKind::keychainFill))));
-
     const Job exportAudit = job(JobKind::keychainAudit, { { u"source"_s, u"passwords_export"_s } });
     EXPECT_EQ(executorErrorOf(executor->precheck(exportAudit)),
         ExecutorError(u"This Mac can't open a Passwords export yet. Update the Tandrel app."_s, ErrorCode::failed));

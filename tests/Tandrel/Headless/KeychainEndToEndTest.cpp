@@ -4,6 +4,8 @@
 #include "DeviceBridge/Model/JobKind.h"
 #include "MacKit/Crypto/SHA1.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 using namespace tandrel;
@@ -188,3 +190,85 @@ TEST_F(KeychainEndToEndTest, ARangeAddressThatIsNotHttpsIsIgnored)
     EXPECT_TRUE(waitUntil([&] { return errors.contains("BreachCheckRangeURL"); })) << errors.constData();
 }
 
+
+TEST_F(KeychainEndToEndTest, UsesAPasswordInOneRequestAndCleansTheAnswer)
+{
+    startLinked({ "--on", "keychain" });
+    const auto saved = [&](const char* account, const QString& password) {
+        return idOf(answer(JobKind::keychainAdd,
+            { { "kind", "internet" }, { "service", "127.0.0.1" }, { "account", account }, { "value", password } }));
+    };
+    const QString spaced = saved("spaced", "open sesame");
+    const QString quoted = saved("quoted", "q\"uo\\te");
+    const QString sharp = saved("sharp", "straße22");
+    ASSERT_FALSE(spaced.isEmpty() || quoted.isEmpty() || sharp.isEmpty()) << errors.constData();
+
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(service.port());
+    const auto use = [&](const QString& id, JSONObject request) {
+        const auto message = answer(JobKind::keychainUse, { { "id", id }, { "request", std::move(request) } });
+        EXPECT_TRUE(message && (*message)["ok"] == JSONValue(true)) << outcome(message);
+        return message && (*message)["result"] ? *(*message)["result"] : JSONValue();
+    };
+    // Echoes the body as it came, with "+" for "%20", or in upper case, by the request's path.
+    for (const QByteArray path : { "/echo", "/plus", "/upper" }) {
+        service.on("POST", path, [path](const RecordedRequest& request) {
+            QByteArray body = request.body;
+            if (path == "/plus")
+                body.replace("%20", "+");
+            if (path == "/upper")
+                body = QString::fromUtf8(body).toUpper().toUtf8();
+            return Reply { 200, body, { { "Content-Type", "text/plain" }, { "X-Echo", body }, { "Date", "Tue, 29 Dec 2026 10:00:00 GMT" } } };
+        });
+    }
+
+    const JSONObject formHeaders { { "Content-Type", "application/x-www-form-urlencoded" } };
+    JSONValue echoed = use(spaced, { { "url", base + "/echo" }, { "method", "POST" }, { "headers", formHeaders }, { "body", "pw={{secret}}" } });
+    EXPECT_EQ(service.requests("/echo").back().body, "pw=open%20sesame");
+    EXPECT_EQ(echoed["body"], JSONValue("pw=[password]"));
+    EXPECT_EQ(echoed["headers"], JSONValue::object({ { "content-type", "text/plain" }, { "date", "Tue, 29 Dec 2026 10:00:00 GMT" } }))
+        << "only the five headers are shown";
+    EXPECT_EQ(echoed["note"], JSONValue("The password was filled in on the user's Mac and taken out of this answer."));
+    EXPECT_EQ(use(spaced, { { "url", base + "/plus" }, { "method", "POST" }, { "headers", formHeaders }, { "body", "pw={{secret}}" } })["body"],
+        JSONValue("pw=[password]"));
+    EXPECT_EQ(use(spaced, { { "url", base + "/upper" }, { "method", "POST" }, { "body", "{{secret}}" } })["body"], JSONValue("[password]"));
+    EXPECT_EQ(use(sharp, { { "url", base + "/upper" }, { "method", "POST" }, { "body", "pw {{secret}}" } })["body"], JSONValue("PW [password]"))
+        << "ß echoed as SS";
+
+    use(quoted, { { "url", base + "/echo" }, { "method", "POST" }, { "headers", JSONObject { { "Content-Type", "application/json" } } },
+                    { "body", "{\"password\":\"{{secret}}\"}" } });
+    EXPECT_EQ(JSONValue::parse(QString::fromUtf8(service.requests("/echo").back().body)), JSONValue::object({ { "password", "q\"uo\\te" } }));
+
+    service.on("GET", "/me", Reply { 200, "hello", { { "Set-Cookie", "sid=abc; Path=/" }, { "Set-Cookie", "theme=dark" } } });
+    const JSONValue me = use(spaced, { { "url", base + "/me" }, { "headers", JSONObject { { "Authorization", "Bearer {{secret}}" } } } });
+    EXPECT_EQ(service.requests("/me").back().header("Authorization"), QByteArray("Bearer open sesame"));
+    EXPECT_EQ(me["headers"], JSONValue::object({ { "set-cookie-names", "sid, theme" } }));
+    EXPECT_TRUE(waitUntil([&] { return activity().contains("action: Used the keychain password for “127.0.0.1” to reach 127.0.0.1: HTTP 200"); }))
+        << activity().join('\n').toStdString();
+
+    service.on("GET", "/big", Reply { 200, QByteArray(250000, 'a') });
+    const JSONValue big = use(spaced, { { "url", base + "/big" }, { "headers", JSONObject { { "X-Key", "{{secret}}" } } } });
+    EXPECT_EQ(big["body"]->string()->size(), 200000);
+    EXPECT_EQ(big["truncated"], JSONValue(true));
+    service.on("GET", "/binary", Reply { 200, QByteArray("\xff\xfe\x00\x01", 4) });
+    EXPECT_EQ(use(spaced, { { "url", base + "/binary" }, { "headers", JSONObject { { "X-Key", "{{secret}}" } } } })["body"],
+        JSONValue("[4 bytes, not text]"));
+
+    service.on("GET", "/moved", Reply { 302, "", { { "Location", base.toUtf8() + "/target" } } });
+    const JSONValue moved = use(spaced, { { "url", base + "/moved" }, { "headers", JSONObject { { "X-Key", "{{secret}}" } } } });
+    EXPECT_EQ(moved["status"], JSONValue(302));
+    EXPECT_EQ(moved["headers"], JSONValue::object({ { "location", base + "/target" } }));
+    EXPECT_TRUE(service.requests("/target").empty()) << "a redirect is never followed";
+
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const std::string unreachable = ask(JobKind::keychainUse,
+        { { "id", spaced }, { "request", JSONObject { { "url", QStringLiteral("https://127.0.0.1:%1/").arg(port) }, { "body", "{{secret}}" } } } });
+    EXPECT_NE(unreachable.find("The device could not do it: Connection refused"), std::string::npos) << unreachable;
+
+    for (const QString& secret : { QStringLiteral("open sesame"), QStringLiteral("open%20sesame"), QStringLiteral("straße22") }) {
+        EXPECT_EQ(errors.indexOf(secret.toUtf8()), -1) << "no password reaches the log";
+        EXPECT_FALSE(activity().join('\n').contains(secret));
+    }
+}

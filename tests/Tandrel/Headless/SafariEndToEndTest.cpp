@@ -19,12 +19,17 @@ const QByteArray shopPage = R"(<!doctype html><title>Shop</title>
 <button type="button" onclick="document.getElementById('state').textContent = 'Added to the list'">Add to list</button>
 <label>Name <input id="name"></label>)";
 
+// A sign-in form.
+const QByteArray signInPage = R"(<!doctype html><title>Bank</title>
+<form><input id="user" autocomplete="username"><input id="pw" type="password"><button>Sign in</button></form>)";
+
 class SafariEndToEndTest : public HeadlessHarness {
 protected:
     static void SetUpTestSuite()
     {
         standin = new SafariStandin;
         standin->page("/", shopPage);
+        standin->page("/signin", signInPage);
     }
     static void TearDownTestSuite()
     {
@@ -177,3 +182,32 @@ TEST_F(SafariEndToEndTest, AutoFillNeedsAnHttpsPageAndAccessibility)
             "failed"));
 }
 
+TEST_F(SafariEndToEndTest, KeychainFillsTheFrontTabsSignInAndKeepsScriptsAway)
+{
+    standin->setWindows({ { front, { "https://shop.example/", "https://bank.example/signin" }, 2 } });
+    startLinked("keychain,appControl,agentScripts");
+    const JSONValue added = resultOf(ask("add", "keychain.add",
+        { { "kind", "internet" }, { "service", "bank.example" }, { "account", "ada@bank.example" }, { "value", "correct horse 42" } }));
+    ASSERT_TRUE(added["id"] && added["id"]->string()) << JSCompatibleJSON::stringify(added).toStdString();
+    const QString id = *added["id"]->string();
+
+    const JSONValue filled = resultOf(ask("fill", "keychain.fill", { { "id", id } }));
+    EXPECT_EQ(filled["filled"], JSONValue(true));
+    EXPECT_EQ(filled["account_filled"], JSONValue(true));
+    EXPECT_EQ(filled["site"], JSONValue("bank.example"));
+    EXPECT_EQ(filled["tab"], JSONValue(2));
+    const QString tab = standin->target(front, 2);
+    EXPECT_EQ(standin->devTools().evaluate(tab, "user.value + '|' + pw.value").toString(), "ada@bank.example|correct horse 42");
+    EXPECT_FALSE(JSCompatibleJSON::stringify(filled).contains("correct horse"));
+    EXPECT_TRUE(logged("Filled the keychain password for “bank.example” (ada@bank.example) into bank.example in Safari"))
+        << activity().join('\n').toStdString();
+
+    const auto eval = ask("eval", "mac.safari.eval", { { "window", front }, { "tab", 2 }, { "script", "return pw.value" } });
+    EXPECT_EQ(outcome(eval), failure("A saved password was just filled into this tab, so no script from your AI agent runs on it for 10 minutes. Ask the user to sign in, or use another tab.", "failed"));
+
+    standin->setWindows({ { front, { "https://shop.example/" }, 1 } });
+    EXPECT_EQ(outcome(ask("elsewhere", "keychain.fill", { { "id", id } })),
+        failure("This password belongs to bank.example, and that tab shows shop.example, so nothing will be filled. Open bank.example's sign-in page in Safari first.", "failed"));
+    EXPECT_FALSE(activity().join('\n').contains("correct horse"));
+    EXPECT_EQ(errors.indexOf("correct horse"), -1);
+}

@@ -1,0 +1,190 @@
+// Using a saved password in one HTTPS request to its own website.
+#include "MacBridge/Keychain/KeychainExecutor.h"
+
+#include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Model/PerceivedText.h"
+#include "MacBridge/Framework/ActionLogger.h"
+#include "MacBridge/Keychain/HTTPSending.h"
+#include "MacBridge/Keychain/KeychainAudit.h"
+#include "MacBridge/Keychain/KeychainStore.h"
+#include "MacBridge/Keychain/KeychainTexts.h"
+#include "MacKit/Safari/PasswordForms.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tandrel {
+
+namespace {
+
+const QString secretMark = u"{{secret}}"_s;
+const QString accountMark = u"{{account}}"_s;
+constexpr qsizetype maxShownBody = 200000;
+constexpr qsizetype maxShownHeader = 2000;
+
+using KeychainTexts::failure;
+using KeychainTexts::quoted;
+
+// An HTTP token: what a method or a header name may be, so that neither can end the line it is on.
+bool isToken(const QString& text)
+{
+    static const QString symbols = u"!#$%&'*+-.^_`|~"_s;
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool alphanumeric = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!alphanumeric && !symbols.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool breaksALine(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
+// The scheme exactly as the agent wrote it: Qt's parser lower-cases it.
+QString writtenScheme(const QString& url)
+{
+    const qsizetype colon = url.indexOf(u':');
+    return colon < 0 ? QString() : url.left(colon);
+}
+
+} // namespace
+
+const QStringList KeychainExecutor::refusedRequestHeaders { u"host"_s, u"connection"_s, u"content-length"_s,
+    u"transfer-encoding"_s, u"expect"_s, u"te"_s, u"upgrade"_s, u"keep-alive"_s, u"trailer"_s };
+
+const QStringList KeychainExecutor::shownResponseHeaders { u"content-type"_s, u"location"_s, u"www-authenticate"_s,
+    u"retry-after"_s, u"date"_s };
+
+KeychainExecutor::Request KeychainExecutor::request(const Args& args, const KeychainItemID& item)
+{
+    const auto found = args.raw().find(u"request"_s);
+    const JSONObject object = found != args.raw().end() && found->second.isObject() ? *found->second.object() : JSONObject {};
+    const auto member = [&](const QString& key) -> const JSONValue* {
+        const auto value = object.find(key);
+        return value == object.end() ? nullptr : &value->second;
+    };
+    const auto text = [&](const QString& key) -> std::optional<QString> {
+        const JSONValue* value = member(key);
+        return value && value->isString() ? std::optional(*value->string()) : std::nullopt;
+    };
+
+    const QString written = text(u"url"_s).value_or(QString());
+    const QUrl url(written);
+    if (!url.isValid() || writtenScheme(written) != u"https" || url.host().isEmpty())
+        throw failure(u"\"request.url\" must be an https address."_s);
+    if (!url.userInfo().isEmpty() || written.contains(secretMark))
+        throw failure(u"Keep the password out of the address."_s);
+    const std::optional<QString> domain = item.domain();
+    if (!domain)
+        throw failure(quoted(item.service) + u" isn't a website, so its password can't be sent anywhere. Save it with the website name to use it."_s);
+    const QString host = url.host().toLower();
+    if (host != *domain && host != u"www."_s + *domain)
+        throw failure(u"This password belongs to "_s + *domain + u" and can only be sent to that exact address, not to "_s + host + u'.');
+
+    const std::map<QString, QString> headers = stringHeaders(member(u"headers"_s));
+    for (const auto& [name, value] : headers) {
+        const QString plain = KeychainAudit::withoutBlanks(name).toLower();
+        if (refusedRequestHeaders.contains(plain) || plain.startsWith(u"proxy-"_s))
+            throw failure(u"The header "_s + quoted(name) + u" can't be set in this request."_s);
+        if (!isToken(name))
+            throw failure(u"The header name "_s + quoted(name) + u" isn't valid."_s);
+        // The account goes into the value as it is: it must not end the header's line either.
+        if (breaksALine(value) || breaksALine(QString(value).replace(accountMark, item.account)))
+            throw failure(u"The header "_s + quoted(name) + u" holds a line break or a NUL character, so it can't be sent."_s);
+    }
+    const QString method = text(u"method"_s).value_or(u"GET"_s);
+    if (!isToken(method))
+        throw failure(u"\"request.method\" must be an HTTP method such as GET or POST."_s);
+
+    const std::optional<QString> body = text(u"body"_s);
+    qsizetype marks = body ? body->count(secretMark) : 0;
+    for (const auto& [name, value] : headers)
+        marks += value.count(secretMark);
+    if (marks == 0)
+        throw failure(u"Put {{secret}} in a header or the body where the password goes."_s);
+    if (marks > 1)
+        throw failure(u"Use {{secret}} exactly once in the request."_s);
+    return Request { url, method, headers, body };
+}
+
+HTTPRequest KeychainExecutor::urlRequest(const Request& request, const QByteArray& secret, const QString& account)
+{
+    const std::optional<QString> password = utf8Text(secret);
+    if (!password)
+        throw failure(u"That saved item isn't a text password, so it can't be filled in."_s);
+    const bool inAHeader = std::any_of(request.headers.begin(), request.headers.end(),
+        [](const auto& header) { return header.second.contains(secretMark); });
+    if (inAHeader && (password->contains(u'\r') || password->contains(u'\n')))
+        throw failure(u"That password has a line break, so it can't go in a header. Put {{secret}} in the body."_s);
+    if (inAHeader && password->contains(QChar(0)))
+        throw failure(u"That password holds a NUL character, so it can't go in a header. Put {{secret}} in the body."_s);
+
+    QString contentType;
+    for (const auto& [name, value] : request.headers) {
+        if (name.toLower() == u"content-type") {
+            contentType = value.toLower();
+            break;
+        }
+    }
+    HTTPRequest http;
+    http.url = request.url;
+    http.method = request.method.toUtf8();
+    http.timeout = std::chrono::seconds(30);
+    for (const auto& [name, value] : request.headers)
+        http.headers.emplace_back(name.toUtf8(), QString(value).replace(secretMark, *password).replace(accountMark, account).toUtf8());
+    if (request.body) {
+        QString body = *request.body;
+        body.replace(secretMark, bodyEncoded(*password, contentType)).replace(accountMark, bodyEncoded(account, contentType));
+        http.body = body.toUtf8();
+    }
+    return http;
+}
+
+JSONValue KeychainExecutor::redactedAnswer(int status, const std::map<QString, QString>& headers, const QByteArray& body,
+    const QByteArray& secret)
+{
+    const QStringList forms = passwordForms(secret);
+    JSONObject shown;
+    for (const auto& [name, value] : headers) {
+        const QString lower = name.toLower();
+        if (shownResponseHeaders.contains(lower)) {
+            shown[lower] = withoutForms(PerceivedText::prefix(value, maxShownHeader), forms);
+        } else if (lower == u"set-cookie") {
+            // Names only: a cookie's value may be a session as good as the password.
+            QStringList names;
+            for (const QString& cookie : value.split(u',', Qt::SkipEmptyParts)) {
+                const QStringList parts = cookie.split(u'=', Qt::SkipEmptyParts);
+                if (!parts.isEmpty())
+                    names << KeychainAudit::withoutBlanks(parts.first());
+            }
+            shown[u"set-cookie-names"_s] = names.join(u", "_s);
+        }
+    }
+    // A cut inside a character leaves no valid text, and is shown as not text.
+    const std::optional<QString> text = utf8Text(body.left(maxShownBody));
+    return JSONObject { { u"status"_s, status }, { u"headers"_s, std::move(shown) },
+        { u"body"_s, text ? withoutForms(*text, forms) : u"[%1 bytes, not text]"_s.arg(body.size()) },
+        { u"truncated"_s, body.size() > maxShownBody },
+        { u"note"_s, u"The password was filled in on the user's Mac and taken out of this answer."_s } };
+}
+
+QCoro::Task<JSONValue> KeychainExecutor::use(Args args)
+{
+    const KeychainItemID item = this->item(args);
+    const Request checked = request(args, item);
+    const QByteArray secret = m_parts.store->secret(item);
+    HTTPRequest http = urlRequest(checked, secret, item.account);
+    QCoro::Task<HTTPSending::Answer> sending = m_parts.sender->send(std::move(http));
+    const HTTPSending::Answer answer = co_await std::move(sending);
+    const QString host = checked.url.host().isEmpty() ? u"?"_s : checked.url.host();
+    QCoro::Task<void> logging = m_parts.log->log(u"Used the keychain password for "_s + quoted(item.service) + u" to reach "_s + host
+        + u": HTTP "_s + QString::number(answer.status));
+    co_await std::move(logging);
+    co_return redactedAnswer(answer.status, answer.headers, answer.body, secret);
+}
+
+} // namespace tandrel

@@ -1,0 +1,17 @@
+#include "MacBridge/Keychain/KeychainTexts.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tandrel {
+
+ExecutorError KeychainTexts::failure(const QString& message)
+{
+    return ExecutorError(message, ErrorCode::failed);
+}
+
+QString KeychainTexts::quoted(const QString& text)
+{
+    return u"“"_s + text + u"”"_s;
+}
+
+} // namespace tandrel
