@@ -1,6 +1,12 @@
 #include "Platform/DesktopEntry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace tandrel {
 
@@ -94,6 +100,33 @@ QStringList DesktopEntry::list(const QString& key) const
     if (!item.trimmed().isEmpty())
         items << item.trimmed();
     return items;
+}
+
+QString DesktopEntry::execArgument(const QString& argument)
+{
+    // A literal percent sign would read as a field code.
+    QString text = argument;
+    text.replace(u'%', QStringLiteral("%%"));
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    if (!text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return reserved.contains(c); }))
+        return text;
+    for (const QString& special : { QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("$") })
+        text.replace(special, u'\\' + special);
+    // The entry's own string escaping doubles each backslash once more.
+    text.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    return u'"' + text + u'"';
+}
+
+void DesktopEntry::writeApplication(const QString& path, const QString& name, const QStringList& exec, const QStringList& lines)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        throw std::runtime_error("the folder of the desktop entry could not be made");
+    QByteArray text = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec.join(u' ').toUtf8() + "\n";
+    for (const QString& line : lines)
+        text += line.toUtf8() + "\n";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw std::runtime_error("the desktop entry could not be written");
 }
 
 } // namespace tandrel

@@ -19,6 +19,14 @@ public:
     // A list value split at ";", empty pieces dropped.
     QStringList list(const QString& key) const;
 
+    // An Exec argument as it stands when it needs no quoting, else quoted and escaped, so a reader
+    // gives back exactly the text.
+    static QString execArgument(const QString& argument);
+    // Writes an application entry durably: its name, its Exec line (arguments already in Exec form)
+    // and further "Key=value" lines. Throws when the folder or the file cannot be written.
+    static void writeApplication(const QString& path, const QString& name, const QStringList& exec,
+        const QStringList& lines = {});
+
 private:
     std::map<QString, QString> m_values;
 };

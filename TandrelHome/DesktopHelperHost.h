@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HomeHelperKit/HelperHost.h"
+#include "Platform/AutostartEntry.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,8 @@ public:
     void open(const QUrl& url) override;
 
 private:
+    AutostartEntry loginItem() const;
+
     std::shared_ptr<UrlOpener> m_opener;
     QString m_program;
     QString m_autostartFolder;

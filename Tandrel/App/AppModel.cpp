@@ -38,12 +38,17 @@
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/Lifecycle.h"
+#include "Tandrel/Connect/ConnectFlow.h"
 #include "Tandrel/Home/HomeHelperSwitch.h"
+#include "Tandrel/Settings/CaptureName.h"
+#include "Tandrel/Settings/LoginItem.h"
+#include "Tandrel/Updates/Updates.h"
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <cstdio>
@@ -105,6 +110,18 @@ QStringList ownServiceHosts(const AppInfo& info)
         if (url.isValid() && !url.host().isEmpty())
             hosts << url.host();
     }
+    return hosts;
+}
+
+// The hosts of connect links: the connector's and the information list's second connector host.
+QStringList connectHosts(const AppInfo& info)
+{
+    QStringList hosts;
+    if (const std::optional<BrandConfig> config = BrandConfig::fromInfo(info.members()))
+        hosts << config->connectorURL.host();
+    const auto alternative = info.members().find(QStringLiteral("BridgeConnectorAltHost"));
+    if (alternative != info.members().end() && alternative->second.string())
+        hosts << *alternative->second.string();
     return hosts;
 }
 
@@ -181,6 +198,11 @@ AppModel::AppModel(Environment environment, QObject* parent)
     m_running = std::make_shared<RunningJobs>();
     connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);
 
+    if (m_environment.loginItems)
+        m_loginItem = std::make_unique<LoginItem>(m_environment.loginItems, m_defaults, m_appName);
+    if (m_environment.updater)
+        m_updates = std::make_unique<Updates>(m_environment.updater);
+
     BridgeGlue::Parts parts;
     parts.config = BrandConfig::fromInfo(m_environment.info.members());
     parts.transport = m_environment.transport;
@@ -190,12 +212,25 @@ AppModel::AppModel(Environment environment, QObject* parent)
     parts.appName = m_appName;
     parts.appVersion = m_environment.info.version();
     parts.mayApprove = [settings = m_settings.get()] { return settings->canApprove(); };
+    if (m_loginItem)
+        parts.afterPairing.push_back([item = m_loginItem.get()] { item->offerOnce(); });
     parts.supportFolder = m_environment.supportFolder;
     parts.pingEvery = m_environment.pingEvery;
     parts.pongWithin = m_environment.pongWithin;
     m_bridge = std::make_unique<BridgeGlue>(std::move(parts), m_log);
 
-    // The login item and the permission monitor, when they come, are made before and after it.
+    ConnectFlow::Parts connect;
+    connect.account = m_bridge->account();
+    connect.passkeys = m_bridge->passkeys();
+    connect.hosts = connectHosts(m_environment.info);
+    connect.appName = m_appName;
+    connect.log = m_log;
+    connect.bridge = m_bridge.get();
+    connect.deviceName = [defaults = m_defaults] {
+        return CaptureName::resolve(defaults->stringValue(CaptureName::key), QSysInfo::machineHostName());
+    };
+    m_connect = std::make_unique<ConnectFlow>(std::move(connect));
+
     if (!m_environment.opener)
         m_environment.opener = std::make_shared<DesktopUrlOpener>();
     m_homeHelper = std::make_unique<HomeHelperSwitch>(
@@ -277,6 +312,8 @@ KeychainExecutor::Parts AppModel::keychainParts() const
 
 void AppModel::openURL(const QUrl& url)
 {
+    if (m_connect->take(url))
+        return;
     QMetaObject::invokeMethod(
         this, [this, url] { passToHomeHelper(this, url); }, Qt::QueuedConnection);
 }

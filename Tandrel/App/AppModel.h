@@ -4,6 +4,7 @@
 #include "MacBridge/Keychain/KeychainExecutor.h"
 #include "Platform/Defaults.h"
 #include "Platform/Keychain.h"
+#include "Platform/LoginItemService.h"
 #include "Platform/LocalAuthentication.h"
 #include "Platform/PasskeyCeremony.h"
 #include "Platform/PhotoLibrary.h"
@@ -23,10 +24,12 @@ class ActivityLog;
 class AgentControlGate;
 class AlwaysAllowStore;
 class BridgeGlue;
+class ConnectFlow;
 class HomeHelperSwitch;
 class HTTPTransport;
 class Lifecycle;
 class LocalServices;
+class LoginItem;
 class MacActions;
 class MacAlwaysAllowStore;
 class ObservableDefaults;
@@ -36,6 +39,8 @@ class SwitchStore;
 class SystemEvents;
 class SafariControl;
 class UIControl;
+class UpdaterController;
+class Updates;
 
 // The one application model: builds every service of the app in order and owns them. It wires; the
 // parts do the work.
@@ -72,6 +77,11 @@ public:
         std::shared_ptr<UrlOpener> opener;
         // Services on the local network (the Apple TVs); by default the platform's.
         std::shared_ptr<LocalServices> localServices;
+        // Opening at login, offered once by the first pairing; none builds no login item (the
+        // device program).
+        std::shared_ptr<LoginItemService> loginItems;
+        // The self-updater; none builds no updates (both programs here).
+        std::shared_ptr<UpdaterController> updater;
         std::chrono::milliseconds recheckEvery { 30'000 };
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };
@@ -100,9 +110,13 @@ public:
     MacActions& actions() { return *m_environment.actions; }
     UrlOpener& urlOpener() { return *m_environment.opener; }
     BridgeGlue& bridge() { return *m_bridge; }
+    ConnectFlow& connectFlow() { return *m_connect; }
     RunningJobs& running() { return *m_running; }
     MacAlwaysAllowStore& alwaysAllowed() { return *m_alwaysAllowed; }
     HomeHelperSwitch& homeHelper() { return *m_homeHelper; }
+    // Null without a login item or an updater.
+    LoginItem* loginItem() const { return m_loginItem.get(); }
+    Updates* updates() const { return m_updates.get(); }
     int pauseRevision() const { return m_pauseRevision; }
     QVariantMap runningLines() const;
 
@@ -114,8 +128,8 @@ public:
     void setPaused(bool paused);
     // Ends every running outside program, releases every action waiting at the gate.
     void stopEverything();
-    // A link the app was asked to open. The connect flow takes none yet, so each goes to the Apple
-    // Home switch, in a task of its own on the main thread.
+    // A link the app was asked to open: the connect flow takes its connect links, and every other
+    // goes to the Apple Home switch, in a task of its own on the main thread.
     void openURL(const QUrl& url);
 
 signals:
@@ -137,7 +151,10 @@ private:
     std::shared_ptr<UIControl> m_control;
     std::shared_ptr<SafariControl> m_safari;
     std::shared_ptr<RunningJobs> m_running;
+    std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<Updates> m_updates;
     std::unique_ptr<BridgeGlue> m_bridge;
+    std::unique_ptr<ConnectFlow> m_connect;
     std::unique_ptr<HomeHelperSwitch> m_homeHelper;
     std::unique_ptr<Lifecycle> m_lifecycle;
     int m_pauseRevision = 0;

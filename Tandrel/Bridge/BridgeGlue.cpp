@@ -74,6 +74,16 @@ std::optional<QStringList> BridgeGlue::announced() const
     return m_link ? m_link->announced() : std::nullopt;
 }
 
+std::optional<AppConnectAPI> BridgeGlue::account() const
+{
+    return m_pairing ? m_pairing->account() : std::nullopt;
+}
+
+std::shared_ptr<PasskeyCeremony> BridgeGlue::passkeys() const
+{
+    return m_pairing ? m_pairing->passkeys() : nullptr;
+}
+
 void BridgeGlue::attach(const Installer& install, std::shared_ptr<AlwaysAllowStore> alwaysAllowed)
 {
     if (!m_api || m_pipeline)

@@ -79,6 +79,9 @@ public:
     // The person-facing text of the last failed operation; empty for none.
     const QString& lastError() const { return m_lastError; }
     const std::optional<DeviceAPI>& api() const { return m_api; }
+    // The account client and the passkey sheet the pairing uses; none without a service address.
+    std::optional<AppConnectAPI> account() const;
+    std::shared_ptr<PasskeyCeremony> passkeys() const;
     // The capabilities the live link announced last; none before the first connection.
     std::optional<QStringList> announced() const;
 

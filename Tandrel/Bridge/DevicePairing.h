@@ -24,6 +24,8 @@ public:
         std::shared_ptr<ActivityLog> log, QString appName);
 
     bool canSignIn() const { return m_account.has_value(); }
+    const std::optional<AppConnectAPI>& account() const { return m_account; }
+    const std::shared_ptr<PasskeyCeremony>& passkeys() const { return m_passkeys; }
 
     // Pairs with a code from the AI agent and stores the token; the service's refusal is thrown
     // unchanged.

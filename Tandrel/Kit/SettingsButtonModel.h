@@ -31,29 +31,4 @@ private:
     QString m_tab = QStringLiteral("general");
 };
 
-// The tab the settings window shows, following "settings.tab" as any writer changes it.
-class SettingsTabModel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(tandrel::AppEnvironment* environment READ environment WRITE setEnvironment NOTIFY environmentChanged)
-    Q_PROPERTY(QString tab READ tab NOTIFY tabChanged)
-public:
-    using QObject::QObject;
-
-    AppEnvironment* environment() const { return m_environment; }
-    void setEnvironment(AppEnvironment* environment);
-    QString tab() const { return m_tab; }
-
-signals:
-    void environmentChanged();
-    void tabChanged();
-
-private:
-    void read();
-
-    QPointer<AppEnvironment> m_environment;
-    QMetaObject::Connection m_following;
-    QString m_tab = QStringLiteral("general");
-};
-
 } // namespace tandrel

@@ -3,6 +3,7 @@
 #include "MacKit/Actions/MacActions.h"
 #include "Platform/ObservableDefaults.h"
 #include "Tandrel/App/AppModel.h"
+#include "Tandrel/Connect/ConnectFlow.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
 #include "Tandrel/Kit/PrivacySettings.h"
 #include "Tandrel/Kit/SwitchAction.h"
@@ -23,6 +24,8 @@ AppEnvironment::AppEnvironment(AppModel& model, WindowRouter& router, QObject* p
     , m_model(model)
     , m_router(router)
 {
+    // A connect link opens the connect window, which shows the request.
+    connect(&m_model.connectFlow(), &ConnectFlow::requested, this, [this] { m_router.open(QStringLiteral("connect")); });
 }
 
 void AppEnvironment::attach(QQmlEngine& engine, AppEnvironment& environment)
@@ -70,6 +73,13 @@ void AppEnvironment::applySwitch(const QString& name, bool on)
 {
     if (const std::optional<MacSettings::Switch> which = MacSettings::fromName(name))
         tandrel::applySwitch(QPointer<AppModel>(&m_model), *which, on);
+}
+
+void AppEnvironment::openSettings(SettingsTab tab)
+{
+    m_model.defaults().setValue(SettingsTabs::key, SettingsTabs::rawValue(tab));
+    m_router.openSettings();
+    m_router.raiseSettingsWindow();
 }
 
 void AppEnvironment::openWindow(const QString& scene)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "Tandrel/Kit/SettingsTab.h"
+
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -43,12 +45,14 @@ public:
     QMetaObject::Connection followDefault(const QString& key, QObject* context, std::function<void()> read) const;
 
     // Brings the app forward, through the router.
-    void activateApp() const;
+    Q_INVOKABLE void activateApp() const;
 
     // The switch action of every capability switch, by the switch's short name ("appControl",
     // "keychain", ...); an unknown name changes nothing.
     Q_INVOKABLE void applySwitch(const QString& name, bool on);
 
+    // Stores the tab the settings window shows, opens it and brings it forward.
+    void openSettings(SettingsTab tab);
     // A scene by its identifier, raised when it is open.
     Q_INVOKABLE void openWindow(const QString& scene);
     // "accessibility", "screenCapture", "automation" or "allFiles"; any other name opens nothing.

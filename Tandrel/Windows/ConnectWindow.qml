@@ -1,14 +1,68 @@
 import QtQuick
+import TandrelDesign
 import TandrelWindows
 
+// An AI agent's request to connect, from a connect link: its sheet while it waits, the confirmation
+// once approved, or why there is nothing to approve.
 SceneWindow {
+    id: window
+
     objectName: "connectWindow"
     title: AppEnvironment.appDisplayName
     width: 520
-    height: 560
+    height: Math.max(240, content.implicitHeight)
 
-    Pane {
+    onVisibleChanged: if (visible) AppEnvironment.activateApp()
+
+    ConnectWindowModel {
+        id: connect
+        environment: AppEnvironment
+        onFinished: window.close()
+    }
+
+    Item {
+        id: content
         anchors.fill: parent
-        title: "Connect"
+        implicitHeight: connect.phase === "waiting" ? sheet.implicitHeight
+                      : connect.phase === "connected" ? result.implicitHeight : message.implicitHeight + 48
+
+        TandrelAuthorizeSheet {
+            id: sheet
+            objectName: "authorizeSheet"
+            visible: connect.phase === "waiting"
+            width: parent.width
+            client: connect.client
+            account: connect.account
+            abilities: TandrelAbility.list(connect.scopes)
+            match: connect.match
+            origin: connect.origin
+            biometry: TandrelBiometry.current
+            canApprove: !connect.busy
+            canDeny: !connect.busy
+            notice: connect.notice !== "" ? connect.notice : undefined
+            onApprove: () => connect.approve()
+            onDeny: () => connect.decline()
+        }
+        TandrelConnectedResult {
+            id: result
+            objectName: "connectedResult"
+            visible: connect.phase === "connected"
+            width: parent.width
+            client: connect.client
+            deviceOnly: connect.deviceOnly
+            deviceName: connect.deviceName
+            onDone: () => window.close()
+        }
+        Notice {
+            id: message
+            objectName: "connectNotice"
+            visible: connect.phase === "gone" || connect.phase === "failed"
+            x: 24
+            y: 24
+            width: parent.width - 48
+            icon: "exclamationmark.triangle"
+            text: connect.notice
+            tone: "danger"
+        }
     }
 }

@@ -1,21 +1,25 @@
 import QtQuick
 import TandrelWindows
 
-// Shows the tab stored under "settings.tab", following it while open.
+// The settings window, 540 wide and as tall as the tab it shows.
 SceneWindow {
+    id: window
+
+    readonly property string tab: view.tab
+
     objectName: "settingsWindow"
     title: "Settings"
-    width: 560
-    height: 480
+    width: 540
+    height: view.implicitHeight
+    minimumWidth: 540
+    maximumWidth: 540
+    minimumHeight: view.implicitHeight
+    maximumHeight: view.implicitHeight
 
-    readonly property string tab: tabs.tab
+    onVisibleChanged: if (visible) view.shown()
 
-    SettingsTabModel {
-        id: tabs
-        environment: AppEnvironment
-    }
-    Pane {
+    SettingsView {
+        id: view
         anchors.fill: parent
-        title: tabs.tab === "connection" ? "Connection" : "General"
     }
 }

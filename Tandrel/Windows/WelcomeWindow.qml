@@ -3,7 +3,7 @@ import TandrelWindows
 
 SceneWindow {
     objectName: "welcomeWindow"
-    title: AppEnvironment.appDisplayName
+    title: "Welcome to " + AppEnvironment.appDisplayName
     width: 640
     height: 560
 

@@ -59,6 +59,7 @@ const QStringList& names()
         QStringLiteral("gearshape"),
         QStringLiteral("link"),
         QStringLiteral("info.circle"),
+        QStringLiteral("exclamationmark.triangle"),
     };
     return table;
 }

@@ -8,10 +8,12 @@
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/Process/ProcessRunner.h"
 #include "Platform/MemoryDefaults.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/MemoryKeychain.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/SystemEvents.h"
+#include "Tandrel/Settings/LoginItem.h"
 #include "support/Await.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
@@ -60,6 +62,7 @@ protected:
         environment.events = &events;
         environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(ProcessRunner::Options { 50ms, {} }));
         environment.gate = &gate;
+        environment.loginItems = loginItems;
         model = std::make_unique<AppModel>(std::move(environment));
     }
 
@@ -114,6 +117,7 @@ protected:
 
     QTemporaryDir folder;
     SystemEvents events;
+    std::shared_ptr<LoginItemService> loginItems;
     AgentControlGate gate { AgentControlGate::Options { &ScriptSwitches::store, [] { return 0.0; } } };
     std::unique_ptr<AppModel> model;
 };
@@ -214,4 +218,32 @@ TEST_F(AppModelTest, TheSwitchesAndTheTokensNameTheirItemsFromTheOneIdentifier)
     }
     EXPECT_EQ(services, (QStringList { "app.tandrel.test.device", "app.tandrel.test.session", "app.tandrel.test.switches",
                             "app.tandrel.test.switches.secret" }));
+}
+
+TEST_F(AppModelTest, TheFirstPairingOpensAtLoginAndALaterOneLeavesThePersonsChoice)
+{
+    TestService service;
+    service.on("POST", "/device/pair",
+        Reply::json(200, R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":"t"})"));
+    const QString entry = folder.filePath("autostart/app.tandrel.test.desktop");
+    loginItems = std::make_shared<AutostartEntry>(
+        folder.filePath("autostart"), AutostartEntry::Entry { "app.tandrel.test.desktop", "Tandrel", "/opt/tandrel", {} });
+    build(std::make_shared<MemoryKeychain>(), { { "BridgeConnectorURL", service.url().toString() } });
+    ASSERT_NE(model->loginItem(), nullptr);
+
+    awaitTask(model->bridge().pair("ABCD2345", "Studio"));
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(model->loginItem()->isOn());
+    EXPECT_EQ(model->defaults().boolValue(LoginItem::offeredKey), true);
+
+    model->loginItem()->set(false);
+    awaitTask(model->bridge().disconnect());
+    awaitTask(model->bridge().pair("ABCD2345", "Studio"));
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+TEST_F(AppModelTest, WithoutALoginItemOrAnUpdaterTheModelHasNone)
+{
+    EXPECT_EQ(model->loginItem(), nullptr);
+    EXPECT_EQ(model->updates(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "HeadlessHarness.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ TEST_F(HeadlessProgramTest, PairsWithACodeAndStopsOnSIGTERM)
     const auto pairs = service.requests("/device/pair");
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs.front().body, R"({"code":"ABCD-2345","name":"Studio","platform":"macos"})");
+    // The device program has no login item for its first pairing to offer.
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".config/autostart"))) << errors.constData();
 
     ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_EQ(exitStatus(), 0) << errors.constData();

@@ -38,6 +38,8 @@ AppModel::Environment environmentIn(const QString& folder, SystemEvents& events,
     if (!workspace)
         workspace = std::make_shared<DesktopWorkspace>(folder + QStringLiteral("/platform"), folder);
     environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(), std::move(workspace));
+    if (options.adjust)
+        options.adjust(environment);
     return environment;
 }
 

@@ -37,6 +37,9 @@ public:
         LocalAuthentication authentication;
         // Added to the information list (a connector address, say).
         JSONObject info;
+        // Changes the model's environment before the model is built: a service, a keychain, a login
+        // item, an updater.
+        std::function<void(AppModel::Environment&)> adjust;
     };
 
     WindowHarness();
