@@ -36,7 +36,8 @@ SceneWindow {
             abilities: TandrelAbility.list(connect.scopes)
             match: connect.match
             origin: connect.origin
-            biometry: TandrelBiometry.current
+            // Asked once: the platform answers afresh on every read.
+            Component.onCompleted: biometry = TandrelBiometry.current
             canApprove: !connect.busy
             canDeny: !connect.busy
             notice: connect.notice !== "" ? connect.notice : undefined

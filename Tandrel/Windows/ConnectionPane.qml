@@ -66,8 +66,8 @@ PaneForm {
     Dialog {
         id: confirmation
         objectName: "disconnectConfirmation"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        x: (pane.width - width) / 2
+        y: 24
         width: 360
         modal: true
         padding: 20
