@@ -482,6 +482,8 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
         output = co_await std::move(running);
     } catch (const ActionError& error) {
         throw ActionError(scrubbed(error.message(), forms));
+    } catch (const std::exception& error) {
+        throw ActionError(scrubbed(QString::fromUtf8(error.what()), forms));
     }
     const std::optional<JSONObject> answer = parseObject(output.trimmed());
     if (!answer)

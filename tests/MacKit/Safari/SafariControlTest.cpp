@@ -638,4 +638,38 @@ TEST_F(AppleAutoFillTest, MarksASecretsTabEvenWhenThePressIsRefused)
     }
 }
 
+TEST_F(SafariOperations, ASignInFillReadsItsAnswerAndScrubsEveryError)
+{
+    const auto filling = [&](const QByteArray& secret) { return control.fillSignIn(7, 1, { u"Bank.example"_s }, u"ada"_s, secret); };
+    safari->output = u" {\"host\":\"bank.example\",\"account\":true,\"password\":false}\n"_s;
+    EXPECT_EQ(awaitTask(filling("hunter2!")), (SafariSignInFill { u"bank.example"_s, true, false }));
+    EXPECT_EQ(safari->arguments.last(), QStringList {}) << "the runner takes no arguments: the password is in the program only";
+    EXPECT_TRUE(safari->programs.last().contains(u"safari.windows.byId(7)"_s));
+    EXPECT_TRUE(safari->programs.last().contains(u"\\\"hosts\\\":[\\\"bank.example\\\"]"_s)) << "hosts are lower-cased";
+    EXPECT_FALSE(control.filled().isFresh(7, 1, std::nullopt));
+
+    safari->output = u"{\"host\":5,\"password\":true}"_s;
+    EXPECT_EQ(awaitTask(filling("hunter2!")), (SafariSignInFill { u""_s, false, true }));
+    EXPECT_TRUE(control.filled().isFresh(7, 1, std::nullopt)) << "marked by its tab alone";
+
+    struct Case {
+        const char* name;
+        QByteArray secret;
+        QString output;
+        std::optional<QString> failure;
+        QString error;
+    } cases[] = {
+        { "a page error", "Hunter2!", u"{\"error\":\"bad HUNTER2! and hunter2%21\"}"_s, {}, u"bad [password] and [password]"_s },
+        { "a short password, case-sensitive", "abc", u"{\"error\":\"abc ABC\"}"_s, {}, u"[password] ABC"_s },
+        { "the runner's error", "q\"7\\", {}, u"program: [\"(f)({\\\"secret\\\":\\\"q\\\\\\\"7\\\\\\\\\\\"})\"]"_s, u"program: [\"(f)({\\\"secret\\\":\\\"[password]\\\"})\"]"_s },
+        { "not an object", "hunter2!", u"[1]"_s, {}, u"Safari gave an answer Tandrel couldn't read."_s },
+        { "not JSON", "hunter2!", u"{"_s, {}, u"Safari gave an answer Tandrel couldn't read."_s },
+    };
+    for (const Case& c : cases) {
+        safari->output = c.output;
+        safari->failure = c.failure;
+        EXPECT_EQ(test::actionFailure(filling(c.secret)), c.error) << c.name;
+    }
+}
+
 } // namespace
