@@ -1,23 +1,26 @@
 // Peak resident memory while the live link takes in one 16 MiB job frame: from the TLS socket
-// through QtWebSockets and the frame's decoding to the job handed on once its claim is confirmed.
-// The job carries one 16 MiB text argument, as a file written through a job does; its decoded form
-// alone is twice the frame (UTF-16). Prints the idle figure, the peak above it against the target of
-// 3x the frame's size, and the part of that peak QtWebSockets reached by itself before it handed the
-// message over (it holds the whole frame in the socket's buffer, a copy of its payload and its
-// UTF-16 text at once). The run fails (exit 1) when the peak is above the target. The service's
-// side sends the frame in small pieces from bytes made before the idle figure is read, so its own
-// buffers stay out of the peak; the job's content is checked whole before the figures are printed.
+// through the WebSocket reader and the frame's decoding to the job handed on once its claim is
+// confirmed. The job carries one 16 MiB text argument, as a file written through a job does; its
+// decoded form alone is twice the frame (UTF-16). Prints the idle figure, the peak above it against
+// the target of 3x the frame's size, and the part of that peak the socket reached by itself before it
+// handed the message over (the frame once: its payload is read straight into one buffer, which the
+// decoding hands back as it reads it). The run fails (exit 1) when the peak is above the target: one
+// more whole copy of the frame anywhere on the way (a socket buffer that holds it, a UTF-16 text of it,
+// a re-encoding, bytes kept while their string is built) puts it there. The service's side sends the
+// frame in small pieces, its TLS records not yet sent included, from bytes made before the idle figure
+// is read, so its own buffers stay out of the peak; the job's content is checked whole before the
+// figures are printed.
 
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
+#include "DeviceBridge/Cloud/WebSocketClient.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSslSocket>
-#include <QWebSocket>
 
 #include <cstdio>
 #include <malloc.h>
@@ -122,23 +125,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "this system does not report or reset the peak resident memory\n");
         return 1;
     }
-    // Read while QtWebSockets hands the message over, after the connection has taken its copy.
-    qint64 libraryPeak = -1;
-    QObject::connect(connection.findChild<QWebSocket*>(), &QWebSocket::textMessageReceived,
-        [&](const QString& text) {
+    // Read while the socket hands the message over, after the connection has taken its copy.
+    qint64 socketPeak = -1;
+    QObject::connect(connection.findChild<WebSocketClient*>(), &WebSocketClient::textReceived,
+        [&](const QByteArray& text) {
             if (text.size() > frameBytes / 2)
-                libraryPeak = statusBytes("VmHWM:");
+                socketPeak = statusBytes("VmHWM:");
         });
     QSslSocket* socket = peer.last().socket;
     qint64 written = 0;
     const auto writeMore = [&] {
-        while (written < wire.size() && socket->bytesToWrite() < piece) {
+        // The TLS layer keeps its own buffer of records not yet sent: it counts as well.
+        while (written < wire.size() && socket->bytesToWrite() + socket->encryptedBytesToWrite() < piece) {
             const qint64 size = std::min(piece, wire.size() - written);
             socket->write(wire.constData() + written, size);
             written += size;
         }
     };
     QObject::connect(socket, &QIODevice::bytesWritten, writeMore);
+    QObject::connect(socket, &QSslSocket::encryptedBytesWritten, writeMore);
     writeMore();
     if (!WebSocketPeer::waitUntil([&] { return handler->jobs.size() == 1; }, 120000)) {
         std::fprintf(stderr, "the 16 MiB job did not arrive\n");
@@ -156,7 +161,7 @@ int main(int argc, char** argv)
     const double ratio = double(above) / double(frameBytes);
     std::printf("frame %.1f MiB: idle %.1f MiB, peak %.1f MiB, %.1f MiB above idle = %.2fx the frame (target 3x)\n",
         mebibytes(frameBytes), mebibytes(idle), mebibytes(peak), mebibytes(above), ratio);
-    std::printf("QtWebSockets alone, up to handing the message over: %.1f MiB above idle = %.2fx the frame\n",
-        mebibytes(libraryPeak - idle), double(libraryPeak - idle) / double(frameBytes));
+    std::printf("the socket alone, up to handing the message over: %.1f MiB above idle = %.2fx the frame\n",
+        mebibytes(socketPeak - idle), double(socketPeak - idle) / double(frameBytes));
     return ratio <= 3.0 ? 0 : 1;
 }

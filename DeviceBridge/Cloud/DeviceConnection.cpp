@@ -1,21 +1,14 @@
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 
-#include "DeviceBridge/Cloud/TLSConfiguration.h"
+#include "DeviceBridge/Cloud/WebSocketClient.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/JSONRecord.h"
-
-#include <QWebSocket>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
 
 namespace {
-
-qint64 sizeOf(const std::variant<QString, QByteArray>& frame)
-{
-    return std::visit([](const auto& data) { return qint64(data.size() * sizeof(data[0])); }, frame);
-}
 
 void handOn(const std::shared_ptr<LinkHandler>& runner, InboundMessage message)
 {
@@ -108,14 +101,14 @@ void DeviceConnection::releaseSocket(bool close)
     m_inbox.clear();
     m_inboxBytes = 0;
     m_receiving = false;
-    QWebSocket* socket = std::exchange(m_socket, nullptr);
+    WebSocketClient* socket = std::exchange(m_socket, nullptr);
     if (!socket)
         return;
     // Signals of a released socket belong to an ended cycle.
     QObject::disconnect(socket, nullptr, this, nullptr);
-    if (close && socket->state() != QAbstractSocket::UnconnectedState) {
-        QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+    if (close && !socket->hasEnded()) {
+        QObject::connect(socket, &WebSocketClient::ended, socket, &QObject::deleteLater);
+        socket->close(WebSocketClient::goingAway);
     } else {
         socket->deleteLater();
     }
@@ -141,29 +134,14 @@ void DeviceConnection::connectNow()
         return;
     }
 
-    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    auto* socket = new WebSocketClient(maxMessageBytes, this);
     m_socket = socket;
-    m_socketError.clear();
-    socket->setSslConfiguration(TLSConfiguration::standard());
-    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
-    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
-    QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onConnected(socket); });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [this, socket](QAbstractSocket::SocketError error) {
-                         if (error == QAbstractSocket::SslHandshakeFailedError)
-                             TLSConfiguration::logRefusal(socket->requestUrl().host(), socket->errorString());
-                         if (socket == m_socket)
-                             m_socketError = socket->errorString();
-                     });
-    QObject::connect(socket, &QWebSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::UnconnectedState)
-            onEnded(socket);
-    });
-    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
-                     [this, socket](const QString& text) { arrived(socket, text); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
-                     [this, socket](const QByteArray& bytes) { arrived(socket, bytes); });
-    QObject::connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray& payload) {
+    QObject::connect(socket, &WebSocketClient::opened, this, [this, socket] { onConnected(socket); });
+    QObject::connect(socket, &WebSocketClient::ended, this, [this, socket] { onEnded(socket); });
+    const auto arrive = [this, socket](const QByteArray& message) { arrived(socket, message); };
+    QObject::connect(socket, &WebSocketClient::textReceived, this, arrive);
+    QObject::connect(socket, &WebSocketClient::binaryReceived, this, arrive);
+    QObject::connect(socket, &WebSocketClient::pong, this, [this, socket](const QByteArray& payload) {
         if (socket != m_socket)
             return;
         if (const auto check = m_pongs.find(payload); check != m_pongs.end())
@@ -172,7 +150,7 @@ void DeviceConnection::connectNow()
     socket->open(request);
 }
 
-void DeviceConnection::onConnected(QWebSocket* socket)
+void DeviceConnection::onConnected(WebSocketClient* socket)
 {
     if (socket != m_socket)
         return;
@@ -187,10 +165,10 @@ void DeviceConnection::onConnected(QWebSocket* socket)
 
 // The offers are replaced before any frame is handled, so an "approval" or "decision" that arrives
 // right after connecting is never overwritten by the older list.
-QCoro::Task<> DeviceConnection::fetchOffersThenReceive(QWebSocket* socket)
+QCoro::Task<> DeviceConnection::fetchOffersThenReceive(WebSocketClient* socket)
 {
     const QPointer<DeviceConnection> self(this);
-    const QPointer<QWebSocket> current(socket);
+    const QPointer<WebSocketClient> current(socket);
     const DeviceAPI api = m_api;
     const std::shared_ptr<LinkHandler> runner = m_runner;
     std::vector<PendingApproval> offers;
@@ -208,7 +186,7 @@ QCoro::Task<> DeviceConnection::fetchOffersThenReceive(QWebSocket* socket)
 }
 
 // The end of one connection cycle, or a cycle that could not begin (no socket).
-void DeviceConnection::onEnded(QWebSocket* socket)
+void DeviceConnection::onEnded(WebSocketClient* socket)
 {
     if (socket != m_socket)
         return;
@@ -216,8 +194,7 @@ void DeviceConnection::onEnded(QWebSocket* socket)
     // What came before the end is still handled: a job among it cannot be acknowledged any more.
     receive();
     failPendingClaims();
-    // QtWebSockets tells the status of a refused upgrade only in its error text.
-    const bool refused401 = m_socketError.contains(u"status code: 401"_s);
+    const bool refused401 = socket && socket->refusedStatus() == 401;
     releaseSocket(false);
     if (!m_loop)
         return;
@@ -237,21 +214,18 @@ void DeviceConnection::onEnded(QWebSocket* socket)
 
 bool DeviceConnection::send(const OutboundMessage& message)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return false;
-    const QByteArray bytes = message.encoded();
-    return m_socket->sendTextMessage(QString::fromUtf8(bytes)) == bytes.size();
+    return m_socket && m_socket->sendText(message.encoded());
 }
 
-void DeviceConnection::arrived(QWebSocket* socket, Frame frame)
+void DeviceConnection::arrived(WebSocketClient* socket, const QByteArray& message)
 {
     if (socket != m_socket)
         return;
-    m_inboxBytes += sizeOf(frame);
-    m_inbox.push_back(std::move(frame));
-    // Frames held back during the approvals fetch are bounded like one message.
+    m_inboxBytes += message.size();
+    m_inbox.push_back(message);
+    // Messages held back during the approvals fetch are bounded like one message.
     if (!m_receiving && m_inboxBytes > maxMessageBytes) {
-        m_socket->close(QWebSocketProtocol::CloseCodeTooMuchData);
+        m_socket->close(WebSocketClient::tooMuchData);
         return;
     }
     if (m_receiving && !m_receiveQueued) {
@@ -264,28 +238,23 @@ void DeviceConnection::receive()
 {
     m_receiveQueued = false;
     while (m_receiving && !m_inbox.empty()) {
-        Frame frame = std::move(m_inbox.front());
+        QByteArray message = std::move(m_inbox.front());
         m_inbox.pop_front();
-        m_inboxBytes -= sizeOf(frame);
-        handle(std::move(frame));
+        m_inboxBytes -= message.size();
+        handle(std::move(message));
     }
 }
 
-void DeviceConnection::handle(Frame frame)
+void DeviceConnection::handle(QByteArray message)
 {
-    // A text message is held here once only: its UTF-16 copy goes before the UTF-8 bytes are read.
-    QByteArray bytes;
-    if (auto* text = std::get_if<QString>(&frame))
-        bytes = std::exchange(*text, QString()).toUtf8();
-    else
-        bytes = std::get<QByteArray>(std::move(frame));
-    std::optional<InboundMessage> message;
+    std::optional<InboundMessage> decoded;
     try {
-        message = InboundMessage::decode(bytes);
+        // Given up to the reader, which hands back what it has read while it reads a long text.
+        decoded = InboundMessage::decode(std::move(message));
     } catch (...) {
         return; // dropped without a trace; the link stays up
     }
-    dispatch(std::move(*message));
+    dispatch(std::move(*decoded));
 }
 
 void DeviceConnection::dispatch(InboundMessage message)
@@ -339,7 +308,7 @@ void DeviceConnection::keepAlive(bool periodic)
 {
     if (!m_socket || m_state != State::online)
         return;
-    const QPointer<QWebSocket> socket(m_socket);
+    const QPointer<WebSocketClient> socket(m_socket);
     const int generation = m_generation;
     const QByteArray payload = QByteArray::number(++m_checks);
     m_pongs.emplace(payload, false);
@@ -352,7 +321,7 @@ void DeviceConnection::keepAlive(bool periodic)
         if (generation != m_generation || !socket || socket != m_socket)
             return;
         if (!answered)
-            m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+            m_socket->close(WebSocketClient::goingAway);
         else if (periodic && m_state == State::online)
             m_keepAliveTimer.start(m_timing.pingEvery);
     });

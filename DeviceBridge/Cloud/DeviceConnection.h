@@ -15,11 +15,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <variant>
-
-class QWebSocket;
 
 namespace tandrel {
+
+class WebSocketClient;
 
 // The periods of the live link; tests shorten them.
 struct LinkTiming {
@@ -69,17 +68,14 @@ private:
         Job job;
         std::unique_ptr<QTimer> timer;
     };
-    // A text message as QtWebSockets hands it over, or the bytes of a binary one.
-    using Frame = std::variant<QString, QByteArray>;
-
     void setState(State state);
     void connectNow();
-    void onConnected(QWebSocket* socket);
-    QCoro::Task<> fetchOffersThenReceive(QWebSocket* socket);
-    void onEnded(QWebSocket* socket);
-    void arrived(QWebSocket* socket, Frame frame);
+    void onConnected(WebSocketClient* socket);
+    QCoro::Task<> fetchOffersThenReceive(WebSocketClient* socket);
+    void onEnded(WebSocketClient* socket);
+    void arrived(WebSocketClient* socket, const QByteArray& message);
     void receive();
-    void handle(Frame frame);
+    void handle(QByteArray message);
     bool send(const OutboundMessage& message);
     void dispatch(InboundMessage message);
     void settleClaim(const QString& jobId, bool claimed);
@@ -94,8 +90,7 @@ private:
     Timing m_timing;
     std::function<double()> m_jitter;
 
-    QWebSocket* m_socket = nullptr; // the current cycle's, owned by this object
-    QString m_socketError;
+    WebSocketClient* m_socket = nullptr; // the current cycle's, owned by this object
     bool m_loop = false;
     int m_generation = 0;
     Backoff m_backoff;
@@ -103,9 +98,9 @@ private:
     State m_state = State::offline;
     std::map<QString, Claim> m_claims;
 
-    // Frames of the current socket not handled yet: they wait for the approvals fetch after
-    // "hello", and each is handled from the event loop once QtWebSockets has let go of its copy.
-    std::deque<Frame> m_inbox;
+    // Messages of the current socket not handled yet, as their UTF-8 bytes: they wait for the approvals
+    // fetch after "hello", and each is handled from the event loop, after the socket's read.
+    std::deque<QByteArray> m_inbox;
     qint64 m_inboxBytes = 0;
     bool m_receiving = false;
     bool m_receiveQueued = false;

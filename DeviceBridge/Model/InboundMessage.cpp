@@ -39,7 +39,17 @@ struct Envelope {
 
 InboundMessage InboundMessage::decode(QByteArrayView frame)
 {
-    Envelope envelope = Envelope::fromJSON(JSONValue::parse(frame));
+    return fromJSON(JSONValue::parse(frame));
+}
+
+InboundMessage InboundMessage::decode(QByteArray&& frame)
+{
+    return fromJSON(JSONValue::parse(std::move(frame)));
+}
+
+InboundMessage InboundMessage::fromJSON(const JSONValue& value)
+{
+    Envelope envelope = Envelope::fromJSON(value);
     const QString& type = envelope.type;
     QString jobId = envelope.jobId.value_or(QString());
     if (type == u"job") {

@@ -4,6 +4,7 @@
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Model/PendingApproval.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -57,8 +58,13 @@ struct InboundMessage {
     // "type" or a known key of the wrong type (also one the type does not use), and with
     // BridgeError::malformed when a "job", "approval" or "decision" lacks what it needs.
     static InboundMessage decode(QByteArrayView frame);
+    // The same, from bytes it may discard as it reads them (see JSONValue::parse).
+    static InboundMessage decode(QByteArray&& frame);
 
     bool operator==(const InboundMessage&) const = default;
+
+private:
+    static InboundMessage fromJSON(const JSONValue& value);
 };
 
 } // namespace tandrel

@@ -5,9 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace tandrel {
 
 namespace {
+
+// How much is read between two hand-backs: large enough that a short text never makes a system call.
+constexpr std::ptrdiff_t discardBlock = 1024 * 1024;
 
 bool isDigit(unsigned char c)
 {
@@ -59,7 +65,42 @@ JSONParser::JSONParser(QByteArrayView utf8)
     : m_begin(reinterpret_cast<const unsigned char*>(utf8.data()))
     , m_position(m_begin)
     , m_end(m_begin + utf8.size())
+    , m_kept(m_begin)
 {
+}
+
+JSONParser::JSONParser(QByteArray&& utf8)
+    : JSONParser(QByteArrayView(utf8))
+{
+    // A moved array keeps its buffer, so the view taken above stays valid. Bytes another array
+    // shares, or that are not an array's own (raw data), are left as they are.
+    m_discarding = utf8.isDetached();
+    m_owned = std::move(utf8);
+}
+
+// Hands the whole pages between the last such point and this one back to the system. The reader never
+// looks behind its position, and the buffer is only freed afterwards, which needs no content.
+void JSONParser::discardBefore(const unsigned char* position)
+{
+    if (!m_discarding || position - m_kept < discardBlock)
+        return;
+    static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (std::uintptr_t(m_kept) + pageSize - 1) & ~(pageSize - 1);
+    const std::uintptr_t to = std::uintptr_t(position) & ~(pageSize - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    m_kept = reinterpret_cast<const unsigned char*>(to);
+}
+
+// Copies an ASCII run into UTF-16, block by block, handing back the bytes behind it as it goes.
+void JSONParser::widen(const unsigned char* from, const unsigned char* to, char16_t* out)
+{
+    while (from < to) {
+        const unsigned char* blockEnd = from + std::min<std::ptrdiff_t>(to - from, discardBlock);
+        out = std::copy(from, blockEnd, out);
+        from = blockEnd;
+        discardBefore(from);
+    }
 }
 
 JSONValue JSONParser::parseDocument()
@@ -192,8 +233,10 @@ QString JSONParser::parseString()
     while (p < m_end && *p != '"' && *p != '\\' && *p >= 0x20 && *p < 0x80)
         ++p;
     if (p < m_end && *p == '"') {
+        QString text(p - start, Qt::Uninitialized);
+        widen(start, p, reinterpret_cast<char16_t*>(text.data()));
         m_position = p + 1;
-        return QString::fromLatin1(reinterpret_cast<const char*>(start), p - start);
+        return text;
     }
     // Find the closing quote first: the UTF-16 text is never longer than the UTF-8 bytes.
     const unsigned char* close = p;
@@ -205,10 +248,11 @@ QString JSONParser::parseString()
     }
     QString text(close - start, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (const unsigned char* q = start; q < p; ++q)
-        *out++ = *q;
+    widen(start, p, out);
+    out += p - start;
     m_position = p;
     while (m_position < close) {
+        discardBefore(m_position);
         const unsigned char c = *m_position;
         if (c == '\\') {
             const char32_t scalar = readEscape();

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Model/JSONValue.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace tandrel {
@@ -11,6 +12,9 @@ namespace tandrel {
 class JSONParser {
 public:
     explicit JSONParser(QByteArrayView utf8);
+    // Reads bytes given up to it: when they are their only copy, the pages behind the reading
+    // position are handed back to the system as a long string is read.
+    explicit JSONParser(QByteArray&& utf8);
 
     // The one value of the text; anything but white space after it is an error.
     JSONValue parseDocument();
@@ -25,11 +29,17 @@ private:
     char32_t readEscape();
     unsigned readHex4();
     void skipWhitespace();
+    void widen(const unsigned char* from, const unsigned char* to, char16_t* out);
+    void discardBefore(const unsigned char* position);
     [[noreturn]] void fail(const char* reason) const;
 
     const unsigned char* m_begin;
     const unsigned char* m_position;
     const unsigned char* m_end;
+
+    QByteArray m_owned; // the bytes read, when they were given up to this reader
+    bool m_discarding = false;
+    const unsigned char* m_kept; // the first byte not handed back
 };
 
 } // namespace tandrel

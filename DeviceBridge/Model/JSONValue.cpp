@@ -46,6 +46,11 @@ JSONValue JSONValue::parse(const QByteArray& utf8)
     return parse(QByteArrayView(utf8));
 }
 
+JSONValue JSONValue::parse(QByteArray&& utf8)
+{
+    return JSONParser(std::move(utf8)).parseDocument();
+}
+
 JSONValue JSONValue::parse(const QString& text)
 {
     return parse(QByteArrayView(text.toUtf8()));

@@ -108,6 +108,10 @@ public:
     static constexpr int maxDepth = 512;
     static JSONValue parse(QByteArrayView utf8);
     static JSONValue parse(const QByteArray& utf8);
+    // The same, from bytes given up to the reader: when they are their only copy, the part already
+    // read is handed back to the system while a long string is read, so that a large text and its
+    // decoded strings are not whole in memory at once. The bytes are not to be read afterwards.
+    static JSONValue parse(QByteArray&& utf8);
     static JSONValue parse(const QString& text);
 
     // The platform's plain values: null, bool, double, QString, QVariantList and QVariantMap.

@@ -51,8 +51,9 @@ void WebSocketPeer::accept(QSslSocket* socket, const RecordedRequest& request, Q
     const QByteArray key = request.header("Sec-WebSocket-Key").value_or(QByteArray());
     const QByteArray accept
         = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
-    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                  "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+    socket->write(m_answer ? m_answer(accept)
+                           : "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
 
     auto link = std::make_unique<Link>();
     link->openedAt = std::chrono::steady_clock::now();
@@ -99,6 +100,8 @@ void WebSocketPeer::read(Link& link)
         if (masked)
             for (qsizetype i = 0; i < payload.size(); ++i)
                 payload[i] = char(payload[i] ^ b[maskAt + (i % 4)]);
+        else
+            ++link.unmaskedFrames;
         link.buffer.remove(0, offset + qsizetype(size));
 
         if (opcode >= 0x8) {

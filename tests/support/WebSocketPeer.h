@@ -31,6 +31,7 @@ public:
         std::vector<QByteArray> binaries;
         int pings = 0;
         int pongs = 0;                   // answers to the peer's own pings
+        int unmaskedFrames = 0;          // frames from the device without a mask, which a client never sends
         std::vector<int> closeCodes;     // close frames from the device (1005 for one without a code)
         bool closed = false;             // the connection has ended, either way
         std::chrono::steady_clock::time_point openedAt;   // the upgrade was accepted
@@ -43,6 +44,9 @@ public:
     // Answers later upgrades with this status instead of 101 (0 accepts again).
     void refuseUpgrades(int status) { m_refusal = status; }
     void withholdPongs(bool withhold) { m_withholdPongs = withhold; }
+    // Answers later upgrades with this status line and headers (their blank line included), made from
+    // the Sec-WebSocket-Accept value the request asks for; none answers as a WebSocket server does.
+    void answerUpgrades(std::function<QByteArray(const QByteArray& accept)> answer) { m_answer = std::move(answer); }
     // Called with each text message from the device, after it is recorded.
     void onText(std::function<void(Link&, const QByteArray&)> handler) { m_onText = std::move(handler); }
 
@@ -72,6 +76,7 @@ private:
     int m_refusal = 0;
     int m_refused = 0;
     bool m_withholdPongs = false;
+    std::function<QByteArray(const QByteArray&)> m_answer;
     std::function<void(Link&, const QByteArray&)> m_onText;
     std::vector<std::unique_ptr<Link>> m_links;
 };

@@ -191,7 +191,7 @@ TEST_F(DeviceConnectionTest, FramesThatDoNotDecodeAreDroppedAndTheLinkStaysUp)
 
 TEST_F(DeviceConnectionTest, ATextFrameThatIsNotUTF8IsClosedWith1007AndTheLinkComesBack)
 {
-    // QtWebSockets' own rule: it closes the link instead of handing over the frame.
+    // The socket's own rule: it closes the link instead of handing over the frame.
     const auto connection = connect();
     ASSERT_TRUE(online(*connection));
     peer.sendFrame(0x1, QByteArray("\xff\xfe", 2));

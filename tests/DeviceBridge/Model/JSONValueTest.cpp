@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 using namespace tandrel;
 
@@ -139,6 +141,46 @@ TEST(JSONValue, ReadsNestingUpToTheLimitAndLargeFrames)
     frame += R"("}})";
     const auto big = JSONValue::parse(QByteArrayView(frame));
     EXPECT_EQ((*big.find("result")->find("text")).string()->size(), 4 << 20);
+}
+
+// Bytes given up to the reader, which hands back what it has read in blocks, read as the same bytes
+// lent to it wherever a block ends (inside a character or an escape); bytes that are not its alone
+// (shared with another array, or raw data) are left as they were.
+TEST(JSONValue, BytesGivenUpReadAsLentOnesAndOthersAreLeftAlone)
+{
+    QByteArray mixed;
+    const QByteArray pieces[] = { "a", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\\n", "\\u00e9", "\\ud83d\\ude00" };
+    for (size_t i = 0; mixed.size() < (3 << 20); ++i)
+        mixed += pieces[i % std::size(pieces)];
+    const QByteArray texts[] = {
+        "[\"" + QByteArray(3 << 20, 'x') + "\",1]",
+        "{\"t\":\"" + mixed + "\"}",
+        "\"" + QByteArray(5 << 19, 'x') + "\xff\"", // fails with the same offset
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.size());
+        const QByteArray original(text.constData(), text.size());
+        std::optional<JSONValue> lent;
+        try {
+            lent = JSONValue::parse(QByteArrayView(text));
+        } catch (const DecodingError&) {
+        }
+        const std::function<QByteArray()> givings[] = {
+            [&] { return QByteArray(text.constData(), text.size()); }, // its own buffer
+            [&] { return text; },
+            [&] { return QByteArray::fromRawData(text.constData(), text.size()); },
+        };
+        for (const auto& give : givings) {
+            try {
+                const JSONValue value = JSONValue::parse(give());
+                EXPECT_TRUE(lent && value == *lent);
+            } catch (const DecodingError& error) {
+                EXPECT_FALSE(lent);
+                EXPECT_EQ(error.message(), QStringLiteral("The data is not valid JSON: invalid UTF-8 at byte %1.").arg((5 << 19) + 1));
+            }
+        }
+        EXPECT_EQ(text, original);
+    }
 }
 
 TEST(JSONValue, ErrorsSayWhereTheTextWentWrong)
