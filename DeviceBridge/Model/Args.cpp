@@ -199,7 +199,25 @@ JSONValue Args::iso(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return jsonNull;
-    return date->toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+    const QDateTime utc = date->toUTC();
+    const QDate day = utc.date();
+    // Years of other widths and signs are the pattern's; the others are written by hand, as records
+    // with many dates spend more on the pattern than on the rest of their work.
+    if (day.year() < 1 || day.year() > 9999)
+        return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+    const QTime time = utc.time();
+    char text[] = "0000-00-00T00:00:00Z";
+    const auto put = [&](int at, int width, int value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+    };
+    put(0, 4, day.year());
+    put(5, 2, day.month());
+    put(8, 2, day.day());
+    put(11, 2, time.hour());
+    put(14, 2, time.minute());
+    put(17, 2, time.second());
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 } // namespace tandrel

@@ -45,16 +45,18 @@ QCoro::Task<std::vector<JSONObject>> SQLiteCLIStore::rows(QString statement)
     if (!shell)
         throw ExecutorError(unreadableText, ErrorCode::failed);
     const QStringList arguments { u"-readonly"_s, u"-json"_s, m_path, statement };
-    const ProcessRunner::Output output = co_await m_actions->runner().run(
+    // The rows are read from the bytes themselves: a text of the whole answer would be thrown away.
+    const ProcessRunner::ByteOutput output = co_await m_actions->runner().runForBytes(
         *shell, arguments, std::nullopt, timeLimit, std::nullopt, std::nullopt, outputCap);
     if (output.timedOut)
         throw ExecutorError(notInTimeText, ErrorCode::failed);
     if (output.status != 0) {
-        throw ExecutorError(meansNoAccess(output.standardError) ? fullDiskAccessText : unreadableText, ErrorCode::failed);
+        throw ExecutorError(meansNoAccess(QString::fromUtf8(output.standardError)) ? fullDiskAccessText : unreadableText,
+            ErrorCode::failed);
     }
 
     // The shell prints nothing at all for an empty result.
-    const QStringView answer = QStringView(output.standardOutput).trimmed();
+    const QByteArrayView answer = QByteArrayView(output.standardOutput).trimmed();
     if (answer.isEmpty())
         co_return {};
     std::optional<std::vector<JSONObject>> rows = ShellRows::read(answer);

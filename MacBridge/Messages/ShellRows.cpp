@@ -1,6 +1,8 @@
 #include "MacBridge/Messages/ShellRows.h"
 
 #include <QByteArray>
+#include <QLatin1StringView>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -11,14 +13,14 @@ namespace tandrel::ShellRows {
 
 namespace {
 
-bool isBlank(char16_t c)
+bool isBlank(char c)
 {
-    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-bool isDigit(char16_t c)
+bool isDigit(char c)
 {
-    return c >= u'0' && c <= u'9';
+    return c >= '0' && c <= '9';
 }
 
 bool isSurrogate(char16_t c)
@@ -26,12 +28,18 @@ bool isSurrogate(char16_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
+// Bytes that a text holds as they are, up to `end`; only ASCII ones, or some of UTF-8's too.
+struct PlainRun {
+    const char* end;
+    bool ascii;
+};
+
 // Reads only the shell's own shape and gives up on anything else; giving up is never an answer,
 // it sends the text to the general reader.
 class FlatRowsReader {
 public:
-    explicit FlatRowsReader(QStringView text)
-        : m_at(text.utf16())
+    explicit FlatRowsReader(QByteArrayView text)
+        : m_at(text.data())
         , m_end(m_at + text.size())
     {
     }
@@ -40,23 +48,31 @@ public:
 
 private:
     enum class Order { unknown, sorted, repeatedKeys };
+    struct Seen {
+        QString text;
+        QByteArrayView bytes;
+    };
 
     JSONObject row();
     bool sortColumns();
-    bool take(char16_t c);
-    const char16_t* plainEnd(const char16_t* from) const;
-    static bool reuse(std::vector<QString>& seen, size_t column, QStringView text);
-    std::optional<QString> key(size_t column);
-    std::optional<QString> escapedString(const char16_t* start, const char16_t* plain);
+    bool take(char c);
+    PlainRun plainRun(const char* from) const;
+    static bool reuse(std::vector<Seen>& seen, size_t column, QByteArrayView text);
+    bool append(QString& text, const char* from, PlainRun run);
+    std::optional<QString> string(std::vector<Seen>& seen, size_t column, bool& reused);
+    std::optional<QString> escapedString(const char* start, PlainRun plain);
     std::optional<JSONValue> scalar(size_t column);
     std::optional<double> number();
 
-    const char16_t* m_at;
-    const char16_t* m_end;
-    // The last key and the last plain text of each column. A row with the same keys as the rows
-    // before puts its members into the tree in an order found once.
-    std::vector<QString> m_keys;
-    std::vector<QString> m_texts;
+    const char* m_at;
+    const char* m_end;
+    // A text that starts with U+FEFF keeps it: a text is never the start of a document.
+    QStringDecoder m_utf8 { QStringDecoder::Utf8,
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless };
+    // The last plain key and the last plain text of each column. A row with the same keys as the
+    // rows before puts its members into the tree in an order found once.
+    std::vector<Seen> m_keys;
+    std::vector<Seen> m_texts;
     std::vector<size_t> m_sortedColumns;
     Order m_order = Order::unknown;
     // The row being read: its members by column, and whether every key was one of m_keys.
@@ -64,7 +80,7 @@ private:
     bool m_sharedKeys = true;
 };
 
-bool FlatRowsReader::take(char16_t c)
+bool FlatRowsReader::take(char c)
 {
     while (m_at < m_end && isBlank(*m_at))
         ++m_at;
@@ -76,31 +92,36 @@ bool FlatRowsReader::take(char16_t c)
 
 std::optional<std::vector<JSONObject>> FlatRowsReader::rows()
 {
-    if (!take(u'['))
+    if (!take('['))
         return std::nullopt;
     std::vector<JSONObject> rows;
-    if (!take(u']')) {
+    if (!take(']')) {
         do {
-            if (!take(u'{'))
+            if (!take('{'))
                 return std::nullopt;
             m_values.clear();
             m_sharedKeys = true;
-            if (!take(u'}')) {
+            if (!take('}')) {
                 do {
-                    std::optional<QString> name = key(m_values.size());
-                    if (!name || !take(u':'))
+                    bool known = false;
+                    std::optional<QString> name = string(m_keys, m_values.size(), known);
+                    if (!known) {
+                        m_sharedKeys = false;
+                        m_order = Order::unknown;
+                    }
+                    if (!name || !take(':'))
                         return std::nullopt;
                     std::optional<JSONValue> value = scalar(m_values.size());
                     if (!value)
                         return std::nullopt;
                     m_values.emplace_back(std::move(*name), std::move(*value));
-                } while (take(u','));
-                if (!take(u'}'))
+                } while (take(','));
+                if (!take('}'))
                     return std::nullopt;
             }
             rows.push_back(row());
-        } while (take(u','));
-        if (!take(u']'))
+        } while (take(','));
+        if (!take(']'))
             return std::nullopt;
     }
     while (m_at < m_end && isBlank(*m_at))
@@ -132,140 +153,146 @@ bool FlatRowsReader::sortColumns()
         for (size_t column = 0; column < m_keys.size(); ++column)
             m_sortedColumns[column] = column;
         std::sort(m_sortedColumns.begin(), m_sortedColumns.end(),
-            [&](size_t a, size_t b) { return m_keys[a] < m_keys[b]; });
+            [&](size_t a, size_t b) { return m_keys[a].text < m_keys[b].text; });
         const auto repeated = std::adjacent_find(m_sortedColumns.begin(), m_sortedColumns.end(),
-            [&](size_t a, size_t b) { return m_keys[a] == m_keys[b]; });
+            [&](size_t a, size_t b) { return m_keys[a].text == m_keys[b].text; });
         m_order = repeated == m_sortedColumns.end() ? Order::sorted : Order::repeatedKeys;
     }
     return m_order == Order::sorted;
 }
 
-// Whether any of four UTF-16 units packed in a word is a quote, a backslash, a control character or
-// half of a pair (each test is exact for "any lane", which is all the reader asks).
-bool endsPlainRun(std::uint64_t units)
+// Message bodies come as long runs of hexadecimal digits, so eight bytes are looked at a time for
+// a quote, a backslash or a control character (each test is exact for "any byte", which is all
+// the reader asks).
+PlainRun FlatRowsReader::plainRun(const char* from) const
 {
-    constexpr std::uint64_t lanes = 0x0001000100010001, signs = 0x8000800080008000;
+    constexpr std::uint64_t lanes = 0x0101010101010101, signs = 0x8080808080808080;
     const auto anyZero = [](std::uint64_t x) { return (x - lanes) & ~x & signs; };
-    const std::uint64_t control = (units - 0x20 * lanes) & ~units & signs;
-    return (control | anyZero(units ^ (u'"' * lanes)) | anyZero(units ^ (u'\\' * lanes))
-               | anyZero((units & (0xF800 * lanes)) ^ (0xD800 * lanes)))
-        != 0;
-}
-
-// Where the run of characters that a text can hold as they are ends. Message bodies come as long
-// runs of hexadecimal digits, so four units are looked at a time.
-const char16_t* FlatRowsReader::plainEnd(const char16_t* from) const
-{
-    for (std::uint64_t units = 0; m_end - from >= 4; from += 4) {
-        std::memcpy(&units, from, sizeof units);
-        if (endsPlainRun(units))
+    std::uint64_t highBits = 0;
+    for (std::uint64_t bytes = 0; m_end - from >= 8; from += 8) {
+        std::memcpy(&bytes, from, sizeof bytes);
+        const std::uint64_t control = (bytes - 0x20 * lanes) & ~bytes & signs;
+        if ((control | anyZero(bytes ^ ('"' * lanes)) | anyZero(bytes ^ ('\\' * lanes))) != 0)
             break;
+        highBits |= bytes;
     }
-    while (from < m_end && *from != u'"' && *from != u'\\' && *from >= 0x20 && !isSurrogate(*from))
-        ++from;
-    return from;
+    while (from < m_end && *from != '"' && *from != '\\' && static_cast<unsigned char>(*from) >= 0x20)
+        highBits |= static_cast<unsigned char>(*from++);
+    return { from, (highBits & signs) == 0 };
 }
 
-// Leaves `text` in seen[column] and says whether it was there already. Every key and many values
-// (the service, the sender, the type of a file) repeat row after row, and a shared text allocates
-// nothing.
-bool FlatRowsReader::reuse(std::vector<QString>& seen, size_t column, QStringView text)
+// Leaves the ASCII `text` in seen[column] and says whether it was there already. Every key and
+// many values (the service, the sender, the type of a file) repeat row after row, and a shared text
+// allocates nothing. Bytes are compared with bytes: a body differs from the one before only near
+// its end.
+bool FlatRowsReader::reuse(std::vector<Seen>& seen, size_t column, QByteArrayView text)
 {
     if (column >= seen.size())
         seen.resize(column + 1);
-    else if (seen[column] == text)
+    else if (seen[column].bytes == text)
         return true;
-    seen[column] = text.toString();
+    seen[column] = { QLatin1StringView(text), text };
     return false;
 }
 
-std::optional<QString> FlatRowsReader::key(size_t column)
+// Bytes outside ASCII must be whole UTF-8 characters; any other bytes are the general reader's.
+bool FlatRowsReader::append(QString& text, const char* from, PlainRun run)
 {
-    while (m_at < m_end && isBlank(*m_at))
-        ++m_at;
-    if (m_at == m_end || *m_at != u'"')
-        return std::nullopt;
-    const char16_t* start = m_at + 1;
-    const char16_t* end = plainEnd(start);
-    if (end == m_end || *end != u'"') {
-        m_sharedKeys = false;
-        return escapedString(start, end);
+    const QByteArrayView bytes(from, run.end);
+    if (run.ascii) {
+        text.append(QLatin1StringView(bytes));
+        return true;
     }
-    m_at = end + 1;
-    if (!reuse(m_keys, column, QStringView(start, end))) {
-        m_sharedKeys = false;
-        m_order = Order::unknown;
-    }
-    return m_keys[column];
+    if (!bytes.isValidUtf8())
+        return false;
+    text.append(QString(m_utf8.decode(bytes)));
+    return true;
 }
 
-// The rest of a text from the first character that is not plain: escapes, and characters outside
-// the Basic Multilingual Plane, which must come as whole pairs.
-std::optional<QString> FlatRowsReader::escapedString(const char16_t* start, const char16_t* plain)
+// A key or a text value. A plain ASCII text is shared through seen[column], and `reused` says
+// whether it was the one there.
+std::optional<QString> FlatRowsReader::string(std::vector<Seen>& seen, size_t column, bool& reused)
+{
+    reused = false;
+    while (m_at < m_end && isBlank(*m_at))
+        ++m_at;
+    if (m_at == m_end || *m_at != '"')
+        return std::nullopt;
+    const char* start = m_at + 1;
+    const PlainRun run = plainRun(start);
+    if (run.end == m_end || *run.end != '"')
+        return escapedString(start, run);
+    m_at = run.end + 1;
+    if (run.ascii) {
+        reused = reuse(seen, column, QByteArrayView(start, run.end));
+        return seen[column].text;
+    }
+    QString text;
+    if (!append(text, start, run))
+        return std::nullopt;
+    return text;
+}
+
+// The rest of a text from the first byte that is not plain: escapes, and whatever follows them.
+std::optional<QString> FlatRowsReader::escapedString(const char* start, PlainRun plain)
 {
     QString text;
-    text.reserve(plain - start + 16);
-    text.append(reinterpret_cast<const QChar*>(start), plain - start);
-    const char16_t* at = plain;
+    text.reserve(plain.end - start + 16);
+    if (!append(text, start, plain))
+        return std::nullopt;
+    const char* at = plain.end;
     while (at < m_end) {
-        const char16_t c = *at;
-        if (c == u'"') {
+        const char c = *at;
+        if (c == '"') {
             m_at = at + 1;
             return text;
         }
-        if (c < 0x20)
+        if (static_cast<unsigned char>(c) < 0x20)
             return std::nullopt;
-        if (isSurrogate(c)) {
-            if (c > 0xDBFF || m_end - at < 2 || at[1] < 0xDC00 || at[1] > 0xDFFF)
+        if (c != '\\') {
+            const PlainRun run = plainRun(at);
+            if (!append(text, at, run))
                 return std::nullopt;
-            text.append(QChar(c));
-            text.append(QChar(at[1]));
-            at += 2;
-            continue;
-        }
-        if (c != u'\\') {
-            const char16_t* end = plainEnd(at);
-            text.append(reinterpret_cast<const QChar*>(at), end - at);
-            at = end;
+            at = run.end;
             continue;
         }
         if (m_end - at < 2)
             return std::nullopt;
-        const char16_t escaped = at[1];
+        const char escaped = at[1];
         at += 2;
         switch (escaped) {
-        case u'"':
-        case u'\\':
-        case u'/':
-            text.append(QChar(escaped));
+        case '"':
+        case '\\':
+        case '/':
+            text.append(QLatin1Char(escaped));
             break;
-        case u'b':
+        case 'b':
             text.append(QChar(0x08));
             break;
-        case u'f':
+        case 'f':
             text.append(QChar(0x0C));
             break;
-        case u'n':
+        case 'n':
             text.append(QChar(0x0A));
             break;
-        case u'r':
+        case 'r':
             text.append(QChar(0x0D));
             break;
-        case u't':
+        case 't':
             text.append(QChar(0x09));
             break;
-        case u'u': {
+        case 'u': {
             if (m_end - at < 4)
                 return std::nullopt;
             char16_t unit = 0;
             for (int i = 0; i < 4; ++i, ++at) {
-                const char16_t digit = *at;
+                const char digit = *at;
                 if (isDigit(digit))
-                    unit = char16_t(unit * 16 + (digit - u'0'));
-                else if (digit >= u'a' && digit <= u'f')
-                    unit = char16_t(unit * 16 + (digit - u'a' + 10));
-                else if (digit >= u'A' && digit <= u'F')
-                    unit = char16_t(unit * 16 + (digit - u'A' + 10));
+                    unit = char16_t(unit * 16 + (digit - '0'));
+                else if (digit >= 'a' && digit <= 'f')
+                    unit = char16_t(unit * 16 + (digit - 'a' + 10));
+                else if (digit >= 'A' && digit <= 'F')
+                    unit = char16_t(unit * 16 + (digit - 'A' + 10));
                 else
                     return std::nullopt;
             }
@@ -289,41 +316,38 @@ std::optional<JSONValue> FlatRowsReader::scalar(size_t column)
         ++m_at;
     if (m_at == m_end)
         return std::nullopt;
-    if (*m_at == u'"') {
-        const char16_t* start = m_at + 1;
-        const char16_t* end = plainEnd(start);
-        if (end == m_end || *end != u'"')
-            return escapedString(start, end);
-        m_at = end + 1;
-        reuse(m_texts, column, QStringView(start, end));
-        return m_texts[column];
+    if (*m_at == '"') {
+        bool reused = false;
+        std::optional<QString> text = string(m_texts, column, reused);
+        if (!text)
+            return std::nullopt;
+        return std::move(*text);
     }
-    if (*m_at == u'-' || isDigit(*m_at))
+    if (*m_at == '-' || isDigit(*m_at))
         return number();
-    if (m_end - m_at >= 4 && QStringView(m_at, 4) == u"null") {
+    if (m_end - m_at >= 4 && std::memcmp(m_at, "null", 4) == 0) {
         m_at += 4;
         return jsonNull;
     }
     return std::nullopt;
 }
 
-// JSON's number grammar, then from_chars on the same characters the general reader would give it;
-// out-of-range numbers, whose reading has its own rules there, are left to it.
 std::optional<double> FlatRowsReader::number()
 {
-    char digits[40];
-    size_t length = 0;
-    while (m_at < m_end && (isDigit(*m_at) || *m_at == u'-' || *m_at == u'+' || *m_at == u'.' || *m_at == u'e'
-                            || *m_at == u'E')) {
-        if (length == sizeof digits)
+    // No number the shell writes is longer; a longer one is the general reader's.
+    constexpr qsizetype longest = 40;
+    const char* const begin = m_at;
+    while (m_at < m_end && (isDigit(*m_at) || *m_at == '-' || *m_at == '+' || *m_at == '.' || *m_at == 'e'
+                            || *m_at == 'E')) {
+        if (m_at - begin == longest)
             return std::nullopt;
-        digits[length++] = char(*m_at++);
+        ++m_at;
     }
-    const char* end = digits + length;
-    const char* p = digits;
+    const char* const end = m_at;
+    const char* p = begin;
     const auto skipDigits = [&] {
         const char* first = p;
-        while (p < end && *p >= '0' && *p <= '9')
+        while (p < end && isDigit(*p))
             ++p;
         return p > first;
     };
@@ -348,7 +372,7 @@ std::optional<double> FlatRowsReader::number()
     if (p != end)
         return std::nullopt;
     double value = 0;
-    const auto [read, error] = std::from_chars(digits, end, value);
+    const auto [read, error] = std::from_chars(begin, end, value);
     if (error != std::errc() || read != end)
         return std::nullopt;
     return value;
@@ -356,13 +380,14 @@ std::optional<double> FlatRowsReader::number()
 
 } // namespace
 
-std::optional<std::vector<JSONObject>> read(QStringView answer)
+std::optional<std::vector<JSONObject>> read(QByteArrayView answer)
 {
     if (std::optional<std::vector<JSONObject>> rows = FlatRowsReader(answer).rows())
         return rows;
     JSONValue decoded;
     try {
-        decoded = JSONValue::parse(QByteArrayView(answer.toUtf8()));
+        // Through a text, so that bytes which are not UTF-8 read as U+FFFD.
+        decoded = JSONValue::parse(QString::fromUtf8(answer));
     } catch (const DecodingError&) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "MacBridge/Messages/TypedStream.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -13,16 +14,23 @@ constexpr std::uint8_t lengthFollows = 0x2B; // "+"
 constexpr std::uint8_t twoByteLength = 0x81;
 constexpr std::uint8_t fourByteLength = 0x82;
 
+// A table, as a body of a few hundred bytes is read a digit at a time.
+constexpr std::array<std::int8_t, 128> hexDigits = [] {
+    std::array<std::int8_t, 128> digits {};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = std::int8_t(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = std::int8_t(10 + i);
+        digits['A' + i] = std::int8_t(10 + i);
+    }
+    return digits;
+}();
+
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return u < hexDigits.size() ? hexDigits[u] : -1;
 }
 
 // Least significant byte first.

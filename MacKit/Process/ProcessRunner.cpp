@@ -232,6 +232,17 @@ std::chrono::milliseconds limitOf(double seconds)
     return std::chrono::milliseconds(qint64(std::min(seconds * 1000.0, double(INT_MAX))));
 }
 
+// Most programs get only the path, so it is built once.
+const QProcessEnvironment& onlyThePath()
+{
+    static const QProcessEnvironment environment = [] {
+        QProcessEnvironment built;
+        built.insert(QStringLiteral("PATH"), ProcessRunner::defaultPath);
+        return built;
+    }();
+    return environment;
+}
+
 bool isMissing(const QString& program)
 {
     if (QFileInfo(program).isAbsolute())
@@ -259,13 +270,30 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     std::optional<QString> stdinText, double timeoutSeconds, std::optional<Environment> environment,
     std::optional<QString> directory, qsizetype cap)
 {
+    QCoro::Task<ByteOutput> running = runForBytes(std::move(program), std::move(arguments), std::move(stdinText),
+        timeoutSeconds, std::move(environment), std::move(directory), cap);
+    const ByteOutput bytes = co_await std::move(running);
+    Output output;
+    output.status = bytes.status;
+    output.standardOutput = QString::fromUtf8(bytes.standardOutput);
+    output.standardError = QString::fromUtf8(bytes.standardError);
+    output.truncated = bytes.truncated;
+    output.timedOut = bytes.timedOut;
+    output.stopped = bytes.stopped;
+    co_return output;
+}
+
+QCoro::Task<ProcessRunner::ByteOutput> ProcessRunner::runForBytes(QString program, QStringList arguments,
+    std::optional<QString> stdinText, double timeoutSeconds, std::optional<Environment> environment,
+    std::optional<QString> directory, qsizetype cap)
+{
     const std::shared_ptr<State> state = m_state;
     const std::chrono::milliseconds timeLimit = limitOf(timeoutSeconds);
     const QDeadlineTimer deadline(timeLimit, Qt::PreciseTimer);
     if (std::optional<OneShot<bool>> wait = state->takeTurn()) {
         const std::optional<bool> turn = co_await wait->wait({}, timeLimit);
         if (!turn || !*turn) {
-            Output waited;
+            ByteOutput waited;
             (turn ? waited.stopped : waited.timedOut) = true;
             co_return waited;
         }
@@ -274,8 +302,7 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     const auto passTurn = qScopeGuard([state] { state->passTurn(); });
 
     // Declared before the process, so they outlive every signal it can still send.
-    Output output;
-    QByteArray collected[2];
+    ByteOutput output;
     qsizetype total = 0;
     pid_t group = 0;
     bool ending = false;
@@ -284,14 +311,14 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-    QProcessEnvironment processEnvironment;
     if (environment) {
+        QProcessEnvironment processEnvironment;
         for (const auto& [name, value] : *environment)
             processEnvironment.insert(name, value);
+        process.setProcessEnvironment(processEnvironment);
     } else {
-        processEnvironment.insert(QStringLiteral("PATH"), defaultPath);
+        process.setProcessEnvironment(onlyThePath());
     }
-    process.setProcessEnvironment(processEnvironment);
     if (directory)
         process.setWorkingDirectory(*directory);
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -319,7 +346,7 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
             endProgram();
         }
         total += chunk.size();
-        collected[channel] += chunk;
+        (channel == QProcess::StandardOutput ? output.standardOutput : output.standardError) += chunk;
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, [&] { take(QProcess::StandardOutput); });
     QObject::connect(&process, &QProcess::readyReadStandardError, [&] { take(QProcess::StandardError); });
@@ -345,8 +372,6 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::run(QString program, QStringLi
     output.stopped = state->remove(group);
     // A program ended by a signal reports the signal's number, never 0.
     output.status = std::int32_t(process.exitCode());
-    output.standardOutput = QString::fromUtf8(collected[QProcess::StandardOutput]);
-    output.standardError = QString::fromUtf8(collected[QProcess::StandardError]);
     co_return output;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Async/CancellationToken.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -24,17 +25,20 @@ class ProcessRunner {
 public:
     using Environment = std::map<QString, QString>;
 
-    // `standardOutput` and `standardError` are the streams' texts; the names `stdout` and `stderr`
-    // are macros of the C library.
-    struct Output {
+    // `standardOutput` and `standardError` are the streams, as texts (Output) or as the bytes the
+    // program wrote (ByteOutput); the names `stdout` and `stderr` are macros of the C library.
+    template <typename Stream>
+    struct Streams {
         std::int32_t status = 0;
-        QString standardOutput;
-        QString standardError;
+        Stream standardOutput;
+        Stream standardError;
         bool truncated = false;
         bool timedOut = false;
         bool stopped = false;
-        bool operator==(const Output&) const = default;
+        bool operator==(const Streams&) const = default;
     };
+    using Output = Streams<QString>;
+    using ByteOutput = Streams<QByteArray>;
 
     // The program could not be started: a missing file, no execute permission, a bad folder, no
     // file descriptors left. Only the first means the program is not on this computer.
@@ -75,10 +79,17 @@ public:
     // Without an environment the program sees only PATH=defaultPath; without a folder none is set.
     // A time limit that passes, or a stop, before the program's turn comes gives timedOut or stopped
     // without starting it. Both streams together keep at most `cap` bytes; more ends the program.
-    // Throws LaunchError when the program cannot be started.
+    // The streams are read as UTF-8, bytes that are not as U+FFFD. Throws LaunchError when the
+    // program cannot be started.
     QCoro::Task<Output> run(QString program, QStringList arguments, std::optional<QString> stdinText = std::nullopt,
         double timeoutSeconds = 60, std::optional<Environment> environment = std::nullopt,
         std::optional<QString> directory = std::nullopt, qsizetype cap = outputCap);
+    // As run, with the streams as they came, for a caller that reads large answers itself and
+    // would only pay for a text it never uses.
+    QCoro::Task<ByteOutput> runForBytes(QString program, QStringList arguments,
+        std::optional<QString> stdinText = std::nullopt, double timeoutSeconds = 60,
+        std::optional<Environment> environment = std::nullopt, std::optional<QString> directory = std::nullopt,
+        qsizetype cap = outputCap);
 
     // Ends every running program and every process group this runner started that still has
     // members: terminate now, kill after the delay; programs still waiting for their turn never

@@ -105,4 +105,19 @@ TEST(Args, WritesDatesInWholeUTCSeconds)
     EXPECT_EQ(Args::iso(utc(2024, 5, 1, 9, 30, 0, 999)), JSONValue("2024-05-01T09:30:00Z"));
     const QDateTime berlin(QDate(2024, 5, 1), QTime(11, 30), QTimeZone(7200));
     EXPECT_EQ(Args::iso(berlin), JSONValue("2024-05-01T09:30:00Z"));
+
+    const struct {
+        QDateTime date;
+        const char* text;
+    } years[] = {
+        { utc(1, 1, 1), "0001-01-01T00:00:00Z" },
+        { utc(999, 12, 31, 23, 59, 59, 999), "0999-12-31T23:59:59Z" },
+        { utc(9999, 12, 31, 23, 59, 59), "9999-12-31T23:59:59Z" },
+        { QDateTime(QDate(10000, 1, 1), QTime(1, 0), QTimeZone(7200)), "9999-12-31T23:00:00Z" },
+        { utc(10000, 1, 1), "10000-01-01T00:00:00Z" },
+        { utc(-1, 12, 31, 23, 59, 59), "-0001-12-31T23:59:59Z" },
+        { utc(-12345, 3, 4), "-12345-03-04T00:00:00Z" },
+    };
+    for (const auto& c : years)
+        EXPECT_EQ(Args::iso(c.date), JSONValue(c.text)) << c.text;
 }

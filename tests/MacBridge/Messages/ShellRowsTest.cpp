@@ -19,10 +19,10 @@ std::optional<std::string> text(const std::optional<std::vector<JSONObject>>& ro
 }
 
 // What the general reader makes of the same text: the objects of an array.
-std::optional<std::string> generalReading(const QString& answer)
+std::optional<std::string> generalReading(const QByteArray& answer)
 {
     try {
-        const JSONValue value = JSONValue::parse(answer);
+        const JSONValue value = JSONValue::parse(QString::fromUtf8(answer));
         if (!value.array())
             return std::nullopt;
         JSONArray objects;
@@ -36,13 +36,13 @@ std::optional<std::string> generalReading(const QString& answer)
     }
 }
 
-QString shellAnswer(const QString& statement)
+QByteArray shellAnswer(const QString& statement)
 {
     QProcess shell;
     shell.start(u"/usr/bin/sqlite3"_s, { u"-json"_s, u":memory:"_s, statement });
     EXPECT_TRUE(shell.waitForFinished(10000));
     EXPECT_EQ(shell.exitCode(), 0);
-    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    return shell.readAllStandardOutput().trimmed();
 }
 
 } // namespace
@@ -52,48 +52,51 @@ TEST(ShellRowsTest, readsEveryAnswerAsTheGeneralReaderDoes)
 {
     const struct {
         const char* name;
-        QString answer;
+        QByteArray answer;
         std::optional<std::string> rows;
     } cases[] = {
-        { "no rows", u"[]"_s, "[]" },
-        { "the shell's rows", u"[{\"a\":1,\"b\":\"x\",\"c\":null},\n{\"a\":2,\"b\":\"y\",\"c\":null}]"_s,
+        { "no rows", "[]"_ba, "[]" },
+        { "the shell's rows", "[{\"a\":1,\"b\":\"x\",\"c\":null},\n{\"a\":2,\"b\":\"y\",\"c\":null}]"_ba,
             R"([{"a":1,"b":"x","c":null},{"a":2,"b":"y","c":null}])" },
-        { "blanks between all tokens", u" [ { \"a\" : 1 , \"b\" : \"\" } ,\r\n\t{ } ] "_s, R"([{"a":1,"b":""},{}])" },
-        { "keys that change from row to row", u"[{\"a\":1,\"b\":2},{\"b\":3,\"a\":4},{\"c\":5},{\"a\":6,\"b\":7,\"d\":8}]"_s,
+        { "blanks between all tokens", " [ { \"a\" : 1 , \"b\" : \"\" } ,\r\n\t{ } ] "_ba, R"([{"a":1,"b":""},{}])" },
+        { "keys that change from row to row", "[{\"a\":1,\"b\":2},{\"b\":3,\"a\":4},{\"c\":5},{\"a\":6,\"b\":7,\"d\":8}]"_ba,
             R"([{"a":1,"b":2},{"a":4,"b":3},{"c":5},{"a":6,"b":7,"d":8}])" },
-        { "an escaped key, then plain ones", u"[{\"a\\u0062\":1,\"c\":2},{\"ab\":3,\"c\":4}]"_s,
+        { "an escaped key, then plain ones", "[{\"a\\u0062\":1,\"c\":2},{\"ab\":3,\"c\":4}]"_ba,
             R"([{"ab":1,"c":2},{"ab":3,"c":4}])" },
-        { "a repeated key keeps the later value", u"[{\"a\":1,\"a\":\"two\"}]"_s, R"([{"a":"two"}])" },
-        { "the same repeated key in every row", u"[{\"a\":1,\"a\":2},{\"a\":3,\"a\":4}]"_s,
+        { "a repeated key keeps the later value", "[{\"a\":1,\"a\":\"two\"}]"_ba, R"([{"a":"two"}])" },
+        { "the same repeated key in every row", "[{\"a\":1,\"a\":2},{\"a\":3,\"a\":4}]"_ba,
             R"([{"a":2},{"a":4}])" },
-        { "texts that repeat, change and move", u"[{\"a\":\"x\",\"b\":\"y\"},{\"a\":\"x\",\"b\":\"y\"},{\"a\":\"z\",\"b\":1},{\"b\":\"x\",\"a\":\"y\"}]"_s,
+        { "texts that repeat, change and move", "[{\"a\":\"x\",\"b\":\"y\"},{\"a\":\"x\",\"b\":\"y\"},{\"a\":\"z\",\"b\":1},{\"b\":\"x\",\"a\":\"y\"}]"_ba,
             R"([{"a":"x","b":"y"},{"a":"x","b":"y"},{"a":"z","b":1},{"a":"y","b":"x"}])" },
-        { "escapes", u"[{\"t\":\"q\\\"b\\\\s\\/ \\b\\f\\n\\r\\t\\u0001\\u00E9\\u20ac end\"}]"_s,
+        { "escapes", "[{\"t\":\"q\\\"b\\\\s\\/ \\b\\f\\n\\r\\t\\u0001\\u00E9\\u20ac end\"}]"_ba,
             "[{\"t\":\"q\\\"b\\\\s/ \\b\\f\\n\\r\\t\\u0001é€ end\"}]" },
-        { "characters beyond the first plane", u"[{\"t\":\"a😀b\",\"u\":\"😀\"}]"_s, "[{\"t\":\"a😀b\",\"u\":\"😀\"}]" },
-        { "an escaped pair", u"[{\"t\":\"\\ud83d\\ude00\"}]"_s, "[{\"t\":\"😀\"}]" },
-        { "numbers", u"[{\"a\":-0.5e+3,\"b\":0,\"c\":-0,\"d\":700000000000000001,\"e\":1.25E-2,\"f\":1e-400}]"_s,
+        { "characters beyond the first plane, and others beside escapes",
+            "[{\"t\":\"a😀b\",\"u\":\"😀\",\"v\":\"é\\tè\"}]"_ba, "[{\"t\":\"a😀b\",\"u\":\"😀\",\"v\":\"é\\tè\"}]" },
+        { "an escaped pair", "[{\"t\":\"\\ud83d\\ude00\"}]"_ba, "[{\"t\":\"😀\"}]" },
+        { "numbers", "[{\"a\":-0.5e+3,\"b\":0,\"c\":-0,\"d\":700000000000000001,\"e\":1.25E-2,\"f\":1e-400}]"_ba,
             R"([{"a":-500,"b":0,"c":0,"d":700000000000000000,"e":0.0125,"f":0}])" },
-        { "a number longer than any the shell writes", u"[{\"a\":"_s + QString(60, u'1') + u"}]"_s,
+        { "a number longer than any the shell writes", "[{\"a\":" + QByteArray(60, '1') + "}]",
             R"([{"a":1.1111111111111112e+59}])" },
-        { "nesting and true and false", u"[{\"a\":[1,{\"b\":true}],\"c\":false}]"_s,
+        { "nesting and true and false", "[{\"a\":[1,{\"b\":true}],\"c\":false}]"_ba,
             R"([{"a":[1,{"b":true}],"c":false}])" },
-        { "other elements are dropped", u"[{\"a\":1}, 2, \"x\", null, [3], {\"b\":\"c\"}]"_s, R"([{"a":1},{"b":"c"}])" },
-        { "a number beyond a double", u"[{\"a\":1e999}]"_s, std::nullopt },
-        { "a leading zero", u"[{\"a\":01}]"_s, std::nullopt },
-        { "a number without digits", u"[{\"a\":-}]"_s, std::nullopt },
-        { "a lone escaped half of a pair", u"[{\"t\":\"\\ud83d x\"}]"_s, std::nullopt },
-        { "a lone half of a pair, which the general reader sees as a question mark",
-            u"[{\"t\":\""_s + QChar(0xD83D) + u"x\"}]"_s, R"([{"t":"?x"}])" },
-        { "an unknown escape", u"[{\"t\":\"\\x\"}]"_s, std::nullopt },
-        { "a control character in a text", u"[{\"t\":\"a\tb\"}]"_s, std::nullopt },
-        { "an object", u"{\"a\":1}"_s, std::nullopt },
-        { "a cut answer", u"[{\"a\":1},{\"b\""_s, std::nullopt },
-        { "a cut text", u"[{\"a\":\"x"_s, std::nullopt },
-        { "data after the array", u"[{\"a\":1}] x"_s, std::nullopt },
-        { "a missing comma", u"[{\"a\":1 \"b\":2}]"_s, std::nullopt },
-        { "an unquoted key", u"[{a:1}]"_s, std::nullopt },
-        { "not JSON", u"Error near line 1"_s, std::nullopt },
+        { "other elements are dropped", "[{\"a\":1}, 2, \"x\", null, [3], {\"b\":\"c\"}]"_ba, R"([{"a":1},{"b":"c"}])" },
+        { "a number beyond a double", "[{\"a\":1e999}]"_ba, std::nullopt },
+        { "a leading zero", "[{\"a\":01}]"_ba, std::nullopt },
+        { "a number without digits", "[{\"a\":-}]"_ba, std::nullopt },
+        { "a lone escaped half of a pair", "[{\"t\":\"\\ud83d x\"}]"_ba, std::nullopt },
+        { "bytes that are not UTF-8, among them half of a pair", "[{\"t\":\"a\xED\xA0\xBD" "b\xC3\",\"u\":\"\xFF\"}]",
+            "[{\"t\":\"a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\",\"u\":\"\xEF\xBF\xBD\"}]" },
+        { "a text that starts with U+FEFF keeps it", "[{\"t\":\"\xEF\xBB\xBFx\",\"\xC3\xA9\":\"\xEF\xBB\xBF\"},{\"t\":1,\"\xC3\xA9\":2}]",
+            "[{\"t\":\"\xEF\xBB\xBFx\",\"\xC3\xA9\":\"\xEF\xBB\xBF\"},{\"t\":1,\"\xC3\xA9\":2}]" },
+        { "an unknown escape", "[{\"t\":\"\\x\"}]"_ba, std::nullopt },
+        { "a control character in a text", "[{\"t\":\"a\tb\"}]"_ba, std::nullopt },
+        { "an object", "{\"a\":1}"_ba, std::nullopt },
+        { "a cut answer", "[{\"a\":1},{\"b\""_ba, std::nullopt },
+        { "a cut text", "[{\"a\":\"x"_ba, std::nullopt },
+        { "data after the array", "[{\"a\":1}] x"_ba, std::nullopt },
+        { "a missing comma", "[{\"a\":1 \"b\":2}]"_ba, std::nullopt },
+        { "an unquoted key", "[{a:1}]"_ba, std::nullopt },
+        { "not JSON", "Error near line 1"_ba, std::nullopt },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(ShellRows::read(c.answer)), c.rows) << c.name;
@@ -103,7 +106,7 @@ TEST(ShellRowsTest, readsEveryAnswerAsTheGeneralReaderDoes)
 
 TEST(ShellRowsTest, readsTheShellsOwnAnswersAsTheGeneralReaderDoes)
 {
-    const QString answer = shellAnswer(u"SELECT 'q\"b\\s' || char(10, 9, 1, 127, 233, 128512) || 'end' AS t, "
+    const QByteArray answer = shellAnswer(u"SELECT 'q\"b\\s' || char(10, 9, 1, 127, 233, 128512) || 'end' AS t, "
                                        "1.5 AS x, 700000000000000001 AS big, NULL AS n, -0.0 AS z, '' AS empty "
                                        "UNION ALL SELECT 'two', 2, 3, 4, 5, 6"_s);
     const std::optional<std::string> rows = text(ShellRows::read(answer));

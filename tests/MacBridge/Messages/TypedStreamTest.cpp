@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 using namespace tandrel;
 using namespace Qt::Literals::StringLiterals;
@@ -86,4 +87,7 @@ TEST(TypedStream, readsHexadecimalTextInEitherCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TypedStream::textFromHex(c.hex), c.text) << c.name;
+    // The neighbours of the digits and letters, and a character whose low byte is a digit.
+    for (const char16_t neighbour : std::u16string_view(u"/:@G`g\u0130"))
+        EXPECT_EQ(TypedStream::textFromHex(QString(QChar(neighbour)) + u'0' + hello), std::nullopt) << int(neighbour);
 }

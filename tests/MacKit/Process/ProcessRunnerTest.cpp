@@ -94,6 +94,17 @@ TEST(ProcessRunner, reportsOutputAndExitStatus)
     EXPECT_EQ(output, (ProcessRunner::Output { 3, QStringLiteral("out\n"), QStringLiteral("err\n") }));
 }
 
+TEST(ProcessRunner, givesTheBytesAsTheyCameOrTheirText)
+{
+    ProcessRunner runner;
+    // Not UTF-8 on both streams, with a sequence cut by the end of the stream.
+    const QString script = QStringLiteral("printf 'a\\377\\303\\251'; printf 'b\\303' >&2; exit 2");
+    const auto bytes = awaitTask(runner.runForBytes(sh, { QStringLiteral("-c"), script }));
+    EXPECT_EQ(bytes, (ProcessRunner::ByteOutput { 2, QByteArray("a\377\303\251"), QByteArray("b\303") }));
+    const auto text = awaitTask(runner.run(sh, { QStringLiteral("-c"), script }));
+    EXPECT_EQ(text, (ProcessRunner::Output { 2, QStringLiteral("a\uFFFD\u00E9"), QStringLiteral("b\uFFFD") }));
+}
+
 TEST(ProcessRunner, writesStandardInputAndAlwaysClosesIt)
 {
     ProcessRunner runner;
