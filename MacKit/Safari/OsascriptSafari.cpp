@@ -23,7 +23,7 @@ OsascriptSafari::OsascriptSafari(std::shared_ptr<const MacActions> actions, doub
 {
 }
 
-QCoro::Task<QString> OsascriptSafari::runJXA(QString program, QStringList args)
+QCoro::Task<QString> OsascriptSafari::runJXA(QString program, QStringList args, ErrorScrub scrub)
 {
     const QStringList arguments = QStringList { u"-l"_s, u"JavaScript"_s, u"-"_s } + args;
     const QString path = m_actions->programPath(u"osascript"_s);
@@ -34,7 +34,7 @@ QCoro::Task<QString> OsascriptSafari::runJXA(QString program, QStringList args)
     if (output.timedOut)
         throw ActionError(u"Safari didn't answer within 30 seconds."_s);
     if (output.status != 0)
-        throw ActionError(failureText(output.standardError));
+        throw ActionError(failureText(scrub ? scrub(output.standardError) : output.standardError));
     co_return output.standardOutput;
 }
 

@@ -22,7 +22,7 @@ public:
     // The time limit is shorter only in tests.
     explicit OsascriptSafari(std::shared_ptr<const MacActions> actions, double timeLimit = timeLimitSeconds);
 
-    QCoro::Task<QString> runJXA(QString program, QStringList args) override;
+    QCoro::Task<QString> runJXA(QString program, QStringList args, ErrorScrub scrub = {}) override;
 
     // The sentence for the AI agent from the error output of a failed run.
     static QString failureText(const QString& errorOutput);

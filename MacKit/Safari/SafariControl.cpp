@@ -476,12 +476,14 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
     const QStringList forms = fillForms(secret, *password);
     QString program = signInRunner(window, tab, signInCall(compared, account, *password));
 
+    // The runner scrubs its own errors, before it cuts them.
+    const SafariScripting::ErrorScrub scrub = [forms](const QString& text) { return scrubbed(text, forms); };
     QString output;
     try {
-        QCoro::Task<QString> running = m_scripting->runJXA(std::move(program), {});
+        QCoro::Task<QString> running = m_scripting->runJXA(std::move(program), {}, scrub);
         output = co_await std::move(running);
-    } catch (const ActionError& error) {
-        throw ActionError(scrubbed(error.message(), forms));
+    } catch (const ActionError&) {
+        throw;
     } catch (const std::exception& error) {
         throw ActionError(scrubbed(QString::fromUtf8(error.what()), forms));
     }

@@ -29,7 +29,7 @@ struct RecordingLog : ActionLogger {
 // script wrapper. It records every operation and its arguments.
 class FakeSafari : public SafariScripting {
 public:
-    QCoro::Task<QString> runJXA(QString, QStringList args) override
+    QCoro::Task<QString> runJXA(QString, QStringList args, ErrorScrub) override
     {
         arguments << args;
         QString answer = JSCompatibleJSON::stringify(answerTo(args));

@@ -100,12 +100,12 @@ TEST(SafariGuardTest, OriginDropsOnlyTheDefaultPort)
 
 class ScriptedSafari : public SafariScripting {
 public:
-    QCoro::Task<QString> runJXA(QString program, QStringList args) override
+    QCoro::Task<QString> runJXA(QString program, QStringList args, ErrorScrub scrub) override
     {
         programs << program;
         arguments << args;
         if (failure)
-            throw ActionError(*failure);
+            throw ActionError(scrub ? scrub(*failure) : *failure);
         const auto byOperation = outputs.find(args.value(0));
         QString answer = byOperation != outputs.end() ? byOperation->second : output;
         co_return answer;

@@ -170,9 +170,20 @@ TEST_F(SafariSignInTest, AFrameIsRefusedInsideThePage)
 TEST_F(SafariSignInTest, AnErrorQuotingTheProgramHoldsNoFormOfThePassword)
 {
     standin->setOption(u"echo-program"_s, u"secret"_s);
-    const QString error = failure(1, "k\"7\\Vq9");
-    EXPECT_TRUE(error.contains(u"[password]"_s)) << error.toStdString();
-    EXPECT_FALSE(error.contains(u"Vq9"_s, Qt::CaseInsensitive)) << error.toStdString();
+    struct Case {
+        const char* name;
+        QByteArray secret;
+        QString shard; // a piece of the password that must not come back
+    } cases[] = {
+        { "a quote and a backslash", "k\"7\\Vq9", u"Vq9"_s },
+        // The error quotes the password across the point where the shown error is cut.
+        { "longer than the error shown", QByteArray("Zq8-").repeated(175), u"Zq8-Zq8-"_s },
+    };
+    for (const Case& c : cases) {
+        const QString error = failure(1, c.secret);
+        EXPECT_TRUE(error.contains(u"[password]"_s)) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(c.shard, Qt::CaseInsensitive)) << c.name << ": " << error.toStdString();
+    }
 }
 
 } // namespace

@@ -38,11 +38,11 @@ int main(int argc, char** argv)
 
     SafariHost host(folder);
     host.log(u"run "_s + arguments.mid(3).value(0));
-    // As an interpreter that quotes the program in its error: 300 characters of it from the last
-    // place that holds the option's text.
+    // As an interpreter that quotes the program in its error: 1000 characters of it from the last
+    // place that holds the option's text, more than the runner shows of an error.
     if (const QJSValue echoed = host.option(u"echo-program"_s); !echoed.isUndefined()) {
         const qsizetype from = std::max<qsizetype>(0, program.lastIndexOf(echoed.toString()));
-        std::fprintf(stderr, "execution error: %s\n", program.mid(from, 300).toUtf8().constData());
+        std::fprintf(stderr, "execution error: %s\n", program.mid(from, 1000).toUtf8().constData());
         std::fflush(stderr);
         std::_Exit(1);
     }
