@@ -10,6 +10,8 @@
 #include "MacBridge/Keychain/KeychainTexts.h"
 #include "MacKit/Safari/PasswordForms.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
@@ -42,6 +44,23 @@ bool isToken(const QString& text)
 bool breaksALine(const QString& text)
 {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(QChar(0));
+}
+
+// The agent's text with the password and the account put in where it marks them, in one pass: what
+// goes in is never searched again, so a password holding "{{account}}" stays as it is, and an account
+// holding "{{secret}}" never brings the password in.
+QString withValuesPutIn(const QString& text, const QString& secret, const QString& account)
+{
+    static const QRegularExpression marks(QRegularExpression::escape(secretMark) + u'|' + QRegularExpression::escape(accountMark));
+    QString filled;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch& mark : marks.globalMatch(text)) {
+        filled += QStringView(text).sliced(from, mark.capturedStart() - from);
+        filled += mark.captured() == secretMark ? secret : account;
+        from = mark.capturedEnd();
+    }
+    filled += QStringView(text).sliced(from);
+    return filled;
 }
 
 // The scheme exactly as the agent wrote it: Qt's parser lower-cases it.
@@ -135,12 +154,9 @@ HTTPRequest KeychainExecutor::urlRequest(const Request& request, const QByteArra
     http.method = request.method.toUtf8();
     http.timeout = std::chrono::seconds(30);
     for (const auto& [name, value] : request.headers)
-        http.headers.emplace_back(name.toUtf8(), QString(value).replace(secretMark, *password).replace(accountMark, account).toUtf8());
-    if (request.body) {
-        QString body = *request.body;
-        body.replace(secretMark, bodyEncoded(*password, contentType)).replace(accountMark, bodyEncoded(account, contentType));
-        http.body = body.toUtf8();
-    }
+        http.headers.emplace_back(name.toUtf8(), withValuesPutIn(value, *password, account).toUtf8());
+    if (request.body)
+        http.body = withValuesPutIn(*request.body, bodyEncoded(*password, contentType), bodyEncoded(account, contentType)).toUtf8();
     return http;
 }
 

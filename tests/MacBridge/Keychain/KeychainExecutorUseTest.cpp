@@ -184,6 +184,31 @@ TEST_F(KeychainUseTest, PutsThePasswordAndTheAccountInAsTheContentTypeWants)
     EXPECT_EQ(built({}, u"{{secret}}"_s).body, QByteArray("p \"w\\")) << "without a content type, as it is";
 }
 
+TEST_F(KeychainUseTest, AValuePutInIsNeverSearchedForTheOtherPlaceholder)
+{
+    const KeychainItemID item { Kind::internet, u"bank.example"_s, u"ada{{secret}}"_s };
+    using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+    struct Case {
+        const char* name;
+        JSONObject headers;
+        QString body;
+        Headers sentHeaders;
+        QByteArray sentBody;
+    } cases[] = {
+        { "the password in a header", { { u"Authorization"_s, u"{{secret}}"_s }, { u"X-User"_s, u"{{account}}"_s } }, u"u={{account}}"_s,
+            { { "Authorization", "pw{{account}}" }, { "X-User", "ada{{secret}}" } }, "u=ada{{secret}}" },
+        { "the password in the body", { { u"X-User"_s, u"{{account}}"_s } }, u"{{account}}:{{secret}}"_s,
+            { { "X-User", "ada{{secret}}" } }, "ada{{secret}}:pw{{account}}" },
+    };
+    for (const Case& c : cases) {
+        const JSONObject object { { u"url"_s, u"https://bank.example/"_s }, { u"headers"_s, c.headers }, { u"body"_s, c.body } };
+        const HTTPRequest http = KeychainExecutor::urlRequest(
+            KeychainExecutor::request(Args(JSONObject { { u"request"_s, object } }), item), "pw{{account}}", item.account);
+        EXPECT_EQ(http.headers, c.sentHeaders) << c.name;
+        EXPECT_EQ(http.body, c.sentBody) << c.name;
+    }
+}
+
 TEST_F(KeychainUseTest, TheAnswerKeepsNoFormOfThePassword)
 {
     const QByteArray secret = "Sec ret&1";
