@@ -24,11 +24,14 @@ public:
     using SwitchesFunction = std::function<std::shared_ptr<SwitchStore>()>;
     using Action = std::function<QCoro::Task<JSONValue>()>;
 
+    // Admitted actions an hour on this Mac unless a gate is given another limit; the windows quote it.
+    static constexpr int hourlyLimit = 60;
+
     struct Options {
         // The switch store of the pause flag, asked on every use.
         SwitchesFunction switches;
         Clock clock;
-        int limit = 60;
+        int limit = hourlyLimit;
         std::chrono::milliseconds window = std::chrono::minutes(60);
         std::chrono::milliseconds waitLimit = std::chrono::seconds(120);
     };

@@ -325,6 +325,11 @@ void AppModel::switchesChanged()
     m_bridge->announce();
 }
 
+bool AppModel::isPaused() const
+{
+    return gate().isPaused();
+}
+
 void AppModel::setPaused(bool paused)
 {
     try {

@@ -118,6 +118,8 @@ public:
     LoginItem* loginItem() const { return m_loginItem.get(); }
     Updates* updates() const { return m_updates.get(); }
     int pauseRevision() const { return m_pauseRevision; }
+    // Whether the person paused agent control on this Mac, as the gate reads it.
+    bool isPaused() const;
     QVariantMap runningLines() const;
 
     // After a switch changed: with app control off the app and site decisions go; then the bridge

@@ -60,6 +60,7 @@ const QStringList& names()
         QStringLiteral("link"),
         QStringLiteral("info.circle"),
         QStringLiteral("exclamationmark.triangle"),
+        QStringLiteral("hand.raised"),
     };
     return table;
 }
