@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -303,6 +304,32 @@ std::optional<QString> DesktopWorkspace::applicationPath(const QString& bundleId
     return std::nullopt;
 }
 
+
+std::optional<qint64> DesktopWorkspace::launch(const QString& bundlePath)
+{
+    const std::optional<QString> bundleId = bundleIdentifier(bundlePath);
+    if (!bundleId)
+        return std::nullopt;
+    const std::lock_guard lock(m_lock);
+    const auto running = std::find_if(m_running.begin(), m_running.end(),
+        [&](const Running& running) { return running.app.bundleId == bundleId; });
+    m_frontmost = running != m_running.end() ? running->app.pid : startLocked(bundlePath, *bundleId);
+    return m_frontmost;
+}
+
+qint64 DesktopWorkspace::startLocked(const QString& bundlePath, const QString& bundleId)
+{
+    qint64 pid = 1000;
+    for (const Running& running : m_running)
+        pid = std::max(pid, running.app.pid + 1);
+    const QJsonObject app {
+        { QStringLiteral("pid"), double(pid) },
+        { QStringLiteral("name"), QFileInfo(bundlePath).completeBaseName() },
+        { QStringLiteral("bundleId"), bundleId },
+    };
+    m_running.push_back(readApp(app, QStringLiteral("a launched app")));
+    return pid;
+}
 
 namespace {
 

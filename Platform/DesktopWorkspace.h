@@ -55,6 +55,7 @@ public:
     std::optional<QString> globalDefault(const QString& key) const override;
     QStringList applicationFolders() const override;
     std::optional<QString> applicationPath(const QString& bundleId) const override;
+    std::optional<qint64> launch(const QString& bundlePath) override;
 
     AXElement application(qint64 pid) override;
     Answer copyAttribute(const AXElement& element, const QString& attribute) override;
@@ -92,6 +93,8 @@ private:
 
     // Under the lock.
     Running* runningApp(qint64 pid);
+    // A launched app at the end of the running list, not in front; its process id.
+    qint64 startLocked(const QString& bundlePath, const QString& bundleId);
     std::shared_ptr<DesktopElement> live(const AXElement& element);
     void quit(qint64 pid);
     void store(DesktopElement& element, const QString& attribute, const AXValue& value);

@@ -43,6 +43,9 @@ public:
     virtual QStringList applicationFolders() const = 0;
     // The first installed app bundle whose identifier equals the text exactly.
     virtual std::optional<QString> applicationPath(const QString& bundleId) const = 0;
+    // Opens the app bundle in front, starting it when it does not run; its process id, or none when
+    // it did not start.
+    virtual std::optional<qint64> launch(const QString& bundlePath) = 0;
 
     // "CFBundleIdentifier" of the bundle's "Contents/Info.plist" (XML); none when it has none or
     // the list cannot be read.

@@ -37,6 +37,8 @@ public:
         std::shared_ptr<UISnapshotStore> snapshots);
 
     UIBackend& backend() const { return *m_backend; }
+    // None when this control takes no pictures.
+    WindowCapturer* capturer() const { return m_capturer.get(); }
     UISnapshotStore& snapshots() const { return *m_snapshots; }
 
     // The running app the agent named, once trust, the app and the guard allow it.

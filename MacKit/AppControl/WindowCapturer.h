@@ -24,6 +24,9 @@ public:
 
     // Whether this app may capture the screen, asked without prompting the person.
     virtual bool isAllowed() const = 0;
+    // Asks for the permission where the platform shows its question, and answers whether it is given
+    // now; without a question to show, the answer is isAllowed's.
+    virtual bool requestAccess() { return isAllowed(); }
     // Throws ActionError with its own sentence when no window or no fitting picture can be had.
     virtual QCoro::Task<Picture> capture(UIApp app, int maxSide, qsizetype maxBytes) = 0;
 };

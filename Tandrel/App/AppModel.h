@@ -114,6 +114,7 @@ public:
     RunningJobs& running() { return *m_running; }
     MacAlwaysAllowStore& alwaysAllowed() { return *m_alwaysAllowed; }
     HomeHelperSwitch& homeHelper() { return *m_homeHelper; }
+    UIControl& ui() { return *m_control; }
     // Null without a login item or an updater.
     LoginItem* loginItem() const { return m_loginItem.get(); }
     Updates* updates() const { return m_updates.get(); }

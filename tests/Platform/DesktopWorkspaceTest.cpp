@@ -181,3 +181,23 @@ TEST(WorkspaceBundles, readsTheIdentifierOfTheTopDictionaryOnly)
         EXPECT_EQ(Workspace::bundleIdentifier(bundle), std::nullopt) << c.name;
     }
 }
+
+TEST_F(DesktopWorkspaceTest, openingAnAppBringsItForwardAndStartsItOnlyOnce)
+{
+    writeDesktop(R"({"frontmost": 1, "apps": [{"pid": 1, "name": "Notes", "bundleId": "com.example.Notes"}]})");
+    const QString safariPath = data + u"/Applications/Safari.app"_s;
+    const QString notesPath = data + u"/Applications/Notes.app"_s;
+    ASSERT_TRUE(writeAppBundle(safariPath, u"com.apple.Safari"_s));
+    ASSERT_TRUE(writeAppBundle(notesPath, u"com.example.Notes"_s));
+    DesktopWorkspace desktop(data, home);
+
+    const std::optional<qint64> safari = desktop.launch(safariPath);
+    ASSERT_TRUE(safari);
+    EXPECT_EQ(desktop.frontmostPid(), safari);
+    EXPECT_EQ(desktop.launch(safariPath), safari) << "a running app comes forward";
+    EXPECT_EQ(desktop.runningApps().size(), 2u);
+    EXPECT_EQ(desktop.launch(notesPath), 1);
+    EXPECT_EQ(desktop.frontmostPid(), 1);
+    EXPECT_EQ(desktop.launch(data + u"/Applications/Missing.app"_s), std::nullopt);
+    EXPECT_EQ(desktop.frontmostPid(), 1) << "nothing that did not start comes forward";
+}

@@ -38,6 +38,7 @@ public:
         const auto found = installed.find(bundleId);
         return found == installed.end() ? std::nullopt : std::optional<QString>(found->second);
     }
+    std::optional<qint64> launch(const QString&) override { return std::nullopt; }
 
     std::map<QString, QString> installed;
     mutable std::map<QString, int> asked;
