@@ -1,4 +1,5 @@
 #include "Platform/OpenSSLCleanup.h"
+#include "support/TestCertificates.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 
     // Qt Quick and fontconfig keep caches until their libraries unload; the leak check runs while
     // they are still reachable, and the process ends without destructors.
+    tandrel::test::TestCertificates::removeFiles();
     std::fflush(stdout);
     std::fflush(stderr);
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,16 +5,25 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tandrel::test {
 
 namespace {
 
+std::optional<QTemporaryDir>& madeFolder()
+{
+    static std::optional<QTemporaryDir> dir;
+    return dir;
+}
+
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir;
-    return dir;
+    std::optional<QTemporaryDir>& dir = madeFolder();
+    if (!dir)
+        dir.emplace();
+    return *dir;
 }
 
 void openssl(const QStringList& arguments)
@@ -105,6 +114,12 @@ const TestAuthority& TestCertificates::notYetValid()
         return future;
     }();
     return authority;
+}
+
+void TestCertificates::removeFiles()
+{
+    if (std::optional<QTemporaryDir>& dir = madeFolder())
+        dir->remove();
 }
 
 void TestCertificates::trust()

@@ -25,6 +25,8 @@ public:
     // whose clock is behind sees a fresh one.
     static const TestAuthority& notYetValid();
     static void trust();
+    // The test main ends the process without destructors, so it removes the folder itself.
+    static void removeFiles();
 };
 
 } // namespace tandrel::test

@@ -1,4 +1,5 @@
 #include "Platform/OpenSSLCleanup.h"
+#include "TestCertificates.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     // A test may end while a request it started is still in Qt's network thread; tearing Qt and
     // OpenSSL down under that thread crashes after every test has passed. So the leak check runs
     // now and the process ends without destructors.
+    tandrel::test::TestCertificates::removeFiles();
     std::fflush(stdout);
     std::fflush(stderr);
 #if defined(__SANITIZE_ADDRESS__)
