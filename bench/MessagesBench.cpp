@@ -3,7 +3,8 @@
 // last-message and unread statements) and a "messages.read" of one conversation's 200 messages,
 // each with an attachment (the conversation, message and attachment-list statements). The direct
 // side runs the same statements through the shell, one process each, and only reads their output.
-// Prints each pair's ratio after the run (target: within 1.5x).
+// Each iteration times both sides one after the other; the ratio of their totals is printed after
+// the run (target: within 1.5x).
 //
 // The hard part is the executor's own work on the answers: reading them into rows, decoding 1 000
 // and 200 archived bodies, joining the attachments and writing the records. What would make it
@@ -19,7 +20,6 @@
 #include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacBridge/Messages/SQLiteCLIStore.h"
 #include "MacKit/Actions/MacActions.h"
-#include "bench/RatioReporter.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChatDatabase.h"
 
@@ -29,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -146,41 +147,46 @@ bool answersAreWhole()
     return true;
 }
 
-void executorChats(benchmark::State& state)
+void directChats()
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runJob(JobKind::messagesChats, {}));
+    for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })
+        benchmark::DoNotOptimize(shell(statement));
 }
 
-void directChats(benchmark::State& state)
+void directRead()
 {
+    static const std::vector<QString> statements = readStatements();
+    for (const QString& statement : statements)
+        benchmark::DoNotOptimize(shell(statement));
+}
+
+// The ratio of each pair's last timed run, by name.
+std::map<std::string, double> ratios;
+
+// Each iteration runs the job and then the same statements directly, timing each, so that a change
+// in the load of a shared machine falls on both sides alike rather than on one benchmark of the two.
+void interleaved(benchmark::State& state, const char* name, const JobKind& kind, const JSONObject& args, void (*direct)())
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours {}, theirs {};
     for (auto _ : state) {
-        for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })
-            benchmark::DoNotOptimize(shell(statement));
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(runJob(kind, args));
+        const Clock::time_point middle = Clock::now();
+        direct();
+        theirs += Clock::now() - middle;
+        ours += middle - start;
     }
-}
-
-void executorRead(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runJob(JobKind::messagesRead, readArgs));
-}
-
-void directRead(benchmark::State& state)
-{
-    const std::vector<QString> statements = readStatements();
-    for (auto _ : state) {
-        for (const QString& statement : statements)
-            benchmark::DoNotOptimize(shell(statement));
-    }
+    const double iterations = double(state.iterations());
+    state.counters["executor_ms"] = std::chrono::duration<double, std::milli>(ours).count() / iterations;
+    state.counters["direct_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / iterations;
+    ratios[name] = double(ours.count()) / double(theirs.count());
 }
 
 } // namespace
 
-BENCHMARK(executorChats)->Unit(benchmark::kMillisecond);
-BENCHMARK(directChats)->Unit(benchmark::kMillisecond);
-BENCHMARK(executorRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(directRead)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(interleaved, chats, "messages.chats", JobKind::messagesChats, JSONObject {}, directChats)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(interleaved, read, "messages.read", JobKind::messagesRead, readArgs, directRead)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {
@@ -190,12 +196,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "an answer came back short or failed; nothing was timed\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [ours, direct] : { std::pair { "executorChats", "directChats" }, std::pair { "executorRead", "directRead" } }) {
-        if (reporter.times.count(ours) && reporter.times.count(direct))
-            std::printf("%s / %s: %.2fx (target: within 1.5x)\n", ours, direct, reporter.times[ours] / reporter.times[direct]);
-    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [name, ratio] : ratios)
+        std::printf("%s, executor / direct: %.2fx (target: within 1.5x)\n", name.c_str(), ratio);
     benchmark::Shutdown();
     return 0;
 }

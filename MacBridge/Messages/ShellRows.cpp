@@ -28,7 +28,7 @@ bool isSurrogate(char16_t c)
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// Bytes that a text holds as they are, up to `end`; only ASCII ones, or some of UTF-8's too.
+// A run of bytes that a text holds as they are, ending at `end`, and whether all of them are ASCII.
 struct PlainRun {
     const char* end;
     bool ascii;
