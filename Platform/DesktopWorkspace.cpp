@@ -277,7 +277,26 @@ bool DesktopWorkspace::terminate(qint64 pid)
 
 bool DesktopWorkspace::isTrusted() const
 {
+    const std::lock_guard lock(m_lock);
     return m_trusted;
+}
+
+void DesktopWorkspace::requestTrust()
+{
+    const std::lock_guard lock(m_lock);
+    ++m_trustRequests;
+}
+
+void DesktopWorkspace::setTrusted(bool trusted)
+{
+    const std::lock_guard lock(m_lock);
+    m_trusted = trusted;
+}
+
+int DesktopWorkspace::trustRequests() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_trustRequests;
 }
 
 std::optional<QString> DesktopWorkspace::globalDefault(const QString& key) const
@@ -304,6 +323,14 @@ std::optional<QString> DesktopWorkspace::applicationPath(const QString& bundleId
     return std::nullopt;
 }
 
+std::optional<qint64> DesktopWorkspace::launchHidden(const QString& bundlePath)
+{
+    const std::optional<QString> bundleId = bundleIdentifier(bundlePath);
+    if (!bundleId)
+        return std::nullopt;
+    const std::lock_guard lock(m_lock);
+    return startLocked(bundlePath, *bundleId);
+}
 
 std::optional<qint64> DesktopWorkspace::launch(const QString& bundlePath)
 {

@@ -37,6 +37,9 @@ class DesktopElement;
 //   number instead of reading, setting or acting.
 // - Then the element's "on" effects for the action or attribute run in order.
 // - An element an effect removed, and every element of an app that quit, answers invalidElement.
+// requestTrust only counts the requests: trust changes as the person changes it (setTrusted). An app
+// launched hidden runs with the bundle's identifier and its folder's name, no windows, behind the
+// frontmost app.
 // Screen capture shares the windows on screen with their "AXPosition", "AXSize" and "AXTitle" and the
 // window keys of DesktopElement, at "scale" pixels a point, while "screenRecording" allows it.
 class DesktopWorkspace : public Workspace, public Accessibility, public ScreenCapture {
@@ -52,10 +55,12 @@ public:
     std::optional<qint64> frontmostPid() const override;
     bool terminate(qint64 pid) override;
     bool isTrusted() const override;
+    void requestTrust() override;
     std::optional<QString> globalDefault(const QString& key) const override;
     QStringList applicationFolders() const override;
     std::optional<QString> applicationPath(const QString& bundleId) const override;
     std::optional<qint64> launch(const QString& bundlePath) override;
+    std::optional<qint64> launchHidden(const QString& bundlePath) override;
 
     AXElement application(qint64 pid) override;
     Answer copyAttribute(const AXElement& element, const QString& attribute) override;
@@ -70,6 +75,10 @@ public:
     std::vector<Window> shareableWindows() override;
     double scale(const Window& window) override;
     QImage picture(const Window& window, QSize size) override;
+
+    // The person granting or withdrawing trust in the system's settings.
+    void setTrusted(bool trusted);
+    int trustRequests() const;
 
     // The time-out last set on the element; none when none was.
     std::optional<double> messagingTimeout(const AXElement& element) const;
@@ -106,6 +115,7 @@ private:
 
     QStringList m_folders;
     bool m_trusted = true;
+    int m_trustRequests = 0;
     double m_idleSeconds = 3600;
     double m_scale = 2;
     bool m_screenRecording = true;

@@ -36,6 +36,9 @@ public:
 
     // Accessibility trust, as the platform's query answers it without asking the person.
     virtual bool isTrusted() const = 0;
+    // Asks for Accessibility trust, letting the platform show its prompt; returns at once, without
+    // waiting for the person, and the answer is only ever read through isTrusted.
+    virtual void requestTrust() = 0;
     // A text of the global defaults domain; none when the key is missing or holds no text.
     virtual std::optional<QString> globalDefault(const QString& key) const = 0;
 
@@ -46,6 +49,9 @@ public:
     // Opens the app bundle in front, starting it when it does not run; its process id, or none when
     // it did not start.
     virtual std::optional<qint64> launch(const QString& bundlePath) = 0;
+    // Starts the app bundle without bringing it forward or showing a window, once it has finished
+    // launching; its process id, or none when it did not start.
+    virtual std::optional<qint64> launchHidden(const QString& bundlePath) = 0;
 
     // "CFBundleIdentifier" of the bundle's "Contents/Info.plist" (XML); none when it has none or
     // the list cannot be read.

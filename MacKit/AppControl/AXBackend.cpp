@@ -47,6 +47,11 @@ bool AXBackend::isTrusted() const
     return m_workspace->isTrusted();
 }
 
+void AXBackend::requestTrust()
+{
+    m_workspace->requestTrust();
+}
+
 QCoro::Task<UIApp> AXBackend::findApp(QString nameOrBundleId)
 {
     const QString wanted = UIGuard::trimBlanks(nameOrBundleId);

@@ -15,6 +15,9 @@ public:
     AXBackend(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace);
 
     bool isTrusted() const override;
+    // Asks macOS to trust this process, which shows its Accessibility prompt when it does not yet;
+    // returns at once, and the answer is read later through isTrusted.
+    void requestTrust();
     QCoro::Task<UIApp> findApp(QString nameOrBundleId) override;
     QCoro::Task<Walked> walk(UIApp app, int maxNodes, int maxDepth) override;
     QCoro::Task<UIWalk> walkWindow(UIApp app, std::optional<QString> window, int maxNodes, int maxDepth) override;

@@ -11,6 +11,7 @@
 #include "DeviceBridge/Reminders/RemindersExecutor.h"
 #include "MacBridge/AppControl/AppControlExecutor.h"
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
+#include "MacBridge/AppleTV/BonjourAppleTVNetwork.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
 #include "MacBridge/Files/FolderGrants.h"
@@ -191,7 +192,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
     auto desktop = std::dynamic_pointer_cast<DesktopWorkspace>(m_environment.actions->sharedWorkspace());
     if (!desktop)
         desktop = DesktopWorkspace::ofThisProcess();
-    m_control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), std::make_shared<SCKCapturer>(desktop),
+    const auto accessibility = std::make_shared<AXBackend>(desktop, desktop);
+    m_control = std::make_shared<UIControl>(accessibility, std::make_shared<SCKCapturer>(desktop),
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
     m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info),
         SafariControl::systemClock, std::make_shared<AXSafariSheets>(desktop, desktop));
@@ -235,6 +237,19 @@ AppModel::AppModel(Environment environment, QObject* parent)
         m_environment.opener = std::make_shared<DesktopUrlOpener>();
     m_homeHelper = std::make_unique<HomeHelperSwitch>(
         m_environment.opener, m_environment.defaults, m_environment.info.appleHomeGetURL());
+
+    if (!m_environment.localServices)
+        m_environment.localServices = LocalServices::platform();
+    m_permissions = std::make_unique<MacPermissions>(MacPermissions::Parts {
+        accessibility,
+        m_environment.actions->sharedWorkspace(),
+        m_environment.defaults,
+        std::make_shared<BonjourAppleTVNetwork>(m_environment.localServices),
+        m_environment.automationStatus,
+        m_environment.permissionWait,
+        m_appName,
+    });
+    m_permissions->refresh();
 }
 
 AppModel::~AppModel() = default;
@@ -269,7 +284,7 @@ void AppModel::start()
     const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
     services.photos = m_environment.photos;
-    services.localServices = m_environment.localServices ? m_environment.localServices : LocalServices::platform();
+    services.localServices = m_environment.localServices;
     services.keychain = m_environment.keychain;
     services.bundleIdentifier = m_environment.info.identifier();
     auto keychain = std::make_shared<KeychainExecutor>(keychainParts());

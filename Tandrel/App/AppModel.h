@@ -9,6 +9,7 @@
 #include "Platform/PasskeyCeremony.h"
 #include "Platform/PhotoLibrary.h"
 #include "Platform/UrlOpener.h"
+#include "Tandrel/Permissions/MacPermissions.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
@@ -82,6 +83,11 @@ public:
         std::shared_ptr<LoginItemService> loginItems;
         // The self-updater; none builds no updates (both programs here).
         std::shared_ptr<UpdaterController> updater;
+        // The Automation answers for the permission rows; by default the platform's.
+        MacPermissions::Status automationStatus;
+        // The permissions' waits: the one after launching a media app and the rows' refresh; by
+        // default the event loop's.
+        MacPermissions::Sleep permissionWait;
         std::chrono::milliseconds recheckEvery { 30'000 };
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };
@@ -118,6 +124,7 @@ public:
     // Null without a login item or an updater.
     LoginItem* loginItem() const { return m_loginItem.get(); }
     Updates* updates() const { return m_updates.get(); }
+    MacPermissions& permissions() { return *m_permissions; }
     int pauseRevision() const { return m_pauseRevision; }
     // Whether the person paused agent control on this Mac, as the gate reads it.
     bool isPaused() const;
@@ -159,6 +166,7 @@ private:
     std::unique_ptr<BridgeGlue> m_bridge;
     std::unique_ptr<ConnectFlow> m_connect;
     std::unique_ptr<HomeHelperSwitch> m_homeHelper;
+    std::unique_ptr<MacPermissions> m_permissions;
     std::unique_ptr<Lifecycle> m_lifecycle;
     int m_pauseRevision = 0;
 };

@@ -8,6 +8,7 @@
 #include "Tandrel/Bridge/AccountSettings.h"
 #include "Tandrel/Bridge/DevicePairing.h"
 #include "Tandrel/Bridge/JobPipeline.h"
+#include "Tandrel/Bridge/PairingBridge.h"
 #include "Tandrel/Bridge/SignInOutcome.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ class LiveLink;
 // by its parts, which report back by their answers and signals and never set its fields: the job
 // pipeline, built once; the live link, which announces what the Mac can do; the pairing; the
 // account's settings. Without a service address it builds nothing and says so.
-class BridgeGlue : public QObject {
+class BridgeGlue : public QObject, public PairingBridge {
     Q_OBJECT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool isPaired READ isPaired NOTIFY pairedChanged)
@@ -91,10 +92,9 @@ public:
     // from the ones it announced.
     void announce();
 
-    // Pairs with a code from the AI agent; the service's refusal is thrown unchanged.
-    QCoro::Task<void> pair(QString code, QString name);
-    // Pairs through a passkey sign-in to the account. Never throws.
-    QCoro::Task<SignInOutcome> signIn(QString name);
+    QString appDisplayName() const override { return m_parts.appName; }
+    QCoro::Task<void> pair(QString code, QString name) override;
+    QCoro::Task<SignInOutcome> signIn(QString name) override;
     // The steps after any pairing: paired, logged, the after-pairing hooks, the approver role sent
     // when this Mac may approve, the live link started.
     QCoro::Task<void> adoptPairing(QString name);

@@ -58,6 +58,7 @@ const QStringList& names()
         QStringLiteral("sparkles"),
         QStringLiteral("gearshape"),
         QStringLiteral("link"),
+        QStringLiteral("link.badge.plus"),
         QStringLiteral("info.circle"),
         QStringLiteral("exclamationmark.triangle"),
         QStringLiteral("hand.raised"),

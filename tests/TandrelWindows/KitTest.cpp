@@ -30,6 +30,7 @@ public:
     std::optional<qint64> frontmostPid() const override { return std::nullopt; }
     bool terminate(qint64) override { return false; }
     bool isTrusted() const override { return true; }
+    void requestTrust() override { }
     std::optional<QString> globalDefault(const QString&) const override { return std::nullopt; }
     QStringList applicationFolders() const override { return {}; }
     std::optional<QString> applicationPath(const QString& bundleId) const override
@@ -39,6 +40,7 @@ public:
         return found == installed.end() ? std::nullopt : std::optional<QString>(found->second);
     }
     std::optional<qint64> launch(const QString&) override { return std::nullopt; }
+    std::optional<qint64> launchHidden(const QString&) override { return std::nullopt; }
 
     std::map<QString, QString> installed;
     mutable std::map<QString, int> asked;

@@ -47,7 +47,7 @@ protected:
     AppModelTest() { build(std::make_shared<MemoryKeychain>()); }
 
     void build(std::shared_ptr<Keychain> keychain, JSONObject info = {},
-        std::shared_ptr<PasskeyCeremony> passkeys = nullptr)
+        std::shared_ptr<PasskeyCeremony> passkeys = nullptr, std::function<void(AppModel::Environment&)> adjust = {})
     {
         model.reset();
         AppModel::Environment environment;
@@ -63,6 +63,8 @@ protected:
         environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(ProcessRunner::Options { 50ms, {} }));
         environment.gate = &gate;
         environment.loginItems = loginItems;
+        if (adjust)
+            adjust(environment);
         model = std::make_unique<AppModel>(std::move(environment));
     }
 
@@ -246,4 +248,20 @@ TEST_F(AppModelTest, WithoutALoginItemOrAnUpdaterTheModelHasNone)
 {
     EXPECT_EQ(model->loginItem(), nullptr);
     EXPECT_EQ(model->updates(), nullptr);
+}
+
+TEST_F(AppModelTest, ThePermissionsAreReadOnceWhenTheModelIsBuilt)
+{
+    QStringList asked;
+    build(std::make_shared<MemoryKeychain>(), {}, nullptr, [&](AppModel::Environment& environment) {
+        environment.defaults->setValue(MacPermissions::localNetworkAskedKey, true);
+        environment.automationStatus = [&](const QString& bundleId, bool ask) {
+            asked << bundleId + (ask ? " asking" : "");
+            return AutomationPermission::State::unknown;
+        };
+    });
+    EXPECT_EQ(asked, (QStringList { "com.apple.Music", "com.apple.TV" }));
+    EXPECT_EQ(model->permissions().localNetwork(), MacPermissions::State::asked);
+    // This platform's answer: Automation is never decided, so its row offers to ask again.
+    EXPECT_EQ(model->permissions().automation(), MacPermissions::State::notAsked);
 }

@@ -38,7 +38,7 @@ public:
         // Added to the information list (a connector address, say).
         JSONObject info;
         // Changes the model's environment before the model is built: a service, a keychain, a login
-        // item, an updater.
+        // item, an updater, the permissions' answers and waits.
         std::function<void(AppModel::Environment&)> adjust;
     };
 
