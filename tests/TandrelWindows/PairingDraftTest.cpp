@@ -282,7 +282,8 @@ TEST(PairingFields, TheFieldShowsWhatTheDraftKeepsAndItsButtonWaitsForAWholeCode
     QQuickItem* field = WindowHarness::find(form, "codeField");
     QQuickItem* connect = WindowHarness::find(form, "pairingConnect");
     ASSERT_TRUE(draft && field && connect);
-    EXPECT_TRUE(field->hasActiveFocus());
+    // The window may not be active under every window system: the field holds the focus of its scope.
+    EXPECT_TRUE(field->hasFocus());
 
     WindowHarness::type(field, "7kq4-mz2");
     EXPECT_EQ(field->property("text").toString(), "7KQ4MZ2");
