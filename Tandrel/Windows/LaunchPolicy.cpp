@@ -2,6 +2,7 @@
 
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Windows/AppEnvironment.h"
+#include "Tandrel/Windows/WelcomeViewModel.h"
 
 #include <QPointer>
 
@@ -11,7 +12,7 @@ namespace {
 
 bool onboarded(AppEnvironment& environment)
 {
-    return environment.model().defaults().boolValue(QStringLiteral("onboarding.done")).value_or(false);
+    return environment.model().defaults().boolValue(WelcomeViewModel::doneKey).value_or(false);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Windows/AppEnvironment.h"
+#include "Tandrel/Windows/WelcomeViewModel.h"
 
 #include <algorithm>
 #include <tuple>
@@ -9,8 +10,6 @@
 namespace tandrel {
 
 namespace {
-
-const QString onboardingKey = QStringLiteral("onboarding.done");
 
 QString paneView(PaneMap::Segment segment)
 {
@@ -54,14 +53,14 @@ void MainWindowModel::setEnvironment(AppEnvironment* environment)
     disconnect(m_following);
     m_environment = environment;
     if (m_environment)
-        m_following = m_environment->followDefault(onboardingKey, this, [this] { readOnboarded(); });
+        m_following = m_environment->followDefault(WelcomeViewModel::doneKey, this, [this] { readOnboarded(); });
     readOnboarded();
     emit environmentChanged();
 }
 
 void MainWindowModel::readOnboarded()
 {
-    const bool onboarded = m_environment && m_environment->model().defaults().boolValue(onboardingKey).value_or(false);
+    const bool onboarded = m_environment && m_environment->model().defaults().boolValue(WelcomeViewModel::doneKey).value_or(false);
     if (onboarded == m_onboarded)
         return;
     m_onboarded = onboarded;

@@ -104,6 +104,12 @@ QQuickWindow* WindowRouter::window(const QString& scene) const
     return found == m_windows.end() ? nullptr : found->second.data();
 }
 
+void WindowRouter::dismiss(const QString& scene)
+{
+    if (QQuickWindow* open = window(scene))
+        open->close();
+}
+
 void WindowRouter::openSettings()
 {
     open(QStringLiteral("settings"));

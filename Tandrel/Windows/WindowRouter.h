@@ -35,6 +35,8 @@ public:
     // The scene's window, shown and in front; null for a scene that is not one of ours or whose
     // window could not be built (the reason goes to the log).
     QQuickWindow* open(const QString& scene);
+    // Closes the scene's window, as its close button does; nothing when it is not open.
+    void dismiss(const QString& scene);
     // The open window of the scene, or null.
     QQuickWindow* window(const QString& scene) const;
     void openSettings();
