@@ -101,8 +101,9 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     add(contacts, AppleService::contacts, switchAndAccess(AppleService::contacts, [contacts = contacts.get()] { return contacts->isAuthorized(); }));
 
     auto appleTVs = std::make_shared<BonjourAppleTVNetwork>(parts.localServices ? parts.localServices : LocalServices::platform());
-    auto pairings = std::make_shared<KeychainAppleTVPairingStore>(
-        parts.keychain ? parts.keychain : std::make_shared<MemoryKeychain>(), parts.bundleIdentifier);
+    std::shared_ptr<AppleTVPairingStore> pairings = parts.appleTVPairings;
+    if (!pairings)
+        pairings = std::make_shared<KeychainAppleTVPairingStore>(std::make_shared<MemoryKeychain>(), QString());
     add(std::make_shared<AppleTVExecutor>(std::move(appleTVs), std::move(pairings), appleTVClientName), AppleService::appletv,
         switchOf(AppleService::appletv));
 }

@@ -15,8 +15,8 @@
 namespace tandrel {
 
 class AgentControlGate;
+class AppleTVPairingStore;
 class ApprovalPolicy;
-class Keychain;
 class LocalServices;
 class ExecutorRegistry;
 class ChatStore;
@@ -52,9 +52,8 @@ public:
         std::shared_ptr<ContactStore> contacts;
         // Where Apple TVs are found on the network; the platform's by default.
         std::shared_ptr<LocalServices> localServices;
-        // Where the Apple TV pairings are kept, under the app's identifier; in memory when none is given.
-        std::shared_ptr<Keychain> keychain;
-        QString bundleIdentifier;
+        // Where the Apple TV pairings are kept; in a keychain in memory when none is given.
+        std::shared_ptr<AppleTVPairingStore> appleTVPairings;
     };
 
     // The name this Mac gives itself towards an Apple TV.

@@ -80,10 +80,11 @@ std::optional<ActivityLog::Kind> ActivityLog::fromWire(const QString& text)
     return std::nullopt;
 }
 
-ActivityLog::ActivityLog(const QString& folder, Clock clock, QObject* parent)
+ActivityLog::ActivityLog(const QString& folder, Clock clock, RemoveFile remove, QObject* parent)
     : QObject(parent)
     , m_path(QDir(folder).filePath(fileName))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_remove(remove ? std::move(remove) : RemoveFile([](const QString& path) { return QFile::remove(path) || !QFile::exists(path); }))
 {
     load();
 }
@@ -133,7 +134,8 @@ QCoro::Task<void> ActivityLog::log(QString line)
 void ActivityLog::clear()
 {
     m_entries.clear();
-    QFile::remove(m_path);
+    if (!m_remove(m_path))
+        write();
     emit entriesChanged();
 }
 

@@ -40,10 +40,12 @@ public:
     static inline const QString fileName = QStringLiteral("activity.json");
 
     using Clock = std::function<QDateTime()>;
+    // Deletes a file; true when it is gone.
+    using RemoveFile = std::function<bool(const QString& path)>;
     // Reads the entries kept in `folder`; a missing file is an empty log. A file that cannot be read
     // is set aside as "activity.json.corrupt" so the next write does not destroy it unseen; an entry
     // of a kind this version does not know is left out, the others kept.
-    explicit ActivityLog(const QString& folder, Clock clock = {}, QObject* parent = nullptr);
+    explicit ActivityLog(const QString& folder, Clock clock = {}, RemoveFile remove = {}, QObject* parent = nullptr);
 
     const std::vector<Entry>& entries() const { return m_entries; }
     QVariantList entryList() const;
@@ -53,6 +55,8 @@ public:
     void add(Kind kind, const QString& text) override;
     // An entry of the kind action.
     QCoro::Task<void> log(QString line) override;
+    // Empties the log and deletes its file. A file that cannot be deleted is overwritten with the
+    // empty list instead, so the old entries do not come back at the next start.
     void clear();
 
 signals:
@@ -64,6 +68,7 @@ private:
 
     QString m_path;
     Clock m_clock;
+    RemoveFile m_remove;
     std::vector<Entry> m_entries;
 };
 

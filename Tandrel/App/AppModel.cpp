@@ -12,6 +12,7 @@
 #include "MacBridge/AppControl/AppControlExecutor.h"
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/AppleTV/BonjourAppleTVNetwork.h"
+#include "MacBridge/AppleTV/KeychainAppleTVPairingStore.h"
 #include "MacBridge/Assembly/MacExecutors.h"
 #include "MacBridge/Assembly/ServiceExecutors.h"
 #include "MacBridge/Files/FolderGrants.h"
@@ -197,6 +198,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
     m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info),
         SafariControl::systemClock, std::make_shared<AXSafariSheets>(desktop, desktop));
+    m_appleTVPairings = std::make_shared<KeychainAppleTVPairingStore>(m_environment.keychain, identifier);
     m_running = std::make_shared<RunningJobs>();
     connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);
 
@@ -285,8 +287,7 @@ void AppModel::start()
     services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
     services.photos = m_environment.photos;
     services.localServices = m_environment.localServices;
-    services.keychain = m_environment.keychain;
-    services.bundleIdentifier = m_environment.info.identifier();
+    services.appleTVPairings = m_appleTVPairings;
     auto keychain = std::make_shared<KeychainExecutor>(keychainParts());
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {

@@ -23,6 +23,7 @@ namespace tandrel {
 
 class ActivityLog;
 class AgentControlGate;
+class AppleTVPairingStore;
 class AlwaysAllowStore;
 class BridgeGlue;
 class ConnectFlow;
@@ -125,6 +126,8 @@ public:
     LoginItem* loginItem() const { return m_loginItem.get(); }
     Updates* updates() const { return m_updates.get(); }
     MacPermissions& permissions() { return *m_permissions; }
+    // The Apple TV pairings, shared with the Apple TV executor so that their changes take turns.
+    const std::shared_ptr<AppleTVPairingStore>& appleTVPairings() const { return m_appleTVPairings; }
     int pauseRevision() const { return m_pauseRevision; }
     // Whether the person paused agent control on this Mac, as the gate reads it.
     bool isPaused() const;
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<ConnectFlow> m_connect;
     std::unique_ptr<HomeHelperSwitch> m_homeHelper;
     std::unique_ptr<MacPermissions> m_permissions;
+    std::shared_ptr<AppleTVPairingStore> m_appleTVPairings;
     std::unique_ptr<Lifecycle> m_lifecycle;
     int m_pauseRevision = 0;
 };

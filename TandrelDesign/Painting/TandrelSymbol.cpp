@@ -60,8 +60,11 @@ const QStringList& names()
         QStringLiteral("link"),
         QStringLiteral("link.badge.plus"),
         QStringLiteral("info.circle"),
+        QStringLiteral("checkmark.seal"),
         QStringLiteral("exclamationmark.triangle"),
         QStringLiteral("hand.raised"),
+        QStringLiteral("trash"),
+        QStringLiteral("appletv"),
     };
     return table;
 }

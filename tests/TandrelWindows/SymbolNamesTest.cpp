@@ -1,4 +1,5 @@
 #include "MacKit/Navigation/PaneMap.h"
+#include "Tandrel/Panes/ActivityRowLook.h"
 #include "TandrelDesign/Painting/TandrelSymbol.h"
 
 #include <QDirIterator>
@@ -16,6 +17,9 @@ TEST(SymbolNames, EverySymbolTheWindowsNameHasADrawing)
     QStringList names;
     for (PaneMap::Pane pane : PaneMap::allPanes())
         names << PaneMap::symbol(pane);
+    for (ActivityLog::Kind kind : { ActivityLog::Kind::action, ActivityLog::Kind::approved, ActivityLog::Kind::declined,
+             ActivityLog::Kind::failed, ActivityLog::Kind::setting, ActivityLog::Kind::pairing })
+        names << ActivityRowLook::of(kind).symbol;
     const QRegularExpression given(QStringLiteral(R"re((?<![.\w])(?:name|systemName|icon)\s*:\s*"([^"]+)")re"));
     int files = 0;
     QDirIterator qml(QStringLiteral(":/qt/qml/TandrelWindows"), { QStringLiteral("*.qml") }, QDir::Files,

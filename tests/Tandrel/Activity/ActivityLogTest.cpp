@@ -91,6 +91,25 @@ TEST_F(ActivityLogTest, ClearDeletesTheFile)
     EXPECT_TRUE(ActivityLog(folder.path(), clock).entries().empty());
 }
 
+TEST_F(ActivityLogTest, AFileThatCannotBeDeletedIsEmptiedSoTheEntriesStayGone)
+{
+    // Removal is refused as a read-only folder would refuse it; modes are no test here, since CI
+    // runs as root.
+    int removals = 0;
+    const auto refuse = [&removals](const QString&) {
+        ++removals;
+        return false;
+    };
+    ActivityLog log(folder.path(), clock, refuse);
+    log.add(ActivityLog::Kind::failed, QStringLiteral("Couldn't run it"));
+    log.add(ActivityLog::Kind::action, QStringLiteral("Ran a shortcut"));
+    log.clear();
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(readFile(log.filePath()), QJsonArray());
+    EXPECT_TRUE(ActivityLog(folder.path(), clock).entries().empty());
+}
+
 TEST_F(ActivityLogTest, AnUnreadableFileIsSetAsideNotOverwrittenUnseen)
 {
     const QString path = folder.filePath(ActivityLog::fileName);

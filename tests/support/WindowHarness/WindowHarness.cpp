@@ -9,7 +9,13 @@
 #include "Platform/Programs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
 #include <QQmlComponent>
 #include <QQuickItemGrabResult>
 #include <QTest>
@@ -23,6 +29,12 @@ AppModel::Environment environmentIn(const QString& folder, SystemEvents& events,
 {
     AppModel::Environment environment;
     environment.supportFolder = folder + QStringLiteral("/support");
+    if (!options.activity.isEmpty()) {
+        QDir().mkpath(environment.supportFolder);
+        QFile file(environment.supportFolder + QStringLiteral("/activity.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(options.activity) != options.activity.size())
+            qFatal("WindowHarness: the activity log could not be written");
+    }
     environment.home = folder;
     JSONObject info = std::move(options.info);
     info.insert({ { QStringLiteral("CFBundleIdentifier"), JSONValue(QStringLiteral("app.tandrel.windows")) },
@@ -37,7 +49,7 @@ AppModel::Environment environmentIn(const QString& folder, SystemEvents& events,
     std::shared_ptr<Workspace> workspace = std::move(options.workspace);
     if (!workspace)
         workspace = std::make_shared<DesktopWorkspace>(folder + QStringLiteral("/platform"), folder);
-    environment.actions = std::make_shared<MacActions>(Programs(), std::make_shared<ProcessRunner>(), std::move(workspace));
+    environment.actions = std::make_shared<MacActions>(Programs(std::move(options.programs)), std::make_shared<ProcessRunner>(), std::move(workspace));
     if (options.adjust)
         options.adjust(environment);
     return environment;
@@ -188,6 +200,18 @@ QImage WindowHarness::grab(QQuickWindow* window)
 {
     wait(0);
     return window->grabWindow();
+}
+
+QByteArray WindowHarness::activityFile(int count, const QDateTime& newest)
+{
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append(QJsonObject { { QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces) },
+            { QStringLiteral("at"), newest.addSecs(-60 * i).toUTC().toString(Qt::ISODateWithMs) },
+            { QStringLiteral("kind"), QStringLiteral("action") },
+            { QStringLiteral("text"), QStringLiteral("Opened the note number %1").arg(count - i) } });
+    }
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
 }
 
 QRgb WindowHarness::pixel(QQuickItem* item, QPointF at)

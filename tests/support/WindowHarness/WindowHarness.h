@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tandrel::test {
@@ -40,6 +42,10 @@ public:
         // Changes the model's environment before the model is built: a service, a keychain, a login
         // item, an updater, the permissions' answers and waits.
         std::function<void(AppModel::Environment&)> adjust;
+        // The outside programs' paths in place of their defaults; none makes one missing.
+        std::map<QString, std::optional<QString>> programs;
+        // The activity log's file as the model finds it at its start; none by default.
+        QByteArray activity;
     };
 
     WindowHarness();
@@ -83,6 +89,10 @@ public:
     // The pixel of a fresh grab of the item's window at a point in the item's coordinates.
     static QRgb pixel(QQuickItem* item, QPointF at);
     static QImage grab(QQuickWindow* window);
+
+    // An activity log file of `count` entries of the kind "action", newest first, one a minute back
+    // from `newest`: a full log without writing it once per entry.
+    static QByteArray activityFile(int count, const QDateTime& newest);
 
 private:
     QTemporaryDir m_folder;
