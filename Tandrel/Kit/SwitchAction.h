@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBridge/Services/AppleService.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QCoro/QCoroTask>
@@ -21,6 +22,19 @@ QCoro::Task<void> applySwitch(QPointer<Model> model, MacSettings::Switch which, 
     if (!model)
         co_return;
     auto storing = model->settings().set(which, on, model->log());
+    const bool stored = bool(co_await std::move(storing));
+    if (stored && model)
+        model->switchesChanged();
+}
+
+// The same for an Apple service's switch, which the settings store through their service call: it
+// asks macOS for access to the service's data first where the service needs it.
+template <typename Model>
+QCoro::Task<void> applyServiceSwitch(QPointer<Model> model, AppleService service, bool on)
+{
+    if (!model)
+        co_return;
+    auto storing = model->settings().setService(service, on, model->log());
     const bool stored = bool(co_await std::move(storing));
     if (stored && model)
         model->switchesChanged();

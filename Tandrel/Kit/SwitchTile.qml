@@ -17,6 +17,8 @@ Item {
     // An app's bundle identifier; when empty, `symbol` on a tinted circle stands for it.
     property string appIcon
     property string symbol
+    // A glyph of the design in place of the symbol.
+    property string glyph
     property var set: null
     property var open: null
 
@@ -71,9 +73,18 @@ Item {
 
                 TandrelSymbol {
                     anchors.centerIn: parent
+                    visible: tile.glyph === ""
                     width: 16
                     height: 16
                     name: tile.symbol
+                    color: tile.isOn ? TandrelColor.accentText : TandrelColor.secondaryText
+                }
+                TandrelGlyphIcon {
+                    objectName: "glyph"
+                    anchors.centerIn: parent
+                    visible: tile.glyph !== ""
+                    size: 18
+                    glyph: tile.glyph
                     color: tile.isOn ? TandrelColor.accentText : TandrelColor.secondaryText
                 }
             }

@@ -8,7 +8,7 @@
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Home/HomeHelperSwitch.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
-#include "Tandrel/Panes/ServiceSwitch.h"
+#include "Tandrel/Kit/SwitchAction.h"
 #include "Tandrel/Texts/UserMessage.h"
 
 #include <algorithm>
@@ -211,7 +211,7 @@ void AppleAppsPaneModel::setServiceSwitch(const QString& service, bool on)
 {
     const auto known = fromWire<AppleService>(service);
     if (m_environment && known)
-        applyServiceSwitch(&m_environment->model(), *known, on);
+        applyServiceSwitch(QPointer<AppModel>(&m_environment->model()), *known, on);
 }
 
 void AppleAppsPaneModel::setAppleHome(bool on)
@@ -226,7 +226,7 @@ void AppleAppsPaneModel::setAppleHome(bool on)
 void AppleAppsPaneModel::setKeychain(bool on)
 {
     if (m_environment)
-        applySettingSwitch(&m_environment->model(), MacSettings::Switch::keychain, on);
+        applySwitch(QPointer<AppModel>(&m_environment->model()), MacSettings::Switch::keychain, on);
 }
 
 void AppleAppsPaneModel::askToForget(const QString& id)

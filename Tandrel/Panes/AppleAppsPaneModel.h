@@ -59,13 +59,6 @@ public:
         bool operator==(const HomeRow&) const = default;
     };
 
-    static inline const QString title = QStringLiteral("Apple apps");
-    static inline const QString subtitle = QStringLiteral("You choose what asks you first in your AI agent's settings.");
-    static inline const QString forgetMessage = QStringLiteral(
-        "Your AI agent can no longer control it from this Mac. To use it again, pair it once more with the code it shows.");
-    static inline const QString noAppleTVText = QStringLiteral("No Apple TV is paired yet. Ask your AI agent to pair one: "
-                                                               "the Apple TV shows a 4-digit code, and you tell it to your AI agent.");
-
     // The line under each service's switch; the overview's tiles use it too.
     static const std::map<AppleService, QString>& serviceDetails();
     // The longer text behind a switch's info button.

@@ -6,9 +6,9 @@
 #include "Tandrel/App/RunningJobs.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
+#include "Tandrel/Kit/SwitchAction.h"
 #include "Tandrel/Kit/ThisMacName.h"
 #include "Tandrel/Panes/AppleAppsPaneModel.h"
-#include "Tandrel/Panes/ServiceSwitch.h"
 #include "Tandrel/Settings/CaptureName.h"
 
 namespace tandrel {
@@ -134,11 +134,11 @@ void OverviewPaneModel::setTile(int index, bool on)
     if (!m_environment || index < 0 || size_t(index) >= tileTable().size())
         return;
     const Tile& tile = tileTable()[size_t(index)];
-    AppModel* model = &m_environment->model();
+    const QPointer<AppModel> model(&m_environment->model());
     if (const auto* service = std::get_if<AppleService>(&tile.which))
         applyServiceSwitch(model, *service, on);
     else
-        applySettingSwitch(model, std::get<MacSettings::Switch>(tile.which), on);
+        applySwitch(model, std::get<MacSettings::Switch>(tile.which), on);
 }
 
 void OverviewPaneModel::readName()

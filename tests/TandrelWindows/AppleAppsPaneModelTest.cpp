@@ -162,8 +162,6 @@ TEST_F(AppleAppsPaneModelTest, PairedAppleTVsShowWhileAppControlIsOnOrATVIsPaire
     auto pane = open();
     EXPECT_TRUE(pane->pairedShown());
     EXPECT_TRUE(pane->paired().isEmpty());
-    EXPECT_EQ(AppleAppsPaneModel::noAppleTVText, "No Apple TV is paired yet. Ask your AI agent to pair one: the Apple TV shows a "
-                                                  "4-digit code, and you tell it to your AI agent.");
 
     turnAppControl(false);
     EXPECT_FALSE(pane->pairedShown());
@@ -183,8 +181,6 @@ TEST(AppleAppsPaneModel, TheConfirmationIsTitledByTheTVsName)
 {
     EXPECT_EQ(AppleAppsPaneModel::forgetTitle(AppleAppsPaneModel::PairedAppleTV { "a", "Den" }), "Forget Den?");
     EXPECT_EQ(AppleAppsPaneModel::forgetTitle(AppleAppsPaneModel::PairedAppleTV { "a", "" }), "Forget this Apple TV?");
-    EXPECT_EQ(AppleAppsPaneModel::forgetMessage,
-        "Your AI agent can no longer control it from this Mac. To use it again, pair it once more with the code it shows.");
 }
 
 TEST_F(AppleAppsPaneModelTest, ForgettingTheLastTVWithAppControlOffRemovesTheSection)
