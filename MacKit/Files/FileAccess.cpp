@@ -81,7 +81,8 @@ std::optional<QString> FileAccess::grantRefusal(const QString& folder, const QSt
     };
     if (path == u"/")
         return everything("the whole disk");
-    if (path == homePath)
+    // A folder that holds the home folder shares all of it.
+    if (isWithin(homePath, path))
         return everything("your whole home folder");
     const auto isSystem = [&](const QString& root) { return isWithin(path, root); };
     const bool local = std::any_of(localSystemFolders.begin(), localSystemFolders.end(),

@@ -78,7 +78,8 @@ void ScriptLibrary::save(SavedScript script, const std::optional<QString>& previ
             throw LibraryError::duplicate(script.name);
     }
     if (replaced >= 0) {
-        if (scripts[replaced].source != script.source)
+        // The same text in the other language is another script.
+        if (scripts[replaced].source != script.source || scripts[replaced].language != script.language)
             script.alwaysAllowedHash.reset();
         scripts[replaced] = std::move(script);
     } else {

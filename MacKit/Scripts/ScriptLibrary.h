@@ -43,9 +43,9 @@ public:
     // Sorted by name, ignoring letter case, in the person's locale.
     QList<SavedScript> all() const;
     // Stamps `updatedAt`. With the name the script had before editing, replaces that script in place
-    // (its always-allow decision lapses when the source changed); otherwise adds it, without an
-    // always-allow decision. Refuses a name that another script has, ignoring letter case. Write
-    // errors are thrown as ActionError and leave the library as it was.
+    // (its always-allow decision lapses when the source or the language changed); otherwise adds it,
+    // without an always-allow decision. Refuses a name that another script has, ignoring letter
+    // case. Write errors are thrown as ActionError and leave the library as it was.
     void save(SavedScript script, const std::optional<QString>& previousName = std::nullopt);
     // Removes every script of exactly this name; a name that is not there is no error.
     void remove(const QString& name);

@@ -186,6 +186,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     QDir().mkpath(m_environment.supportFolder);
     m_log = std::make_shared<ActivityLog>(m_environment.supportFolder);
     m_library = std::make_shared<ScriptLibrary>(m_environment.supportFolder);
+    m_folders = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
     m_alwaysAllowed = std::make_shared<MacAlwaysAllowStore>(m_library, std::make_shared<DefaultsAlwaysAllowStore>(m_environment.defaults),
         &ScriptSwitches::store, m_environment.defaults);
     // The one simulated desktop: the workspace of the Mac actions is also its Accessibility and its
@@ -283,8 +284,7 @@ void AppModel::start()
     mac.safari = m_safari;
     mac.alwaysAllowed = m_alwaysAllowed;
     ServiceExecutors::Parts services { m_running, m_environment.home, &ScriptSwitches::store, &gate(), m_environment.actions };
-    const auto grants = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);
-    services.files = FileAccess([grants] { return grants->all(); }, m_environment.home);
+    services.files = FileAccess([grants = m_folders] { return grants->all(); }, m_environment.home);
     services.photos = m_environment.photos;
     services.localServices = m_environment.localServices;
     services.appleTVPairings = m_appleTVPairings;
@@ -320,7 +320,7 @@ KeychainExecutor::Parts AppModel::keychainParts() const
     parts.log = m_log;
     parts.isOn = [] { return ScriptSwitches::store()->isOn(ScriptSwitches::Key::keychain); };
     parts.safari = m_safari;
-    // No export picker on this machine yet: an audit of an export says so.
+    parts.exports = m_environment.exports;
     parts.bundleIdentifier = m_environment.info.identifier();
     parts.rangeURL = breachCheckRangeURL(m_environment.info);
     return parts;

@@ -27,6 +27,7 @@ class AppleTVPairingStore;
 class AlwaysAllowStore;
 class BridgeGlue;
 class ConnectFlow;
+class FolderGrants;
 class HomeHelperSwitch;
 class HTTPTransport;
 class Lifecycle;
@@ -89,6 +90,8 @@ public:
         // The permissions' waits: the one after launching a media app and the rows' refresh; by
         // default the event loop's.
         MacPermissions::Sleep permissionWait;
+        // How the person picks a Passwords export; none (the device program) refuses such checks.
+        std::shared_ptr<PasswordExportPicking> exports;
         std::chrono::milliseconds recheckEvery { 30'000 };
         std::chrono::milliseconds pingEvery { 25'000 };
         std::chrono::milliseconds pongWithin { 10'000 };
@@ -114,6 +117,9 @@ public:
     MacSettings& settings() { return *m_settings; }
     ActivityLog& log() { return *m_log; }
     ScriptLibrary& library() { return *m_library; }
+    // The shared folders, which the file executors read.
+    FolderGrants& folders() { return *m_folders; }
+    const QString& home() const { return m_environment.home; }
     MacActions& actions() { return *m_environment.actions; }
     UrlOpener& urlOpener() { return *m_environment.opener; }
     BridgeGlue& bridge() { return *m_bridge; }
@@ -160,6 +166,7 @@ private:
     std::unique_ptr<MacSettings> m_settings;
     std::shared_ptr<ActivityLog> m_log;
     std::shared_ptr<ScriptLibrary> m_library;
+    std::shared_ptr<FolderGrants> m_folders;
     std::shared_ptr<MacAlwaysAllowStore> m_alwaysAllowed;
     std::shared_ptr<UIControl> m_control;
     std::shared_ptr<SafariControl> m_safari;

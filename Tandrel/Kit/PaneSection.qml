@@ -2,13 +2,21 @@ import QtQuick
 import TandrelDesign
 
 // One section of a pane form: its eyebrow header, its rows on a card with a hairline between two
-// rows, and its footer; each part only when it has something to show.
+// rows, and its footer; each part only when it has something to show. The rows are the items given,
+// or one made by `delegate` for each entry of `model` (its `modelData`), with the items given shown
+// in their place while the model is empty.
 Column {
     id: section
 
     property string header
     property string footer
+    // In place of the footer's text, when it needs more than a sentence.
+    property Component footerContent: null
     default property list<Item> rows
+    property var model: []
+    property Component delegate: null
+    readonly property bool listsModel: delegate !== null && model.length > 0
+    readonly property int rowCount: listsModel ? model.length : rows.length
 
     width: parent ? parent.width - (parent.leftPadding || 0) - (parent.rightPadding || 0) : implicitWidth
     spacing: 8
@@ -27,7 +35,7 @@ Column {
     Item {
         id: card
         objectName: "card"
-        visible: section.rows.length > 0
+        visible: section.rowCount > 0
         width: section.width
         height: cardRows.height
 
@@ -40,19 +48,21 @@ Column {
             width: parent.width
 
             Repeater {
-                model: section.rows.length
+                model: section.listsModel ? section.model : section.rows.length
 
                 delegate: Item {
                     id: slot
 
                     required property int index
-                    readonly property Item row: section.rows[index]
+                    required property var modelData
+                    property Item row: null
 
                     objectName: "cardRow"
                     width: cardRows.width
                     height: Math.max(44, (row ? row.implicitHeight : 0) + 24)
 
                     Component.onCompleted: {
+                        row = section.listsModel ? section.delegate.createObject(slot, { modelData: slot.modelData }) : section.rows[index];
                         row.parent = slot;
                         row.x = 16;
                         row.width = Qt.binding(() => slot.width - 32);
@@ -60,7 +70,7 @@ Column {
                     }
 
                     Loader {
-                        active: slot.index < section.rows.length - 1
+                        active: slot.index < section.rowCount - 1
                         x: 16
                         y: slot.height - 0.5
                         width: slot.width - 16
@@ -74,9 +84,17 @@ Column {
             }
         }
     }
+    Loader {
+        objectName: "sectionFooterContent"
+        active: section.footerContent !== null
+        visible: active
+        x: 8
+        width: section.width - 16
+        sourceComponent: section.footerContent
+    }
     Text {
         objectName: "sectionFooter"
-        visible: section.footer !== ""
+        visible: section.footer !== "" && section.footerContent === null
         width: section.width
         leftPadding: 8
         rightPadding: 8

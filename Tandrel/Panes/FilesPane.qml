@@ -1,7 +1,99 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import TandrelDesign
 import TandrelWindows
 
 Pane {
+    id: pane
+
+    readonly property FilesPaneModel model: files
+
     objectName: "FilesPane"
     title: "Files"
+    subtitle: "Only inside the folders you pick"
+
+    toolbar: [
+        ToolbarButton {
+            objectName: "addFolderToolbar"
+            text: "Add Folder\u2026"
+            symbol: "folder.badge.plus"
+            tooltip: "Share a folder with your AI agent"
+            onClicked: files.add()
+        }
+    ]
+
+    FilesPaneModel {
+        id: files
+        environment: AppEnvironment
+    }
+
+    PaneSection {
+        objectName: "sharedFolders"
+        header: "Shared folders"
+        footer: "Your AI agent works only inside the folders you share here. Keys, passwords and your Library folder are never shared, even inside a folder you pick."
+        model: files.folders
+        delegate: Item {
+            required property string modelData
+
+            objectName: "folderRow"
+            implicitHeight: Math.max(folderPath.implicitHeight, stopSharing.implicitHeight)
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 8
+
+                TandrelSymbol {
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                    name: "folder"
+                    color: TandrelColor.secondaryText
+                }
+                Text {
+                    id: folderPath
+                    objectName: "folderPath"
+                    Layout.fillWidth: true
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font: TandrelFont.text(13)
+                    color: TandrelColor.text
+                    maximumLineCount: 1
+                    elide: Text.ElideMiddle
+
+                    HoverHandler {
+                        id: pathHover
+                    }
+                    ToolTip.text: modelData
+                    ToolTip.visible: pathHover.hovered
+                    ToolTip.delay: 600
+                }
+                TandrelSecondaryButtonStyle {
+                    id: stopSharing
+                    objectName: "stopSharing"
+                    text: "Stop Sharing"
+                    onClicked: files.stopSharing(modelData)
+                }
+            }
+        }
+
+        PaneRow {
+            id: noFolders
+            objectName: "noFolders"
+            lines: ["No folders shared", "Your AI agent can't see any of your files."]
+
+            TandrelSecondaryButtonStyle {
+                objectName: "addFolder"
+                text: "Add Folder\u2026"
+                onClicked: files.add()
+            }
+        }
+    }
+    Notice {
+        objectName: "filesNotice"
+        visible: files.error !== ""
+        width: parent.width - parent.leftPadding - parent.rightPadding
+        icon: "exclamationmark.triangle"
+        text: files.error
+        tone: "danger"
+    }
 }

@@ -7,6 +7,9 @@
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/HostSystemEvents.h"
 #include "Tandrel/Connect/ConnectFlow.h"
+#include "Tandrel/Kit/ActivateApp.h"
+#include "Tandrel/Kit/Dialogs.h"
+#include "Tandrel/Kit/PasswordExportPicker.h"
 #include "Tandrel/Windows/AppEnvironment.h"
 #include "Tandrel/Windows/LaunchPolicy.h"
 #include "Tandrel/Windows/StatusItem.h"
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
     environment.loginItems = std::make_shared<AutostartEntry>(AutostartEntry::folderOfThisProcess(),
         AutostartEntry::Entry { info.identifier() + QStringLiteral(".desktop"), info.displayName(),
             QCoreApplication::applicationFilePath(), { QStringLiteral("--login-item") } });
+    environment.exports = std::make_shared<PasswordExportPicker>(std::make_shared<WidgetDialogs>(), [] { activateApp(); });
     AppModel model(std::move(environment));
     model.start();
 

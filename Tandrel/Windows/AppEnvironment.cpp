@@ -5,6 +5,7 @@
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Connect/ConnectFlow.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
+#include "Tandrel/Kit/Dialogs.h"
 #include "Tandrel/Kit/PrivacySettings.h"
 #include "Tandrel/Kit/SwitchAction.h"
 #include "Tandrel/Windows/WindowRouter.h"
@@ -23,9 +24,15 @@ AppEnvironment::AppEnvironment(AppModel& model, WindowRouter& router, QObject* p
     : QObject(parent)
     , m_model(model)
     , m_router(router)
+    , m_dialogs(std::make_shared<WidgetDialogs>())
 {
     // A connect link opens the connect window, which shows the request.
     connect(&m_model.connectFlow(), &ConnectFlow::requested, this, [this] { m_router.open(QStringLiteral("connect")); });
+}
+
+void AppEnvironment::setDialogs(std::shared_ptr<Dialogs> dialogs)
+{
+    m_dialogs = std::move(dialogs);
 }
 
 void AppEnvironment::attach(QQmlEngine& engine, AppEnvironment& environment)

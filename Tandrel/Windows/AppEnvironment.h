@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 class QJSEngine;
 class QQmlEngine;
@@ -17,6 +18,7 @@ class QQmlEngine;
 namespace tandrel {
 
 class AppModel;
+class Dialogs;
 class WindowRouter;
 
 // What every window of an engine reads: the one application model, the scenes and the app's
@@ -38,6 +40,9 @@ public:
 
     AppModel& model() const { return m_model; }
     WindowRouter& router() const { return m_router; }
+    // The system's panels and alerts; the widgets' unless others were set.
+    Dialogs& dialogs() const { return *m_dialogs; }
+    void setDialogs(std::shared_ptr<Dialogs> dialogs);
     QString appDisplayName() const;
     MacSettings* settings() const;
 
@@ -61,6 +66,7 @@ public:
 private:
     AppModel& m_model;
     WindowRouter& m_router;
+    std::shared_ptr<Dialogs> m_dialogs;
 };
 
 } // namespace tandrel

@@ -182,6 +182,14 @@ SceneWindow {
                             }
                         }
                     }
+                    Row {
+                        id: toolbar
+                        objectName: "paneToolbar"
+                        anchors.right: settingsButton.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                    }
                     SettingsButton {
                         id: settingsButton
                         objectName: "settingsButton"
@@ -230,7 +238,17 @@ SceneWindow {
                     height: parent.height - y
                     // A new name is a new view: a segment left and come back to starts afresh.
                     source: Qt.resolvedUrl("../Panes/" + navigation.detail + ".qml")
-                    onLoaded: if (item.hasOwnProperty("go")) item.go = destination => navigation.go(destination)
+                    onLoaded: {
+                        if (item.hasOwnProperty("go"))
+                            item.go = destination => navigation.go(destination);
+                        // The old pane's items leave with it, though it is deleted only later.
+                        for (let i = toolbar.children.length - 1; i >= 0; --i)
+                            toolbar.children[i].parent = null;
+                        if (item.hasOwnProperty("toolbar")) {
+                            for (let i = 0; i < item.toolbar.length; ++i)
+                                item.toolbar[i].parent = toolbar;
+                        }
+                    }
                 }
             }
         }

@@ -65,6 +65,8 @@ const QStringList& names()
         QStringLiteral("hand.raised"),
         QStringLiteral("trash"),
         QStringLiteral("appletv"),
+        QStringLiteral("folder.badge.plus"),
+        QStringLiteral("plus"),
     };
     return table;
 }

@@ -20,7 +20,7 @@ TEST(SymbolNames, EverySymbolTheWindowsNameHasADrawing)
     for (ActivityLog::Kind kind : { ActivityLog::Kind::action, ActivityLog::Kind::approved, ActivityLog::Kind::declined,
              ActivityLog::Kind::failed, ActivityLog::Kind::setting, ActivityLog::Kind::pairing })
         names << ActivityRowLook::of(kind).symbol;
-    const QRegularExpression given(QStringLiteral(R"re((?<![.\w])(?:name|systemName|icon)\s*:\s*"([^"]+)")re"));
+    const QRegularExpression given(QStringLiteral(R"re((?<![.\w])(?:name|systemName|icon|symbol)\s*:\s*"([^"]+)")re"));
     int files = 0;
     QDirIterator qml(QStringLiteral(":/qt/qml/TandrelWindows"), { QStringLiteral("*.qml") }, QDir::Files,
         QDirIterator::Subdirectories);

@@ -68,6 +68,8 @@ TEST_F(FileAccessTest, grantRefusalGivesEachReason)
         { "whole disk", QStringLiteral("/"), QStringLiteral("Pick a smaller folder. Sharing the whole disk would share everything.") },
         { "home", home + QStringLiteral("/"),
             QStringLiteral("Pick a smaller folder. Sharing your whole home folder would share everything.") },
+        { "folder holding the home folder", root, QStringLiteral("Pick a smaller folder. Sharing your whole home folder would share everything.") },
+        { "sibling whose name starts like the home folder", root + QStringLiteral("/home-archive"), std::nullopt },
         { "system folder", QStringLiteral("/Applications/Some.app"), QStringLiteral("/Applications/Some.app") + system },
         { "system folder itself", QStringLiteral("/usr"), QStringLiteral("/usr") + system },
         { "folder of this machine's system", QStringLiteral("/proc/sys"), QStringLiteral("/proc/sys") + system },

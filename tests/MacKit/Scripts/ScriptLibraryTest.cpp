@@ -113,6 +113,12 @@ TEST_F(ScriptLibraryTest, alwaysAllowLapsesWhenTheSourceChanges)
     EXPECT_EQ(library.all().at(0).alwaysAllowedHash, std::nullopt);
 
     library.setAlwaysAllow(true, QStringLiteral("Foo 2"));
+    saved = library.all().at(0);
+    saved.language = ScriptGuard::Language::applescript;
+    library.save(saved, QStringLiteral("Foo 2"));
+    EXPECT_FALSE(library.all().at(0).isAlwaysAllowed()) << "the same text in another language";
+
+    library.setAlwaysAllow(true, QStringLiteral("Foo 2"));
     library.setAlwaysAllow(false, QStringLiteral("Foo 2"));
     EXPECT_EQ(ScriptLibrary(folder, clock).all().at(0).alwaysAllowedHash, std::nullopt);
     EXPECT_THROW(library.setAlwaysAllow(true, QStringLiteral("foo 2")), ScriptLibrary::LibraryError);

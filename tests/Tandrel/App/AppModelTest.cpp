@@ -15,6 +15,7 @@
 #include "Tandrel/Bridge/SystemEvents.h"
 #include "Tandrel/Settings/LoginItem.h"
 #include "support/Await.h"
+#include "support/LockedKeychain.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
 
@@ -31,14 +32,6 @@ using namespace tandrel::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A keychain that refuses every write, as a locked one does.
-class LockedKeychain : public MemoryKeychain {
-public:
-    std::int32_t add(const KeychainItem&, const QByteArray&, const std::optional<QString>&) override { return KeychainStatus::interactionNotAllowed; }
-    std::int32_t update(const KeychainItem&, const QByteArray&) override { return KeychainStatus::interactionNotAllowed; }
-    std::int32_t replace(const KeychainItem&, const QByteArray&) override { return KeychainStatus::interactionNotAllowed; }
-};
 
 // The model over the platform's doubles, a gate of its own and a runner whose kill follows terminate
 // after 50 ms, so a program that ignores terminate ends quickly.

@@ -7,6 +7,7 @@
 #include "Platform/MemoryDefaults.h"
 #include "Platform/MemoryKeychain.h"
 #include "Platform/Programs.h"
+#include "Tandrel/Kit/PasswordExportPicker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,7 @@ namespace tandrel::test {
 namespace {
 
 AppModel::Environment environmentIn(const QString& folder, SystemEvents& events, std::shared_ptr<UrlOpener> opener,
-    WindowHarness::Options options)
+    WindowHarness::Options& options)
 {
     AppModel::Environment environment;
     environment.supportFolder = folder + QStringLiteral("/support");
@@ -77,8 +78,12 @@ WindowHarness::WindowHarness()
 
 WindowHarness::WindowHarness(Options options)
     : m_opener(std::make_shared<MemoryUrlOpener>())
-    , m_model(std::make_unique<AppModel>(environmentIn(m_folder.path(), m_events, m_opener, options)))
+    , m_dialogs(std::make_shared<FakeDialogs>())
 {
+    AppModel::Environment environment = environmentIn(m_folder.path(), m_events, m_opener, options);
+    environment.exports = std::make_shared<PasswordExportPicker>(
+        m_dialogs, [this] { m_router->activateApp(); }, DesktopTrash(trash()));
+    m_model = std::make_unique<AppModel>(std::move(environment));
     WindowRouter::Schedule schedule;
     if (options.runScheduledAtOnce) {
         schedule = [this](std::chrono::milliseconds delay, std::function<void()> step) {
@@ -88,6 +93,7 @@ WindowHarness::WindowHarness(Options options)
     }
     m_router = std::make_unique<WindowRouter>(m_engine, std::move(schedule));
     m_environment = std::make_unique<AppEnvironment>(*m_model, *m_router);
+    m_environment->setDialogs(m_dialogs);
     m_router->setActivation([this] {
         ++m_activations;
         if (m_onActivation)
@@ -162,6 +168,13 @@ std::vector<QQuickItem*> WindowHarness::findAll(QQuickItem* within, const QStrin
 
 void WindowHarness::click(QQuickItem* item)
 {
+    // Positioners lay out their children only when the next frame is prepared: lay out the item's
+    // ancestors now, outermost first, so the press lands where the item will be drawn.
+    std::vector<QQuickItem*> chain;
+    for (QQuickItem* ancestor = item; ancestor; ancestor = ancestor->parentItem())
+        chain.push_back(ancestor);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->ensurePolished();
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
     wait(0);

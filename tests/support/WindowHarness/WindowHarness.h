@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Platform/Keychain.h"
 #include "Platform/MemoryUrlOpener.h"
 #include "Platform/Workspace.h"
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/SystemEvents.h"
 #include "Tandrel/Windows/AppEnvironment.h"
 #include "Tandrel/Windows/WindowRouter.h"
+#include "support/WindowHarness/FakeDialogs.h"
 
 #include <QImage>
 #include <QQmlEngine>
@@ -23,8 +25,9 @@
 namespace tandrel::test {
 
 // The app's windows over an application model built on the platform's doubles in a temporary
-// folder: in-memory keychain and defaults, an opener that records, and a workspace of the test's
-// choosing. Finds items by object name, clicks and types through real input events, waits for
+// folder: in-memory keychain and defaults, an opener that records, panels and alerts that answer as
+// told (the Passwords export picker's among them, with a Trash in the folder), and a workspace of
+// the test's choosing. Finds items by object name, clicks and types through real input events, waits for
 // conditions, and reads pixels of a grab at points relative to an item.
 class WindowHarness {
 public:
@@ -58,6 +61,9 @@ public:
     WindowRouter& router() { return *m_router; }
     QQmlEngine& engine() { return m_engine; }
     MemoryUrlOpener& opener() { return *m_opener; }
+    FakeDialogs& dialogs() { return *m_dialogs; }
+    // The Trash the export picker moves files to.
+    QString trash() const { return m_folder.filePath(QStringLiteral("Trash")); }
     QString folder() const { return m_folder.path(); }
     // Every delay the router asked to run a step after, in order.
     const std::vector<std::chrono::milliseconds>& scheduled() const { return m_scheduled; }
@@ -98,6 +104,7 @@ private:
     QTemporaryDir m_folder;
     SystemEvents m_events;
     std::shared_ptr<MemoryUrlOpener> m_opener;
+    std::shared_ptr<FakeDialogs> m_dialogs;
     std::unique_ptr<AppModel> m_model;
     QQmlEngine m_engine;
     std::unique_ptr<WindowRouter> m_router;

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import TandrelDesign
+import TandrelWindows
+
+// One script in the editor's sheet: its title, the fields over the draft, and the buttons. Return in
+// a one-line field saves; in the script it starts a new line.
+Item {
+    id: sheet
+
+    required property ScriptEditorModel editor
+
+    objectName: "ScriptEditor"
+    implicitWidth: 640
+    implicitHeight: 640
+
+    TandrelAmbientBackground {
+        anchors.fill: parent
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Text {
+            objectName: "editorTitle"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            text: sheet.editor.title
+            textFormat: Text.PlainText
+            font: TandrelFont.role("headline", text)
+            color: TandrelColor.text
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        PaneForm {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            scrolls: true
+
+            PaneSection {
+                PaneRow {
+                    lines: ["Name"]
+
+                    TextField {
+                        objectName: "nameField"
+                        width: 300
+                        text: sheet.editor.name
+                        Accessible.name: "Name"
+                        onTextEdited: sheet.editor.name = text
+                        onAccepted: sheet.editor.save()
+                    }
+                }
+                PaneRow {
+                    lines: ["What it does"]
+
+                    TextField {
+                        objectName: "summaryField"
+                        width: 300
+                        text: sheet.editor.summary
+                        placeholderText: "Your AI agent sees this"
+                        Accessible.name: "What it does"
+                        onTextEdited: sheet.editor.summary = text
+                        onAccepted: sheet.editor.save()
+                    }
+                }
+                PaneRow {
+                    lines: ["Language"]
+
+                    Row {
+                        objectName: "languagePicker"
+                        spacing: 2
+                        Accessible.role: Accessible.PageTabList
+                        Accessible.name: "Language"
+
+                        Repeater {
+                            model: [{ value: "applescript", title: "AppleScript" }, { value: "javascript", title: "JavaScript" }]
+
+                            delegate: AbstractButton {
+                                id: choice
+
+                                required property var modelData
+                                readonly property bool current: sheet.editor.language === modelData.value
+
+                                objectName: "language." + modelData.value
+                                padding: 6
+                                leftPadding: 12
+                                rightPadding: 12
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: modelData.title
+                                Accessible.selected: current
+                                onClicked: sheet.editor.language = modelData.value
+
+                                background: TandrelShape {
+                                    radius: height / 2
+                                    fillColor: choice.current ? TandrelColor.surfaceRaised : Qt.alpha(TandrelColor.accent, 0.08)
+                                }
+                                contentItem: Text {
+                                    text: choice.modelData.title
+                                    textFormat: Text.PlainText
+                                    font: TandrelFont.text(13, choice.current ? "medium" : "regular")
+                                    color: TandrelColor.text
+                                }
+                            }
+                        }
+                    }
+                }
+                PaneRow {
+                    lines: ["Inputs"]
+
+                    TextField {
+                        objectName: "inputsField"
+                        width: 300
+                        text: sheet.editor.inputsText
+                        placeholderText: "In order, separated by commas"
+                        Accessible.name: "Inputs"
+                        onTextEdited: sheet.editor.inputsText = text
+                        onAccepted: sheet.editor.save()
+                    }
+                }
+            }
+            PaneSection {
+                header: "Script"
+
+                TextArea {
+                    objectName: "sourceField"
+                    implicitHeight: Math.max(220, contentHeight + topPadding + bottomPadding)
+                    text: sheet.editor.source
+                    font.family: "monospace"
+                    font.pointSize: 12
+                    wrapMode: TextEdit.NoWrap
+                    Accessible.name: "Script"
+                    onTextChanged: if (text !== sheet.editor.source) sheet.editor.source = text
+                }
+            }
+            PaneSection {
+                visible: sheet.editor.error !== ""
+
+                Notice {
+                    objectName: "editorNotice"
+                    icon: "exclamationmark.triangle"
+                    text: sheet.editor.error
+                    tone: "danger"
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 24
+            spacing: 12
+
+            TandrelDestructiveButtonStyle {
+                objectName: "deleteScript"
+                visible: !sheet.editor.isNew
+                text: "Delete"
+                onClicked: sheet.editor.remove()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            TandrelSecondaryButtonStyle {
+                objectName: "cancelScript"
+                text: "Cancel"
+                onClicked: sheet.editor.cancel()
+            }
+            TandrelPrimaryButtonStyle {
+                objectName: "saveScript"
+                text: "Save"
+                enabled: sheet.editor.canSave
+                onClicked: sheet.editor.save()
+            }
+        }
+    }
+}
