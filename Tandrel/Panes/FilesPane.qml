@@ -8,6 +8,8 @@ Pane {
     id: pane
 
     readonly property FilesPaneModel model: files
+    // Raised after every change, so the lists built from the stores are built again.
+    property int refresh: 0
 
     objectName: "FilesPane"
     title: "Files"
@@ -26,6 +28,7 @@ Pane {
     FilesPaneModel {
         id: files
         environment: AppEnvironment
+        onRefreshed: pane.refresh += 1
     }
 
     PaneSection {
@@ -95,5 +98,10 @@ Pane {
         icon: "exclamationmark.triangle"
         text: files.error
         tone: "danger"
+    }
+    AlwaysAllowedSection {
+        objectName: "filesAlwaysAllowed"
+        pane: pane
+        prefixes: ["mac.files."]
     }
 }

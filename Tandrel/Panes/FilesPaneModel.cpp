@@ -16,18 +16,12 @@ void FilesPaneModel::setEnvironment(AppEnvironment* environment)
         return;
     m_environment = environment;
     emit environmentChanged();
-    bump();
+    emit refreshed();
 }
 
 QStringList FilesPaneModel::folders() const
 {
     return m_environment ? m_environment->model().folders().all() : QStringList();
-}
-
-void FilesPaneModel::bump()
-{
-    ++m_refresh;
-    emit refreshed();
 }
 
 void FilesPaneModel::setError(const QString& error)
@@ -53,7 +47,7 @@ QCoro::Task<void> FilesPaneModel::adding()
     if (!self)
         co_return;
     setError(refusal.value_or(QString()));
-    bump();
+    emit refreshed();
 }
 
 QCoro::Task<std::optional<QString>> FilesPaneModel::shareFolder()
@@ -90,7 +84,7 @@ void FilesPaneModel::stopSharing(const QString& path)
     model.alwaysAllowed().removeFolder(path);
     model.log().add(ActivityLog::Kind::setting, QStringLiteral("Stopped sharing the folder ") + path);
     model.switchesChanged();
-    bump();
+    emit refreshed();
 }
 
 } // namespace tandrel

@@ -21,8 +21,6 @@ class FilesPaneModel : public QObject {
     Q_PROPERTY(tandrel::AppEnvironment* environment READ environment WRITE setEnvironment NOTIFY environmentChanged)
     // Canonical paths, read afresh after every change.
     Q_PROPERTY(QStringList folders READ folders NOTIFY refreshed)
-    // Raised after every change, so the lists built from the stores are built again.
-    Q_PROPERTY(int refresh READ refresh NOTIFY refreshed)
     // Empty while there is nothing to tell.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
@@ -31,20 +29,18 @@ public:
     AppEnvironment* environment() const { return m_environment; }
     void setEnvironment(AppEnvironment* environment);
     QStringList folders() const;
-    int refresh() const { return m_refresh; }
     QString error() const { return m_error; }
 
     // Both add buttons: clears the notice, then asks for a folder and shares it.
     Q_INVOKABLE void add();
     Q_INVOKABLE void stopSharing(const QString& path);
-    // After a change elsewhere in the pane (an always-allowed entry removed).
-    Q_INVOKABLE void bump();
 
     // The add action, for those who wait for it.
     QCoro::Task<void> adding();
 
 signals:
     void environmentChanged();
+    // After every change, so the lists built from the stores are built again.
     void refreshed();
     void errorChanged();
 
@@ -54,7 +50,6 @@ private:
     void setError(const QString& error);
 
     QPointer<AppEnvironment> m_environment;
-    int m_refresh = 0;
     QString m_error;
 };
 

@@ -37,6 +37,14 @@ Pane {
             icon: "lock.shield"
             text: scripts.footer
         }
+
+        SwitchRow {
+            objectName: "scriptsSwitchRow"
+            title: "Scripts written by your AI agent"
+            detail: "Your AI agent writes short scripts to work in your apps."
+            isOn: AppEnvironment.settings.agentScripts
+            set: on => AppEnvironment.applySwitch("agentScripts", on)
+        }
     }
     PaneSection {
         objectName: "savedScripts"

@@ -164,6 +164,8 @@ TEST_F(FilesPaneTest, StopSharingWithdrawsTheFolderAndItsDecisionsInOrder)
     allowed.add(JobKind::macFilesRead, stopped);
     allowed.add(JobKind::macFilesList, kept);
 
+    files()->refreshed(); // as a change in the pane would, so the section reads the new decisions
+    ASSERT_EQ(WindowHarness::findAll(pane, "allowedRow").size(), 3u);
     QStringList happened;
     QObject::connect(&harness.model().observableDefaults(), &ObservableDefaults::changed, pane,
         [&](const QString& key) { happened << "write " + key; });
@@ -184,6 +186,14 @@ TEST_F(FilesPaneTest, StopSharingWithdrawsTheFolderAndItsDecisionsInOrder)
         "write " + MacAlwaysAllowStore::indexKey, "refresh" };
     EXPECT_EQ(happened.join('\n').toStdString(), order.join('\n').toStdString());
     EXPECT_EQ(listed().join(' ').toStdString(), kept.toStdString());
+    // The folder's rows leave the pane's always-allowed list.
+    const auto allowedRows = [&] {
+        QStringList labels;
+        for (QQuickItem* row : WindowHarness::findAll(pane, "allowedRow"))
+            labels << WindowHarness::find(row, "line0")->property("text").toString();
+        return labels.join('\n').toStdString();
+    };
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return allowedRows() == "See what is in B without asking"; })) << allowedRows();
     QStringList decisions;
     for (const auto& entry : allowed.all())
         decisions << entry.first.rawValue + " " + entry.second;

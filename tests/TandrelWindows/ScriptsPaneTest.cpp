@@ -87,6 +87,16 @@ TEST_F(ScriptsPaneTest, TheFooterFollowsTheTerminalSwitch)
                                         "managers or Tandrel itself, whatever is approved.");
 }
 
+TEST_F(ScriptsPaneTest, TheSwitchStoresTheAgentScriptsSwitch)
+{
+    open();
+    QQuickItem* control = WindowHarness::find(pane, "switch.Scripts written by your AI agent");
+    ASSERT_NE(control, nullptr);
+    WindowHarness::click(control);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return harness.model().settings().agentScripts(); }));
+    EXPECT_EQ(control->property("isOn"), true);
+}
+
 TEST_F(ScriptsPaneTest, AnEmptyLibraryOffersANewScriptInItsOwnRow)
 {
     open();
