@@ -16,6 +16,7 @@ using namespace tandrel::test;
 
 namespace {
 
+// A widget dialog is slow to build under the sanitizers on a busy machine.
 template <typename Dialog>
 Dialog* shown()
 {
@@ -26,7 +27,7 @@ Dialog* shown()
                 found = dialog;
         }
         return found != nullptr;
-    });
+    }, 15000);
     return found;
 }
 
@@ -59,7 +60,7 @@ TEST(WidgetDialogs, APanelIsSetUpAsAskedAndAnswersTheChosenFile)
     dialog->setDirectory(folder.path());
     dialog->selectFile(file);
     static_cast<QDialog*>(dialog)->accept();
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return chosen.has_value(); }, 15000));
     ASSERT_TRUE(*chosen);
     EXPECT_EQ(QFileInfo(**chosen).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
 
@@ -72,7 +73,7 @@ TEST(WidgetDialogs, APanelIsSetUpAsAskedAndAnswersTheChosenFile)
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
     dialog->reject();
-    ASSERT_TRUE(WindowHarness::waitFor([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return chosen.has_value(); }, 15000));
     EXPECT_EQ(*chosen, std::nullopt);
 }
 
@@ -92,7 +93,7 @@ TEST(WidgetDialogs, AnAlertsFirstButtonIsTheDefaultAndItsLastTheEscape)
         ASSERT_NE(box->escapeButton(), nullptr);
         EXPECT_EQ(qobject_cast<QPushButton*>(box->escapeButton())->text(), "Keep It");
         (pressed == 0 ? box->defaultButton() : qobject_cast<QPushButton*>(box->escapeButton()))->click();
-        ASSERT_TRUE(WindowHarness::waitFor([&] { return answer.has_value(); }));
+        ASSERT_TRUE(WindowHarness::waitFor([&] { return answer.has_value(); }, 15000));
         EXPECT_EQ(*answer, pressed);
     }
 }
