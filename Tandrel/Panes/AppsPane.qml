@@ -35,6 +35,7 @@ Pane {
         visible: pane.appControl
         header: "What macOS needs"
 
+        MacPermissionRows {}
         PermissionRow {
             objectName: "screenRecordingRow"
             title: "Screen Recording"

@@ -66,6 +66,8 @@ TEST(AppsPane, WhatMacOSNeedsShowsOnlyWhileAppControlIsOn)
 
     WindowHarness::click(WindowHarness::find(pane, QStringLiteral("switch.%1").arg(appControlTitle)));
     EXPECT_TRUE(WindowHarness::waitFor([&] { return shown(pane, "macosNeeds"); })) << "in the open pane";
+    for (const char* row : { "accessibilityRow", "localNetworkRow", "automationRow", "screenRecordingRow" })
+        EXPECT_TRUE(shown(pane, row)) << row;
 
     const QString note = WindowHarness::find(pane, "screenRecordingNote")->property("text").toString();
     EXPECT_EQ(note.count("Harbor"), 2) << qPrintable(note);
