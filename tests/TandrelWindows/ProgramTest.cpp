@@ -149,8 +149,9 @@ TEST(TandrelProgram, ALaterCopyHandsItsLinkToTheRunningOneAndEnds)
     QProcess& second = app.start({ "tandrelmac://connect#Ab0-_cdEFghIJklMNopQRs" });
     ASSERT_TRUE(second.waitForFinished(30'000));
     EXPECT_EQ(second.exitCode(), 0);
-    // Not signed in, the running copy signs in to the account first.
-    EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return !service.requests("/app/v1/session/options").empty(); }, 30'000));
+    // Not signed in, the running copy signs in to the account first. Its first TLS connection sets
+    // OpenSSL up, which takes tens of seconds under the sanitizers on a busy machine.
+    EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return !service.requests("/app/v1/session/options").empty(); }, 120'000));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // It claimed its scheme with an entry of its own.
