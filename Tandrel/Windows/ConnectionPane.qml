@@ -16,6 +16,12 @@ PaneForm {
         id: connection
         environment: AppEnvironment
     }
+    // The pane's one pairing attempt, kept while the pane lives.
+    PairingDraft {
+        id: pairing
+        environment: AppEnvironment
+        showsCode: true
+    }
 
     PaneSection {
         objectName: "thisMacSection"
@@ -61,6 +67,14 @@ PaneForm {
             color: TandrelColor.text
             wrapMode: Text.Wrap
         }
+    }
+    PairingFields {
+        objectName: "pairingFields"
+        visible: !connection.paired
+        draft: pairing
+        connectButton: true
+        showsName: true
+        submit: () => pairing.startConnect()
     }
 
     Dialog {

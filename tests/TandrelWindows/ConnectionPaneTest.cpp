@@ -9,6 +9,8 @@
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QAccessible>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,8 @@ TEST_F(ConnectionPaneTest, DisconnectingForgetsTheTokenClosesTheLinkAndShowsTheW
         QString("Connect this Mac").toUpper());
     EXPECT_EQ(WindowHarness::find(window, "connectText")->property("text"),
         "Ask your AI agent: “Connect my Mac to Tandrel.” It shows an 8-character code. Type it here within 10 minutes.");
+    EXPECT_TRUE(shown("nameField"));
+    EXPECT_TRUE(shown("pairingConnect"));
     EXPECT_EQ(storedToken(), std::nullopt);
     EXPECT_EQ(lines(), QStringList { "Disconnected this Mac" });
     EXPECT_TRUE(WebSocketPeer::waitUntil([&] { return peer.last().closed; }));
@@ -148,4 +152,26 @@ TEST_F(ConnectionPaneTest, ATokenTheKeychainKeepsLeavesTheMacPairedAndSaysSoOnGe
     harness->defaults().setValue("settings.tab", "general");
     ASSERT_TRUE(WindowHarness::waitFor([&] { return shown("bridgeError"); }));
     EXPECT_EQ(WindowHarness::find(WindowHarness::find(window, "bridgeError"), "noticeText")->property("text"), lines().front());
+}
+
+TEST_F(ConnectionPaneTest, ACodeTypedAndConnectedPairsThisMacAndTheTabTurnsPaired)
+{
+    service.on("POST", "/device/pair",
+        Reply::json(200, R"({"device":{"id":"d1","name":"Studio","platform":"macos","createdAt":1,"hub":false},"token":"fresh-device-token"})"));
+    open(std::make_shared<MemoryKeychain>(), false);
+    ASSERT_TRUE(shown("connectSection"));
+    QQuickItem* name = WindowHarness::find(window, "nameField");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    WindowHarness::type(WindowHarness::find(window, "codeField"), "abcd2345");
+    WindowHarness::click(WindowHarness::find(window, "pairingConnect"));
+
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !service.requests("/device/pair").empty(); }));
+    const QJsonObject body = QJsonDocument::fromJson(service.requests("/device/pair").front().body).object();
+    EXPECT_EQ(body.value("name").toString(), name->property("text").toString());
+    EXPECT_EQ(body.value("platform").toString(), "macos");
+    ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !peer.links().empty() && !peer.last().texts.empty(); }));
+    EXPECT_TRUE(peer.last().texts.front().contains("\"hello\""));
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return shown("thisMacSection"); }));
+    EXPECT_EQ(storedToken(), "fresh-device-token");
 }
