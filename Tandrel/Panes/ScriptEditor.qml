@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import TandrelDesign
 import TandrelWindows
 
-// One script in the editor's sheet: its title, the fields over the draft, and the buttons. Return in
+// One script in the editor's sheet: its title, the fields over the draft (in the pairing form's
+// capsule look), and the buttons. Return in
 // a one-line field saves; in the script it starts a new line.
 Item {
     id: sheet
@@ -45,7 +46,7 @@ Item {
                 PaneRow {
                     lines: ["Name"]
 
-                    TextField {
+                    FieldLook {
                         objectName: "nameField"
                         width: 300
                         text: sheet.editor.name
@@ -57,7 +58,7 @@ Item {
                 PaneRow {
                     lines: ["What it does"]
 
-                    TextField {
+                    FieldLook {
                         objectName: "summaryField"
                         width: 300
                         text: sheet.editor.summary
@@ -111,7 +112,7 @@ Item {
                 PaneRow {
                     lines: ["Inputs"]
 
-                    TextField {
+                    FieldLook {
                         objectName: "inputsField"
                         width: 300
                         text: sheet.editor.inputsText

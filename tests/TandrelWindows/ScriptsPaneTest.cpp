@@ -244,6 +244,8 @@ TEST_F(ScriptsPaneTest, OnTheSheetReturnSavesFromAFieldAddsALineInTheScriptAndEs
     scripts()->newScript();
     QQuickItem* source = nullptr;
     ASSERT_TRUE(WindowHarness::waitFor([&] { return (source = sheetItem("sourceField")) != nullptr; }));
+    for (const char* field : { "nameField", "summaryField", "inputsField" })
+        EXPECT_NE(WindowHarness::find(sheetItem(field), "fieldFill"), nullptr) << field << " has the capsule look";
     WindowHarness::type(source, "one");
     QTest::keyClick(pane->window(), Qt::Key_Return);
     WindowHarness::type(source, "two");
