@@ -83,10 +83,10 @@ void openOneScreen(benchmark::State& state)
     openPane(state, harness);
 }
 
-const std::vector<ActivityLog::Entry>& manyEntries()
+const ActivityLog::Entries& manyEntries()
 {
-    static const std::vector<ActivityLog::Entry> entries = [] {
-        std::vector<ActivityLog::Entry> list;
+    static const ActivityLog::Entries entries = [] {
+        ActivityLog::Entries list;
         const QDateTime newest(QDate(2026, 11, 26), QTime(15, 0), QTimeZone::utc());
         for (int i = 0; i < 10'000; ++i)
             list.push_back({ QUuid::createUuid(), newest.addSecs(-qint64(i) * 12 * 3600), ActivityLog::Kind(i % 6), QStringLiteral("Entry") });

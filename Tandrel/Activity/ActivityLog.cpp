@@ -5,12 +5,13 @@
 #include "DeviceBridge/Model/JSONRecord.h"
 #include "DeviceBridge/Model/PerceivedText.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace tandrel {
 
@@ -42,14 +43,14 @@ std::optional<ActivityLog::Entry> entryFromJSON(const JSONValue& value)
     return entry;
 }
 
-JSONValue entryToJSON(const ActivityLog::Entry& entry)
+QByteArray encoded(const ActivityLog::Entry& entry)
 {
     JSONObject object;
     object.emplace(QStringLiteral("id"), entry.id.toString(QUuid::WithoutBraces));
     object.emplace(QStringLiteral("at"), entry.at.toUTC().toString(Qt::ISODateWithMs));
     object.emplace(QStringLiteral("kind"), ActivityLog::toWire(entry.kind));
     object.emplace(QStringLiteral("text"), entry.text);
-    return object;
+    return JSCompatibleJSON::utf8(JSONValue(std::move(object)));
 }
 
 } // namespace
@@ -84,9 +85,18 @@ ActivityLog::ActivityLog(const QString& folder, Clock clock, RemoveFile remove, 
     : QObject(parent)
     , m_path(QDir(folder).filePath(fileName))
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
-    , m_remove(remove ? std::move(remove) : RemoveFile([](const QString& path) { return QFile::remove(path) || !QFile::exists(path); }))
+    , m_writer(std::make_unique<ActivityLogWriter>(m_path, std::move(remove)))
 {
     load();
+    m_saving.setSingleShot(true);
+    connect(&m_saving, &QTimer::timeout, this, &ActivityLog::handOver);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ActivityLog::flush);
+}
+
+ActivityLog::~ActivityLog()
+{
+    flush();
 }
 
 void ActivityLog::load()
@@ -97,14 +107,17 @@ void ActivityLog::load()
             for (const JSONValue& value : decodeJSON<JSONArray>(JSONValue::parse(content))) {
                 if (m_entries.size() == size_t(entryLimit))
                     break;
-                if (auto entry = entryFromJSON(value))
+                if (auto entry = entryFromJSON(value)) {
+                    m_encoded.push_back(encoded(*entry));
                     m_entries.push_back(std::move(*entry));
-                else
+                } else {
                     ++skipped;
+                }
             }
         });
     } catch (const PrivateFile::Error&) {
         m_entries.clear(); // set aside and said so: the log starts empty
+        m_encoded.clear();
         return;
     }
     if (skipped > 0)
@@ -118,10 +131,23 @@ void ActivityLog::add(Kind kind, const QString& text)
         QMetaObject::invokeMethod(this, [this, kind, text] { add(kind, text); }, Qt::QueuedConnection);
         return;
     }
-    m_entries.insert(m_entries.begin(), Entry { QUuid::createUuid(), m_clock().toUTC(), kind, PerceivedText::prefix(text, textLimit) });
-    if (m_entries.size() > size_t(entryLimit))
-        m_entries.resize(entryLimit);
-    write();
+    Entry entry { QUuid::createUuid(), m_clock().toUTC(), kind, PerceivedText::prefix(text, textLimit) };
+    m_encoded.push_front(encoded(entry));
+    m_entries.push_front(std::move(entry));
+    QUuid dropped;
+    if (m_entries.size() > size_t(entryLimit)) {
+        dropped = m_entries.back().id;
+        m_entries.pop_back();
+        m_encoded.pop_back();
+    }
+    m_unsaved = true;
+    if (!m_saving.isActive()) {
+        // The first change after a quiet spell goes out with the next turn of the event loop, which
+        // gathers the others made in the same turn; later ones wait out the spacing.
+        const qint64 since = m_sinceHandOver.isValid() ? m_sinceHandOver.elapsed() : saveSpacing.count();
+        m_saving.start(int(std::max<qint64>(0, saveSpacing.count() - since)));
+    }
+    emit added(dropped);
     emit entriesChanged();
 }
 
@@ -134,24 +160,27 @@ QCoro::Task<void> ActivityLog::log(QString line)
 void ActivityLog::clear()
 {
     m_entries.clear();
-    if (!m_remove(m_path))
-        write();
+    m_encoded.clear();
+    m_saving.stop();
+    m_unsaved = false;
+    m_writer->remove();
+    emit cleared();
     emit entriesChanged();
 }
 
-void ActivityLog::write() const
+bool ActivityLog::flush()
 {
-    JSONArray list;
-    list.reserve(m_entries.size());
-    for (const Entry& entry : m_entries)
-        list.push_back(entryToJSON(entry));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    try {
-        PrivateFile::write(m_path, JSCompatibleJSON::utf8(JSONValue(std::move(list))));
-    } catch (const PrivateFile::Error& error) {
-        qWarning("Tandrel: the activity log could not be saved (%s); the entry is kept until the app quits.",
-            error.what());
-    }
+    if (m_unsaved || m_writer->failing())
+        handOver();
+    return m_writer->wait();
+}
+
+void ActivityLog::handOver()
+{
+    m_saving.stop();
+    m_unsaved = false;
+    m_sinceHandOver.start();
+    m_writer->save(std::vector<QByteArray>(m_encoded.begin(), m_encoded.end()));
 }
 
 } // namespace tandrel

@@ -97,8 +97,12 @@ void HeadlessDevice::start()
 
 void HeadlessDevice::stop()
 {
-    if (m_model)
+    if (m_model) {
+        // The log's last lines go to disk at once: a supervisor's SIGKILL may follow the signal
+        // before the program has wound down.
+        m_model->log().flush();
         m_model->bridge().stopLink();
+    }
     finish(stopped);
 }
 

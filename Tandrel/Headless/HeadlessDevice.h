@@ -29,7 +29,7 @@ public:
     ~HeadlessDevice() override;
 
     void start();
-    // Stops the link and ends with `stopped`.
+    // Writes the activity log, stops the link and ends with `stopped`.
     void stop();
 
 signals:

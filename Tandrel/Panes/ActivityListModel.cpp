@@ -10,7 +10,7 @@ ActivityListModel::ActivityListModel(QObject* parent)
 {
 }
 
-void ActivityListModel::setRows(std::vector<Row> rows)
+void ActivityListModel::setRows(std::deque<Row> rows)
 {
     const bool counted = rows.size() != m_rows.size();
     beginResetModel();
@@ -18,6 +18,22 @@ void ActivityListModel::setRows(std::vector<Row> rows)
     endResetModel();
     if (counted)
         emit countChanged();
+}
+
+void ActivityListModel::insert(int at, Row row)
+{
+    beginInsertRows({}, at, at);
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    endInsertRows();
+    emit countChanged();
+}
+
+void ActivityListModel::remove(int at)
+{
+    beginRemoveRows({}, at, at);
+    m_rows.erase(m_rows.begin() + at);
+    endRemoveRows();
+    emit countChanged();
 }
 
 QString ActivityListModel::timeOfDay(const QDateTime& at) const

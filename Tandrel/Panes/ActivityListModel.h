@@ -7,12 +7,13 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <vector>
+#include <deque>
 
 namespace tandrel {
 
 // Rows of the activity log for a list view: each entry with the day it is shown under. A row's
-// texts are made only when the view asks for them, so a long log costs only the rows on screen.
+// texts are made only when the view asks for them, so a long log costs only the rows on screen; the
+// rows change one at a time as the log does, so the view keeps the rows it has.
 class ActivityListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -39,8 +40,11 @@ public:
     explicit ActivityListModel(QObject* parent = nullptr);
 
     void setDates(LocaleDates dates) { m_dates = std::move(dates); }
-    void setRows(std::vector<Row> rows);
-    const std::vector<Row>& rows() const { return m_rows; }
+    // All rows anew: the view drops the rows it has.
+    void setRows(std::deque<Row> rows);
+    void insert(int at, Row row);
+    void remove(int at);
+    const std::deque<Row>& rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     QString timeOfDay(const QDateTime& at) const;
 
@@ -53,7 +57,7 @@ signals:
 
 private:
     LocaleDates m_dates;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows;
 };
 
 } // namespace tandrel

@@ -161,12 +161,12 @@ Item {
                 objectName: "dayTitle"
                 x: pane.columnX + 8
                 y: 24
-                text: activity.sectionTitle(sectionHeader.section).toLocaleUpperCase()
+                text: activity.sectionTitle(sectionHeader.section, activity.today).toLocaleUpperCase()
                 textFormat: Text.PlainText
                 font: TandrelFont.tracked(TandrelFont.role("eyebrow", text), TandrelFont.tracking("eyebrow"))
                 color: TandrelColor.secondaryText
                 Accessible.role: Accessible.Heading
-                Accessible.name: activity.sectionTitle(sectionHeader.section)
+                Accessible.name: activity.sectionTitle(sectionHeader.section, activity.today)
             }
         }
         delegate: Item {

@@ -74,7 +74,7 @@ QDateTime startOfDay(const Dated& dated, const QTimeZone& zone)
 } // namespace
 
 std::vector<ActivityPaneModel::Day> ActivityPaneModel::days(
-    std::span<const ActivityLog::Entry> entries, Filter filter, const QTimeZone& zone)
+    const ActivityLog::Entries& entries, Filter filter, const QTimeZone& zone)
 {
     std::vector<Dated> dated;
     dated.reserve(entries.size());
@@ -104,6 +104,10 @@ ActivityPaneModel::ActivityPaneModel(QObject* parent)
     , m_dates(LocaleDates::system())
     , m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
+    m_midnight.setSingleShot(true);
+    m_midnight.setTimerType(Qt::PreciseTimer);
+    connect(&m_midnight, &QTimer::timeout, this, &ActivityPaneModel::followDay);
+    followDay();
 }
 
 void ActivityPaneModel::setEnvironment(AppEnvironment* environment)
@@ -118,10 +122,12 @@ void ActivityPaneModel::setEnvironment(AppEnvironment* environment)
 
 void ActivityPaneModel::show(ActivityLog& log, const QString& appName)
 {
-    disconnect(m_following);
+    if (m_log)
+        disconnect(m_log, nullptr, this, nullptr);
     m_log = &log;
     m_appName = appName;
-    m_following = connect(&log, &ActivityLog::entriesChanged, this, &ActivityPaneModel::rebuild);
+    connect(&log, &ActivityLog::added, this, &ActivityPaneModel::follow);
+    connect(&log, &ActivityLog::cleared, this, &ActivityPaneModel::rebuild);
     rebuild();
 }
 
@@ -130,6 +136,7 @@ void ActivityPaneModel::setCalendar(LocaleDates dates, Clock now)
     m_dates = dates;
     m_now = std::move(now);
     m_rows.setDates(std::move(dates));
+    followDay();
     rebuild();
 }
 
@@ -196,19 +203,23 @@ std::vector<ActivityPaneModel::Day> ActivityPaneModel::days() const
 
 QString ActivityPaneModel::dayTitle(const QDateTime& day) const
 {
-    const QDate date = day.toTimeZone(m_dates.zone()).date();
-    const QDate today = m_now().toTimeZone(m_dates.zone()).date();
-    if (date == today)
-        return QStringLiteral("Today");
-    if (date == today.addDays(-1))
-        return QStringLiteral("Yesterday");
-    return m_dates.withSkeleton(day, QStringLiteral("EEEEMMMMd"));
+    return title(day.toTimeZone(m_dates.zone()).date(), m_now().toTimeZone(m_dates.zone()).date());
 }
 
-QString ActivityPaneModel::sectionTitle(const QString& day) const
+QString ActivityPaneModel::sectionTitle(const QString& day, const QString& today) const
 {
     const QDate date = QDate::fromString(day, Qt::ISODate);
-    return date.isValid() ? dayTitle(date.startOfDay(m_dates.zone())) : QString();
+    const QDate reference = QDate::fromString(today, Qt::ISODate);
+    return date.isValid() && reference.isValid() ? title(date, reference) : QString();
+}
+
+QString ActivityPaneModel::title(QDate day, QDate today) const
+{
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return m_dates.withSkeleton(day.startOfDay(m_dates.zone()), QStringLiteral("EEEEMMMMd"));
 }
 
 void ActivityPaneModel::clear()
@@ -220,7 +231,7 @@ void ActivityPaneModel::clear()
 
 void ActivityPaneModel::rebuild()
 {
-    std::vector<ActivityListModel::Row> rows;
+    std::deque<ActivityListModel::Row> rows;
     for (Day& day : days()) {
         const QDate date = day.id.toTimeZone(m_dates.zone()).date();
         for (ActivityLog::Entry& entry : day.entries)
@@ -228,6 +239,48 @@ void ActivityPaneModel::rebuild()
     }
     m_rows.setRows(std::move(rows));
     emit rowsChanged();
+}
+
+void ActivityPaneModel::follow(const QUuid& dropped)
+{
+    const bool wasEmpty = isEmpty();
+    const bool hadOne = m_log->entries().size() == 1; // the clear button's state turns with the first
+    const auto& rows = m_rows.rows();
+    if (!dropped.isNull()) {
+        // The oldest entry is the last of its day, and its day is nearly always the last.
+        for (int at = m_rows.count() - 1; at >= 0; --at) {
+            if (rows[size_t(at)].entry.id == dropped) {
+                m_rows.remove(at);
+                break;
+            }
+        }
+    }
+    const ActivityLog::Entry& entry = m_log->entries().front();
+    if (lists(m_filter, entry.kind)) {
+        // The newest entry leads its day; days run newest first, so it goes before the first row of
+        // its day or of an older one: row 0, unless the clock was set back.
+        const QDate day = entry.at.toTimeZone(m_dates.zone()).date();
+        int at = 0;
+        while (at < m_rows.count() && rows[size_t(at)].day > day)
+            ++at;
+        m_rows.insert(at, { entry, day });
+    }
+    if (m_now().toTimeZone(m_dates.zone()).date() != m_today)
+        followDay(); // the midnight timer is late after a sleep
+    if (wasEmpty != isEmpty() || hadOne)
+        emit rowsChanged();
+}
+
+void ActivityPaneModel::followDay()
+{
+    const QDateTime now = m_now().toTimeZone(m_dates.zone());
+    if (now.date() != m_today) {
+        m_today = now.date();
+        emit todayChanged();
+    }
+    // A timer may fire a little early, or late after a sleep: each wake looks at the clock again.
+    const qint64 untilMidnight = now.msecsTo(m_today.addDays(1).startOfDay(m_dates.zone()));
+    m_midnight.start(int(std::clamp<qint64>(untilMidnight, 1, 24 * 3600 * 1000)));
 }
 
 } // namespace tandrel

@@ -9,13 +9,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace tandrel {
@@ -38,6 +38,9 @@ class ActivityPaneModel : public QObject {
     Q_PROPERTY(bool offersShowAll READ offersShowAll NOTIFY filterChanged)
     Q_PROPERTY(QString clearMessage READ clearMessage NOTIFY environmentChanged)
     Q_PROPERTY(tandrel::ActivityListModel* rows READ rows CONSTANT)
+    // Today in the calendar, as "yyyy-MM-dd"; it changes at midnight, so the sections headed "Today"
+    // and "Yesterday" move on.
+    Q_PROPERTY(QString today READ today NOTIFY todayChanged)
 public:
     enum class Filter { all, decisions, actions, settings, problems };
     static constexpr std::array allFilters { Filter::all, Filter::decisions, Filter::actions, Filter::settings, Filter::problems };
@@ -51,7 +54,7 @@ public:
         std::vector<ActivityLog::Entry> entries;
     };
     // The entries the filter lists, grouped by their day in the zone, newest day first.
-    static std::vector<Day> days(std::span<const ActivityLog::Entry> entries, Filter filter, const QTimeZone& zone);
+    static std::vector<Day> days(const ActivityLog::Entries& entries, Filter filter, const QTimeZone& zone);
 
     using Clock = std::function<QDateTime()>;
 
@@ -78,11 +81,12 @@ public:
     bool offersShowAll() const { return m_filter != Filter::all; }
     QString clearMessage() const;
     ActivityListModel* rows() { return &m_rows; }
+    QString today() const { return m_today.toString(Qt::ISODate); }
 
     std::vector<Day> days() const;
     QString dayTitle(const QDateTime& day) const;
-    // The title of a section of the rows, by its day as "yyyy-MM-dd".
-    Q_INVOKABLE QString sectionTitle(const QString& day) const;
+    // The title of a section of the rows on `today`, both days as "yyyy-MM-dd".
+    Q_INVOKABLE QString sectionTitle(const QString& day, const QString& today) const;
 
     Q_INVOKABLE void showAll() { setFilter(Filter::all); }
     // The confirmation's destructive action: the log empties at once.
@@ -93,18 +97,25 @@ signals:
     void filterChanged();
     void confirmClearChanged();
     void rowsChanged();
+    void todayChanged();
 
 private:
+    QString title(QDate day, QDate today) const;
     void rebuild();
+    // One add to the log: its row, in the day it lands in, and the oldest entry's gone.
+    void follow(const QUuid& dropped);
+    // Notes the day turning and wakes at the next midnight.
+    void followDay();
 
     QPointer<AppEnvironment> m_environment;
     QPointer<ActivityLog> m_log;
-    QMetaObject::Connection m_following;
     QString m_appName;
     LocaleDates m_dates;
     Clock m_now;
     Filter m_filter = Filter::all;
     bool m_confirmClear = false;
+    QDate m_today;
+    QTimer m_midnight;
     ActivityListModel m_rows;
 };
 

@@ -58,7 +58,8 @@ void OverviewPaneModel::setEnvironment(AppEnvironment* environment)
             connect(&model.bridge(), &BridgeGlue::pairedChanged, this, &OverviewPaneModel::bridgeChanged),
             connect(&model, &AppModel::runningChanged, this, &OverviewPaneModel::workingChanged),
             connect(&model.settings(), &MacSettings::changed, this, &OverviewPaneModel::tilesChanged),
-            connect(&model.log(), &ActivityLog::entriesChanged, this, &OverviewPaneModel::readRecent),
+            connect(&model.log(), &ActivityLog::added, this, &OverviewPaneModel::followRecent),
+            connect(&model.log(), &ActivityLog::cleared, this, &OverviewPaneModel::readRecent),
             m_environment->followDefault(CaptureName::key, this, [this] { readName(); }),
         };
     }
@@ -152,13 +153,20 @@ void OverviewPaneModel::readName()
 
 void OverviewPaneModel::readRecent()
 {
-    std::vector<ActivityListModel::Row> rows;
+    std::deque<ActivityListModel::Row> rows;
     if (m_environment) {
         const auto& entries = m_environment->model().log().entries();
         for (size_t i = 0; i < entries.size() && i < size_t(recentCount); ++i)
             rows.push_back({ entries[i], {} });
     }
     m_recent.setRows(std::move(rows));
+}
+
+void OverviewPaneModel::followRecent()
+{
+    m_recent.insert(0, { m_environment->model().log().entries().front(), {} });
+    if (m_recent.count() > recentCount)
+        m_recent.remove(recentCount);
 }
 
 } // namespace tandrel

@@ -80,6 +80,8 @@ signals:
 private:
     void readName();
     void readRecent();
+    // One add: its row on top, and the row it pushes past the eight shown gone.
+    void followRecent();
 
     QPointer<AppEnvironment> m_environment;
     QList<QMetaObject::Connection> m_following;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,25 @@ struct ActivityPaneModelTest : testing::Test {
         return pane.rows()->data(pane.rows()->index(row), role).toString();
     }
 
+    // Each row as its day and text: what the list shows.
+    static QStringList shown(ActivityListModel& rows)
+    {
+        QStringList list;
+        for (const ActivityListModel::Row& row : rows.rows())
+            list << row.day.toString(Qt::ISODate) + " " + row.entry.text;
+        return list;
+    }
+
+    // The rows a pane that looks at the log afresh shows.
+    QStringList afresh()
+    {
+        ActivityPaneModel fresh;
+        fresh.setCalendar(LocaleDates(QLocale(QStringLiteral("en_US")), QTimeZone::utc()), clock);
+        fresh.setFilter(pane.filter());
+        fresh.show(log, QStringLiteral("Tandrel"));
+        return shown(*fresh.rows());
+    }
+
     QTemporaryDir folder;
     // Thursday, November 26.
     QDateTime now = utc(11, 26, 15, 30);
@@ -80,9 +100,9 @@ TEST_F(ActivityPaneModelTest, TodayYesterdayAndLastWeekAreThreeDaysNewestFirst)
     ASSERT_EQ(pane.rows()->count(), 5);
     EXPECT_EQ(role(0, ActivityListModel::textRole), "today, late");
     EXPECT_EQ(role(0, ActivityListModel::timeRole), QLocale(QStringLiteral("en_US")).toString(QTime(15, 0), QLocale::ShortFormat));
-    EXPECT_EQ(pane.sectionTitle(role(1, ActivityListModel::dayRole)), "Today");
-    EXPECT_EQ(pane.sectionTitle(role(2, ActivityListModel::dayRole)), "Yesterday");
-    EXPECT_EQ(pane.sectionTitle(role(4, ActivityListModel::dayRole)), "Friday, November 20");
+    EXPECT_EQ(pane.sectionTitle(role(1, ActivityListModel::dayRole), pane.today()), "Today");
+    EXPECT_EQ(pane.sectionTitle(role(2, ActivityListModel::dayRole), pane.today()), "Yesterday");
+    EXPECT_EQ(pane.sectionTitle(role(4, ActivityListModel::dayRole), pane.today()), "Friday, November 20");
 }
 
 TEST_F(ActivityPaneModelTest, DaysFollowTheCalendarsZoneAndAnEntryOutOfOrderStillJoinsItsDay)
@@ -204,4 +224,87 @@ TEST_F(ActivityPaneModelTest, EachKindHasItsLook)
         EXPECT_EQ(role(0, ActivityListModel::toneRole), row.look.tone);
         EXPECT_EQ(role(0, ActivityListModel::wordRole), row.look.word);
     }
+}
+
+TEST_F(ActivityPaneModelTest, AnAddInsertsOneRowInTheDayItLandsInAndTheOldestGoesWithoutAReset)
+{
+    int resets = 0;
+    std::vector<int> inserted;
+    std::vector<int> removed;
+    ActivityListModel& rows = *pane.rows();
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            inserted.push_back(row);
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            removed.push_back(row);
+    });
+
+    const struct {
+        const char* name;
+        QDateTime at;
+        Kind kind;
+        std::vector<int> row; // where it is inserted, none when the filter leaves it out
+    } steps[] = {
+        { "the first", utc(11, 26, 9), Kind::action, { 0 } },
+        { "later today", utc(11, 26, 10), Kind::failed, { 0 } },
+        { "the clock set back a day", utc(11, 25, 22), Kind::setting, { 2 } },
+        { "today again", utc(11, 26, 11), Kind::approved, { 0 } },
+        { "two days back", utc(11, 24, 8), Kind::declined, { 4 } },
+        { "yesterday again", utc(11, 25, 23), Kind::pairing, { 3 } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        inserted.clear();
+        addAt(step.at, step.kind, step.name);
+        EXPECT_EQ(inserted, step.row);
+        EXPECT_EQ(shown(rows), afresh());
+    }
+
+    pane.setFilter(ActivityPaneModel::Filter::problems);
+    resets = 0;
+    inserted.clear();
+    addAt(utc(11, 26, 12), Kind::action, "not a problem");
+    EXPECT_TRUE(inserted.empty());
+    addAt(utc(11, 26, 12), Kind::failed, "a problem");
+    EXPECT_EQ(inserted, std::vector<int> { 0 });
+    EXPECT_EQ(shown(rows), afresh());
+
+    // A full log: each add pushes the oldest entry out, here the first add, the last of today's rows
+    // above yesterday's two and the one of the day before.
+    pane.setFilter(ActivityPaneModel::Filter::all);
+    while (log.entries().size() < size_t(ActivityLog::entryLimit))
+        addAt(utc(11, 26, 13), Kind::action, "filler");
+    resets = 0;
+    inserted.clear();
+    removed.clear();
+    addAt(utc(11, 26, 14), Kind::action, "past the limit");
+    EXPECT_EQ(removed, std::vector<int> { ActivityLog::entryLimit - 4 });
+    EXPECT_EQ(inserted, std::vector<int> { 0 });
+    EXPECT_EQ(rows.count(), ActivityLog::entryLimit);
+    EXPECT_EQ(shown(rows), afresh());
+    EXPECT_EQ(resets, 0);
+}
+
+TEST_F(ActivityPaneModelTest, AtMidnightTodayBecomesYesterday)
+{
+    addAt(utc(11, 25, 9), Kind::action, "yesterday morning");
+    addAt(utc(11, 26, 9), Kind::action, "this morning");
+    now = QDateTime(QDate(2026, 11, 26), QTime(23, 59, 59, 900), QTimeZone::utc());
+    pane.setCalendar(LocaleDates(QLocale(QStringLiteral("en_US")), QTimeZone::utc()), clock);
+    const QString thisMorning = role(0, ActivityListModel::dayRole);
+    const QString yesterdayMorning = role(1, ActivityListModel::dayRole);
+    EXPECT_EQ(pane.sectionTitle(thisMorning, pane.today()), "Today");
+    EXPECT_EQ(pane.sectionTitle(yesterdayMorning, pane.today()), "Yesterday");
+
+    int turned = 0;
+    QObject::connect(&pane, &ActivityPaneModel::todayChanged, [&turned] { ++turned; });
+    now = QDateTime(QDate(2026, 11, 27), QTime(0, 0, 0, 100), QTimeZone::utc());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned > 0; }, 3000)) << "nothing woke at midnight";
+    EXPECT_EQ(turned, 1);
+    EXPECT_EQ(pane.today(), "2026-11-27");
+    EXPECT_EQ(pane.sectionTitle(thisMorning, pane.today()), "Yesterday");
+    EXPECT_EQ(pane.sectionTitle(yesterdayMorning, pane.today()), "Wednesday, November 25");
 }

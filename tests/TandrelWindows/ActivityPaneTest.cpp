@@ -1,4 +1,5 @@
 #include "Tandrel/Activity/ActivityLog.h"
+#include "Tandrel/Panes/ActivityPaneModel.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QQuickTextDocument>
@@ -15,6 +16,12 @@ QQuickItem* loadPane(WindowHarness& harness, int width = 800, int height = 600)
     QQuickItem* pane = harness.load(QStringLiteral("ActivityPane { width: %1; height: %2 }").arg(width).arg(height), width, height);
     EXPECT_NE(pane, nullptr) << qPrintable(harness.errors());
     return pane;
+}
+
+// The model the pane made for itself.
+ActivityPaneModel* modelOf(QQuickItem* pane)
+{
+    return qobject_cast<ActivityPaneModel*>(pane->property("model").value<QObject*>());
 }
 
 } // namespace
@@ -103,4 +110,70 @@ TEST(ActivityPane, ClearAsksFirstAndIsDisabledOnlyForAnEmptyLog)
     EXPECT_TRUE(harness.model().log().entries().empty());
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_TRUE(WindowHarness::find(pane, "activityEmpty")->isVisible());
+}
+
+TEST(ActivityPane, ANewRowArrivesAboveWithoutMovingTheRowsOnScreen)
+{
+    const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+    WindowHarness harness({ .activity = WindowHarness::activityFile(200, noon) });
+    QQuickItem* pane = loadPane(harness);
+    ASSERT_NE(pane, nullptr);
+    QQuickItem* list = WindowHarness::find(pane, "activityList");
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 1)); // ListView.Beginning
+    WindowHarness::wait(50);
+    const qreal top = list->mapToItem(pane, QPointF()).y();
+    const auto firstOnScreen = [&]() -> QQuickItem* {
+        QQuickItem* first = nullptr;
+        for (QQuickItem* row : WindowHarness::findAll(list, "activityRow")) {
+            const qreal y = row->mapToItem(pane, QPointF()).y();
+            if (y + row->height() > top && (!first || y < first->mapToItem(pane, QPointF()).y()))
+                first = row;
+        }
+        return first;
+    };
+    QQuickItem* first = firstOnScreen();
+    ASSERT_NE(first, nullptr);
+    const QString id = first->property("entryId").toString();
+    const qreal y = first->mapToItem(pane, QPointF()).y();
+    for (QQuickItem* row : WindowHarness::findAll(list, "activityRow"))
+        row->setProperty("madeBefore", true);
+    int resets = 0;
+    QObject::connect(modelOf(pane)->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+
+    harness.model().log().add(ActivityLog::Kind::action, QStringLiteral("Arrived above"));
+    WindowHarness::wait(50);
+    QQuickItem* still = firstOnScreen();
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->property("entryId").toString(), id);
+    EXPECT_EQ(still->mapToItem(pane, QPointF()).y(), y);
+    EXPECT_EQ(resets, 0);
+    int made = 0;
+    for (QQuickItem* row : WindowHarness::findAll(list, "activityRow"))
+        made += row->property("madeBefore").isValid() ? 0 : 1;
+    EXPECT_LE(made, 1);
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    WindowHarness::wait(50);
+    QQuickItem* newest = firstOnScreen();
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(WindowHarness::find(newest, "entryText")->property("text"), "Arrived above");
+}
+
+TEST(ActivityPane, AtMidnightTheDayHeadersMoveOn)
+{
+    QDateTime now(QDate(2026, 11, 26), QTime(23, 59, 59, 800), QTimeZone::utc());
+    const QDateTime noon(QDate(2026, 11, 26), QTime(12, 0), QTimeZone::utc());
+    WindowHarness harness({ .activity = WindowHarness::activityFile(3, noon) });
+    QQuickItem* pane = loadPane(harness);
+    ASSERT_NE(pane, nullptr);
+    modelOf(pane)->setCalendar(LocaleDates(QLocale(QStringLiteral("en_US")), QTimeZone::utc()), [&now] { return now; });
+    const auto heading = [&] {
+        const auto titles = WindowHarness::findAll(pane, "dayTitle");
+        return titles.size() == 1 ? titles.front()->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return heading() == "TODAY"; })) << heading().toStdString();
+
+    now = QDateTime(QDate(2026, 11, 27), QTime(0, 0, 0, 200), QTimeZone::utc());
+    EXPECT_TRUE(WindowHarness::waitFor([&] { return heading() == "YESTERDAY"; })) << heading().toStdString();
 }

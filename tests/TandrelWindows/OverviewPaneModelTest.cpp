@@ -138,9 +138,16 @@ TEST(OverviewPaneModel, TheRecentListHoldsTheEightNewestEntries)
     WindowHarness harness;
     const auto pane = overviewOf(harness);
     EXPECT_EQ(pane->recent()->count(), 0);
+    // Row by row: the list's rows on screen stay and only the new one is made.
+    int resets = 0;
+    QObject::connect(pane->recent(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     for (int i = 1; i <= 12; ++i)
         harness.model().log().add(ActivityLog::Kind::action, QString::number(i));
     ASSERT_EQ(pane->recent()->count(), 8);
     EXPECT_EQ(pane->recent()->data(pane->recent()->index(0), ActivityListModel::textRole), "12");
     EXPECT_EQ(pane->recent()->data(pane->recent()->index(7), ActivityListModel::textRole), "5");
+    EXPECT_EQ(resets, 0);
+
+    harness.model().log().clear();
+    EXPECT_EQ(pane->recent()->count(), 0);
 }

@@ -2,6 +2,8 @@
 
 #include "support/UnopenableFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tandrel;
 
@@ -37,6 +45,8 @@ TEST_F(ActivityLogTest, KeepsNewestFirstInAPrivateFileThatANewLogReads)
     log.add(ActivityLog::Kind::setting, QStringLiteral("Keychain (passwords): on"));
     now = now.addSecs(1);
     log.add(ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “Studio”"));
+    EXPECT_FALSE(QFile::exists(log.filePath())) << "an add waited for the disk";
+    ASSERT_TRUE(log.flush());
 
     const QJsonArray file = readFile(log.filePath());
     ASSERT_EQ(file.size(), 2);
@@ -78,15 +88,25 @@ TEST_F(ActivityLogTest, CutsTextsByClustersAndKeepsTheNewestThousand)
     ASSERT_EQ(crowded.entries().size(), size_t(ActivityLog::entryLimit));
     EXPECT_EQ(crowded.entries().front().text, QStringLiteral("newest"));
     EXPECT_EQ(crowded.entries().back().text, QStringLiteral("4"));
+    ASSERT_TRUE(crowded.flush());
     EXPECT_EQ(readFile(log.filePath()).size(), ActivityLog::entryLimit);
 }
 
-TEST_F(ActivityLogTest, ClearDeletesTheFile)
+TEST_F(ActivityLogTest, ClearDeletesTheFileBeforeItReturnsAndAWriteOnItsWayStaysGone)
 {
     ActivityLog log(folder.path(), clock);
     log.add(ActivityLog::Kind::failed, QStringLiteral("Couldn't run it"));
+    ASSERT_TRUE(log.flush());
     log.clear();
     EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(QFile::exists(log.filePath()));
+
+    // Handed to the writer, then cleared while it may still be writing.
+    log.add(ActivityLog::Kind::action, QStringLiteral("Ran a shortcut"));
+    QCoreApplication::processEvents();
+    log.clear();
+    EXPECT_FALSE(QFile::exists(log.filePath()));
+    EXPECT_TRUE(log.flush());
     EXPECT_FALSE(QFile::exists(log.filePath()));
     EXPECT_TRUE(ActivityLog(folder.path(), clock).entries().empty());
 }
@@ -175,14 +195,112 @@ TEST_F(ActivityLogTest, AnEntryOfAnUnknownKindIsLeftOutAndTheRestKept)
     EXPECT_FALSE(QFile::exists(path + ".corrupt"));
 }
 
-TEST_F(ActivityLogTest, AWriteThatFailsKeepsTheEntryInMemory)
+TEST_F(ActivityLogTest, AFailedWriteIsSaidOnceAndTheNextGoodOneLosesNothing)
 {
-    QFile blocker(folder.filePath("blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    // A plain file where the folder should be: the write cannot happen, the entry still shows.
-    ActivityLog log(folder.filePath("blocked"), clock);
-    log.add(ActivityLog::Kind::action, QStringLiteral("Ran a shortcut"));
-    ASSERT_EQ(log.entries().size(), 1u);
-    EXPECT_EQ(log.entries().front().text, QStringLiteral("Ran a shortcut"));
+    ActivityLog log(folder.path(), clock);
+    // A folder where the file goes: no replace can land until it is gone.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(ActivityLog::fileName));
+    logged.clear();
+    const auto previous = qInstallMessageHandler(keepLog);
+    log.add(ActivityLog::Kind::action, QStringLiteral("first"));
+    const bool firstSaved = log.flush();
+    log.add(ActivityLog::Kind::action, QStringLiteral("second"));
+    const bool secondSaved = log.flush();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(firstSaved);
+    EXPECT_FALSE(secondSaved);
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.front().contains("the activity log could not be saved")) << logged.front().toStdString();
+    ASSERT_EQ(log.entries().size(), 2u);
+
+    ASSERT_TRUE(QDir(folder.filePath(ActivityLog::fileName)).removeRecursively());
+    // Nothing new was logged: the flush writes what failed.
+    EXPECT_TRUE(log.flush());
+    QStringList texts;
+    for (const QJsonValue& entry : readFile(log.filePath()))
+        texts << entry.toObject().value("text").toString();
+    EXPECT_EQ(texts, (QStringList { "second", "first" }));
+}
+
+// The file as the previous version wrote it: one JSON text of objects with sorted keys, times in UTC
+// with milliseconds.
+TEST_F(ActivityLogTest, APreviousVersionsFileLoadsUnchangedAndKeepsItsBytes)
+{
+    const QByteArray written = R"([{"at":"2026-03-04T05:06:08.089Z","id":"2b4e28ba-2fa1-11d2-883f-0016d3cca427",)"
+                               R"("kind":"pairing","text":"Connected this Mac as “Studio”"},)"
+                               R"({"at":"2026-03-04T05:06:07.000Z","id":"1b4e28ba-2fa1-11d2-883f-0016d3cca427",)"
+                               R"("kind":"action","text":"Ran \"Morning\" in a\\b\nthen 🎉\u0001"}])";
+    QFile file(folder.filePath(ActivityLog::fileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written);
+    file.close();
+
+    ActivityLog log(folder.path(), clock);
+    const ActivityLog::Entries expected {
+        { QUuid("2b4e28ba-2fa1-11d2-883f-0016d3cca427"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 8, 89), Qt::UTC),
+            ActivityLog::Kind::pairing, QStringLiteral("Connected this Mac as “Studio”") },
+        { QUuid("1b4e28ba-2fa1-11d2-883f-0016d3cca427"), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
+            ActivityLog::Kind::action, QStringLiteral("Ran \"Morning\" in a\\b\nthen 🎉\u0001") },
+    };
+    EXPECT_EQ(log.entries(), expected);
+
+    // A new entry goes in front; the old ones stay byte for byte.
+    log.add(ActivityLog::Kind::setting, QStringLiteral("Keychain (passwords): on"));
+    ASSERT_TRUE(log.flush());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    EXPECT_TRUE(now.startsWith(R"([{"at":"2026-03-04T05:06:07.089Z","id":")")) << now.constData();
+    EXPECT_TRUE(now.endsWith("}," + written.mid(1))) << now.constData();
+    EXPECT_EQ(ActivityLog(folder.path(), clock).entries(), log.entries());
+}
+
+// A burst of adds is on disk only in the writer's replaces, each of the whole list: a kill at any
+// moment leaves the file of one of them, that is the first adds, newest first, and never a torn one.
+TEST(ActivityLogBurst, AKillAfterTheWritersNextWriteLeavesAPrefixNewestFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from its start, in the environment the parent set.
+    static constexpr char burstFolder[] = "TANDREL_TEST_ACTIVITY_BURST";
+    std::optional<QTemporaryDir> own;
+    if (!qEnvironmentVariableIsSet(burstFolder)) {
+        own.emplace();
+        qputenv(burstFolder, QFile::encodeName(own->path()));
+    }
+    const QString folder = qEnvironmentVariable(burstFolder);
+    constexpr int burst = 200;
+    EXPECT_EXIT(
+        {
+            ActivityLog log(folder);
+            const QByteArray path = QFile::encodeName(log.filePath());
+            std::thread killer([&path] {
+                ino_t first = 0;
+                for (;;) {
+                    struct stat status {};
+                    if (::stat(path.constData(), &status) == 0) {
+                        if (first == 0)
+                            first = status.st_ino;
+                        else if (status.st_ino != first)
+                            ::kill(::getpid(), SIGKILL);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+            killer.detach();
+            // Long enough for the writer to replace the file twice or more meanwhile.
+            for (int i = 1; i <= burst; ++i) {
+                log.add(ActivityLog::Kind::action, QString::number(i));
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(burstFolder);
+
+    const ActivityLog kept(folder);
+    ASSERT_FALSE(kept.entries().empty());
+    EXPECT_LT(kept.entries().size(), size_t(burst)) << "the kill came after the burst";
+    int expected = int(kept.entries().size());
+    for (const ActivityLog::Entry& entry : kept.entries())
+        EXPECT_EQ(entry.text, QString::number(expected--));
 }
