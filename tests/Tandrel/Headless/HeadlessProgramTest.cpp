@@ -24,7 +24,7 @@ class HeadlessProgramTest : public HeadlessHarness {};
 TEST_F(HeadlessProgramTest, PairsWithACodeAndStopsOnSIGTERM)
 {
     service.on("POST", "/device/pair", Reply::json(200, pairAnswer));
-    start({ "--pair", "abcd-2345", "--name", "Studio" });
+    start({ "--pair", "abcd-2345", "--name", "Studio", "--on", "drive" });
     ASSERT_TRUE(waitUntil([this] { return errors.contains("Paired as “Studio”."); })) << errors.constData();
     const auto pairs = service.requests("/device/pair");
     ASSERT_EQ(pairs.size(), 1u);
@@ -32,9 +32,11 @@ TEST_F(HeadlessProgramTest, PairsWithACodeAndStopsOnSIGTERM)
     // The device program has no login item for its first pairing to offer.
     EXPECT_FALSE(QFileInfo::exists(home.filePath(".config/autostart"))) << errors.constData();
 
+    // Signalled right after pairing, while the log's last lines may still wait for the writer.
     ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_EQ(exitStatus(), 0) << errors.constData();
     EXPECT_FALSE(errors.contains(deviceToken)) << errors.constData();
+    EXPECT_EQ(activity(), (QStringList { "setting: iCloud Drive for your AI agent: on", "pairing: Connected this Mac as “Studio”" }));
 }
 
 TEST_F(HeadlessProgramTest, EndsWithAStatusThatSaysWhy)

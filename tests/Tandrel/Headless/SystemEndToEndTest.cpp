@@ -46,7 +46,11 @@ protected:
         return all;
     }
 
-    bool hasActivity(const QString& line) const { return activity().contains("action: " + line); }
+    // The log reaches its file a moment after the answer.
+    bool hasActivity(const QString& line) const
+    {
+        return waitUntil([&] { return activity().contains("action: " + line); });
+    }
 
     QString data;
     JobLink link { service };
@@ -68,7 +72,7 @@ TEST_F(SystemEndToEndTest, AnnouncesTheSystemAndReadsThisMacsStatus)
         success({ { "battery_percent", 100 }, { "charging", true }, { "dark_mode", false }, { "muted", false }, { "on_power", true },
             { "volume", 50 }, { "wifi", true } }))
         << errors.constData();
-    EXPECT_TRUE(waitUntil([&] { return hasActivity("Read system status"); })) << activity().join('\n').toStdString();
+    EXPECT_TRUE(hasActivity("Read system status")) << activity().join('\n').toStdString();
 }
 
 TEST_F(SystemEndToEndTest, WithoutTheProgramsOnlyTheAppearanceIsRead)
@@ -103,7 +107,7 @@ TEST_F(SystemEndToEndTest, ChangesSettingsThroughThePrograms)
     // A change networksetup refuses after the answer is logged.
     writeFile(standinFolder() + "/fail.setairportpower", "error");
     EXPECT_EQ(ask("offline-again", "mac.system.set", { { "setting", "wifi" }, { "value", false } }), success({ { "ok", true } }));
-    EXPECT_TRUE(waitUntil([&] { return hasActivity("Set wifi failed: Error: setairportpower could not be done."); }))
+    EXPECT_TRUE(hasActivity("Set wifi failed: Error: setairportpower could not be done."))
         << activity().join('\n').toStdString();
 }
 
@@ -120,7 +124,7 @@ TEST_F(SystemEndToEndTest, SleepsAfterTheAnswerAndLocksOnlyWhenTrusted)
 
     writeFile(standinFolder() + "/fail.sleepnow", "status");
     EXPECT_EQ(ask("sleep-again", "mac.system.power", { { "action", "sleep" } }), success({ { "ok", true }, { "action", "sleep" } }));
-    EXPECT_TRUE(waitUntil([&] { return hasActivity("Power: sleep failed: pmset: sleepnow failed."); }))
+    EXPECT_TRUE(hasActivity("Power: sleep failed: pmset: sleepnow failed."))
         << activity().join('\n').toStdString();
 
     EXPECT_EQ(ask("lock", "mac.system.power", { { "action", "lock_screen" } }),
