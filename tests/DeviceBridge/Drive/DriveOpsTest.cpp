@@ -1,10 +1,13 @@
 #include "DeviceBridge/Drive/DriveOps.h"
 
 #include "DeviceBridge/Drive/DesktopTrash.h"
+#include "DeviceBridge/Drive/NoReplaceMove.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "TestFiles.h"
 #include "support/Await.h"
+#include "support/PowerCut.h"
+#include "support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -574,25 +577,43 @@ TEST_F(DriveOpsTest, ReplacesAFileWithTheLongestName)
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
 }
 
+// What the drive answered as done outlasts a power cut at the moment of the answer: the file's data
+// and every name it made, in each way a write, a new folder or a move can take.
+TEST_F(DriveOpsTest, WhatItAnswersOutlastsAPowerCut)
+{
+    makeFile(QStringLiteral("old.txt"), "old");
+    makeFile(QStringLiteral("Docs/a.txt"), "a");
+    makeFile(QStringLiteral("b.txt"), "b");
+    makeFile(QStringLiteral("c.txt"), "c");
+    makeFile(QStringLiteral("Tree/Inner/d.txt"), "d");
+    makeFolder(QStringLiteral("Archive"));
+    const struct {
+        const char* name;
+        const char* kept;
+        std::function<void()> call;
+    } cases[] = {
+        { "a new file", "new.txt", [&] { ops.write(QStringLiteral("new.txt"), "saved", DriveOps::WriteMode::create); } },
+        { "a replaced file", "old.txt", [&] { ops.write(QStringLiteral("old.txt"), "saved", DriveOps::WriteMode::replace); } },
+        { "a new folder", "Made", [&] { ops.mkdir(QStringLiteral("Made")); } },
+        { "a move", "Archive/a.txt", [&] { ops.move(QStringLiteral("Docs/a.txt"), QStringLiteral("Archive/a.txt")); } },
+        { "a move by link", "Archive/b.txt", [&] { NoReplaceMove::byLink(at(QStringLiteral("b.txt")), at(QStringLiteral("Archive/b.txt"))); } },
+        { "a move by copy", "Archive/Tree/Inner/d.txt",
+            [&] { NoReplaceMove::byCopy(at(QStringLiteral("Tree")), at(QStringLiteral("Archive/Tree"))); } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const test::PowerCut cut;
+        row.call();
+        EXPECT_EQ(cut.lostOf(at(QString::fromUtf8(row.kept))).join(u", ").toStdString(), "");
+    }
+}
+
 // On a read-only mount inside the drive, a move out of it can copy but never remove the original:
 // the copy must go again. Mounting happens in a mount namespace of the test's own.
 TEST(DriveReadOnlyMountTest, AMoveOrTrashThatCannotFinishChangesNothing)
 {
-    if (!qEnvironmentVariableIsSet("TANDREL_OWN_MOUNTS")) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TANDREL_OWN_MOUNTS"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                                   QCoreApplication::applicationFilePath(),
-                                                   QStringLiteral("--gtest_filter=DriveReadOnlyMountTest.*") });
-        ASSERT_TRUE(child.waitForFinished(120'000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << "a private mount namespace needs root (unshare --mount)\n" << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    if (test::ranInOwnMountNamespace())
         return;
-    }
     QTemporaryDir drive;
     QTemporaryDir trashFolder;
     const QString archive = drive.filePath(QStringLiteral("Archive"));
