@@ -1,15 +1,14 @@
 #include "Tandrel/Activity/ActivityLogWriter.h"
 
 #include "DeviceBridge/Files/PrivateFile.h"
+#include "Platform/DurableFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <exception>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace tandrel {
@@ -40,12 +39,12 @@ bool ActivityLogWriter::removeDurably(const QString& path)
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         return false;
     // The name is gone for good only once its folder is on disk without it.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    try {
+        DurableFile::syncFolder(QFileInfo(path).absolutePath());
+        return true;
+    } catch (const DurableFile::Error&) {
         return false;
-    const bool synced = ::fsync(folder) == 0;
-    ::close(folder);
-    return synced;
+    }
 }
 
 ActivityLogWriter::ActivityLogWriter(QString path, RemoveFile remove)
@@ -124,8 +123,8 @@ void ActivityLogWriter::run()
 
 std::optional<QString> ActivityLogWriter::write(const QByteArray& content) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     try {
+        DurableFile::makeFolder(QFileInfo(m_path).absolutePath());
         PrivateFile::write(m_path, content);
         return std::nullopt;
     } catch (const std::exception& error) {
