@@ -244,7 +244,7 @@ void ActivityPaneModel::rebuild()
 void ActivityPaneModel::follow(const QUuid& dropped)
 {
     const bool wasEmpty = isEmpty();
-    const bool hadOne = m_log->entries().size() == 1; // the clear button's state turns with the first
+    const bool first = m_log->entries().size() == 1; // the first entry makes the log clearable
     const auto& rows = m_rows.rows();
     if (!dropped.isNull()) {
         // The oldest entry is the last of its day, and its day is nearly always the last.
@@ -267,7 +267,7 @@ void ActivityPaneModel::follow(const QUuid& dropped)
     }
     if (m_now().toTimeZone(m_dates.zone()).date() != m_today)
         followDay(); // the midnight timer is late after a sleep
-    if (wasEmpty != isEmpty() || hadOne)
+    if (wasEmpty != isEmpty() || first)
         emit rowsChanged();
 }
 

@@ -36,7 +36,7 @@ TEST_F(HeadlessProgramTest, PairsWithACodeAndStopsOnSIGTERM)
     ::kill(pid_t(program.processId()), SIGTERM);
     EXPECT_EQ(exitStatus(), 0) << errors.constData();
     EXPECT_FALSE(errors.contains(deviceToken)) << errors.constData();
-    EXPECT_EQ(activity(), (QStringList { "setting: iCloud Drive for your AI agent: on", "pairing: Connected this Mac as “Studio”" }));
+    EXPECT_EQ(activity().join('\n').toStdString(), "setting: iCloud Drive for your AI agent: on\npairing: Connected this Mac as “Studio”");
 }
 
 TEST_F(HeadlessProgramTest, EndsWithAStatusThatSaysWhy)
