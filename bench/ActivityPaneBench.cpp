@@ -7,17 +7,16 @@
 // that only finds each entry's day in the zone, the work no grouping can skip. A grouping that
 // searched its days one by one for every entry, or copied the list per day, grows with the square
 // of the days and shows far past the target of within 5x. The run checks that every entry was
-// grouped, so no case is skipped.
+// grouped, so no case is skipped. Each pair runs in interleaved rounds; exits 1 past a bound (try a
+// `usleep(100000)` in `ActivityPaneModel::days` to see it).
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Panes/ActivityPaneModel.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>
 #include <QQmlComponent>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,41 +45,26 @@ WindowHarness& harnessWith(int entries)
     return *harness;
 }
 
-void openPane(benchmark::State& state, WindowHarness& harness)
+// From creation to the pane's first frame; the window is gone before the next round.
+void openPane(WindowHarness& harness)
 {
-    for (auto _ : state) {
-        QQmlComponent component(&harness.engine());
-        component.setData(R"(
-            import QtQuick
-            import QtQuick.Window
-            import TandrelWindows
-            Window { width: 940; height: 600; visible: true; ActivityPane { anchors.fill: parent } })",
-            QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        auto* window = qobject_cast<QQuickWindow*>(object.get());
-        if (!window)
-            fail(qPrintable(component.errorString()));
-        bool drawn = false;
-        QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-        if (!WindowHarness::waitFor([&] { return drawn; }, 10'000))
-            fail("the pane drew no frame");
-        state.PauseTiming();
-        object.reset();
-        WindowHarness::wait(0);
-        state.ResumeTiming();
-    }
-}
-
-void openFullLog(benchmark::State& state)
-{
-    static WindowHarness& harness = harnessWith(ActivityLog::entryLimit);
-    openPane(state, harness);
-}
-
-void openOneScreen(benchmark::State& state)
-{
-    static WindowHarness& harness = harnessWith(20);
-    openPane(state, harness);
+    QQmlComponent component(&harness.engine());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Window
+        import TandrelWindows
+        Window { width: 940; height: 600; visible: true; ActivityPane { anchors.fill: parent } })",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
+        fail(qPrintable(component.errorString()));
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    if (!WindowHarness::waitFor([&] { return drawn; }, 10'000))
+        fail("the pane drew no frame");
+    object.reset();
+    WindowHarness::wait(0);
 }
 
 const ActivityLog::Entries& manyEntries()
@@ -97,35 +81,26 @@ const ActivityLog::Entries& manyEntries()
 
 const QTimeZone zone("Europe/Berlin");
 
-void groupDays(benchmark::State& state)
+size_t groupDays()
 {
-    for (auto _ : state) {
-        const auto days = ActivityPaneModel::days(manyEntries(), ActivityPaneModel::Filter::all, zone);
-        size_t grouped = 0;
-        for (const auto& day : days)
-            grouped += day.entries.size();
-        if (grouped != manyEntries().size())
-            fail("not every entry was grouped");
-        benchmark::DoNotOptimize(days.data());
-    }
+    const auto days = ActivityPaneModel::days(manyEntries(), ActivityPaneModel::Filter::all, zone);
+    size_t grouped = 0;
+    for (const auto& day : days)
+        grouped += day.entries.size();
+    if (grouped != manyEntries().size())
+        fail("not every entry was grouped");
+    return days.size();
 }
 
-void findEachDay(benchmark::State& state)
+qint64 findEachDay()
 {
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const ActivityLog::Entry& entry : manyEntries())
-            sum += entry.at.toTimeZone(zone).date().toJulianDay();
-        benchmark::DoNotOptimize(sum);
-    }
+    qint64 sum = 0;
+    for (const ActivityLog::Entry& entry : manyEntries())
+        sum += entry.at.toTimeZone(zone).date().toJulianDay();
+    return sum;
 }
 
 } // namespace
-
-BENCHMARK(openFullLog)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openOneScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(groupDays)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(findEachDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -134,19 +109,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ratio = [&](const char* what, const char* ours, const char* floor, const char* target) {
-        const std::string a = std::string(ours) + "/real_time";
-        const std::string b = std::string(floor) + "/real_time";
-        if (reporter.times.count(a) && reporter.times.count(b))
-            std::printf("%s: %.2f ms, floor %.2f ms, ratio %.2fx (target: %s)\n", what, reporter.times[a], reporter.times[b],
-                reporter.times[a] / reporter.times[b], target);
-    };
-    ratio("opening over 1000 entries, floor 20 entries", "openFullLog", "openOneScreen", "within 2x");
-    ratio("grouping 10 000 entries, floor one pass", "groupDays", "findEachDay", "within 5x");
-    benchmark::Shutdown();
+    WindowHarness& full = harnessWith(ActivityLog::entryLimit);
+    WindowHarness& oneScreen = harnessWith(20);
+    qint64 sink = 0;
+    bool holds = bench::compare({ "activity pane opening, 1000 entries / 20", 2, 9 }, [&] { openPane(full); },
+                                [&] { openPane(oneScreen); })
+                     .holds;
+    holds &= bench::compare({ "grouping 10 000 entries / one pass", 5, 9 }, [&] { sink += qint64(groupDays()); },
+                            [&] { sink += findEachDay(); })
+                 .holds;
+    std::printf("(%lld)\n", static_cast<long long>(sink % 2));
     std::fflush(stdout);
-    std::_Exit(0);
+    // Without the windows' teardown, which the figures do not need.
+    std::_Exit(holds ? 0 : 1);
 }
