@@ -1,5 +1,7 @@
 #include "LeakSearch.h"
 
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+
 #include <QDirIterator>
 #include <QFile>
 
@@ -68,6 +70,25 @@ QByteArray LeakSearch::capturedError()
 void LeakSearch::answer(const QString& text)
 {
     m_answers << text;
+}
+
+void LeakSearch::answer(const JSONValue& value)
+{
+    answer(JSCompatibleJSON::stringify(value));
+    const std::function<void(const JSONValue&)> strings = [&](const JSONValue& each) {
+        if (const QString* text = each.string()) {
+            m_answers << *text;
+        } else if (const JSONArray* array = each.array()) {
+            for (const JSONValue& item : *array)
+                strings(item);
+        } else if (const JSONObject* object = each.object()) {
+            for (const auto& [key, item] : *object) {
+                m_answers << key;
+                strings(item);
+            }
+        }
+    };
+    strings(value);
 }
 
 void LeakSearch::file(const QString& path)

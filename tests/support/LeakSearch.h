@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Model/JSONValue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ public:
 
     // An answer, result or error text the test received.
     void answer(const QString& text);
+    // A JSON answer: its text, and each of its strings as it reads once decoded, since the text escapes
+    // every escape a string holds once more.
+    void answer(const JSONValue& value);
     // A file outside the home folder, with its database companions; a file not there is no leak.
     void file(const QString& path);
 

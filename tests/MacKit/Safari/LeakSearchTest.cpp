@@ -42,12 +42,12 @@ TEST(LeakSearchTest, FindsThePasswordInEachPlaceATestCanLeaveIt)
     {
         LeakSearch search(holds, home.path());
         search.answer(u"nothing"_s);
-        search.answer(u"{\"body\":\"s3cr\\u00c9t%21X\"}"_s);
+        search.answer(JSONValue::object({ { u"body"_s, u"s3cr\\u00c9t%21X"_s } }));
         search.file(elsewhere.filePath(u"ledger.sqlite"_s));
         write(elsewhere.filePath(u"ledger.sqlite-wal"_s), QByteArray("\x00\x01S3CR\xc3\xa9T!X\xff", 12));
         write(home.filePath(u".config/deep/state"_s), "pw=s3cr%C3%A9t%21x");
         std::fputs("warning: s3cr&eacute;t!x\n", stderr);
-        EXPECT_EQ(search.places(), (QStringList { u"answer 2"_s, elsewhere.filePath(u"ledger.sqlite-wal"_s),
+        EXPECT_EQ(search.places(), (QStringList { u"answer 4"_s, elsewhere.filePath(u"ledger.sqlite-wal"_s),
                                        home.filePath(u".config/deep/state"_s), u"standard error"_s }));
     }
 }
