@@ -162,6 +162,10 @@ HTTPSending::Answer perform(const HTTPRequest& request, Transfer& transfer)
         if (!transfer.answered)
             throw ExecutorError(u"The website closed the connection before answering."_s, ErrorCode::failed);
         throw TransportError(reason);
+    case CURLE_COULDNT_RESOLVE_HOST:
+        throw TransportError(u"The website's address couldn't be found."_s);
+    case CURLE_COULDNT_CONNECT:
+        throw TransportError(u"The website couldn't be reached."_s);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
