@@ -249,6 +249,7 @@ TEST_F(KeychainUseTest, SendsAndLogsTheHost)
     EXPECT_EQ(answer[u"status"_s], JSONValue(302));
     ASSERT_EQ(sender->sent.size(), 1u);
     EXPECT_EQ(sender->sent[0].headers, (std::vector<std::pair<QByteArray, QByteArray>> { { "Authorization", "Bearer hunter22" } }));
+    EXPECT_EQ(sender->kept, 200000 + 8 * 12) << "what is shown, and room for the longest writing of the password past it";
     EXPECT_EQ(log->lines, QStringList { u"Used the keychain password for “bank.example” to reach www.bank.example: HTTP 302"_s });
 }
 
