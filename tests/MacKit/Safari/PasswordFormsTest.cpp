@@ -102,6 +102,9 @@ TEST(PasswordMatcherTest, FindsThePasswordHoweverItsCharactersAreWritten)
         { "a different character between", "hunter2x", u"hunter2 x hunter%322x"_s, u"hunter2 x hunter%322x"_s },
         { "a short password stays, its long encodings go", "abc", u"abc &#97;&#98;&#99;"_s, u"abc [password]"_s },
         { "twice, and a broken escape between", "s3cret!!", u"S3CRET!! %g s3cret%21%21"_s, u"[password] %g [password]"_s },
+        { "the encoders' own signs in the password", "5%&\\+;x", u"5%&\\+;x 5%25&amp;\\\\%2B;x 5%&\\ ;x"_s,
+            u"[password] [password] 5%&\\ ;x"_s },
+        { "overlapping occurrences", "abab", u"ababab"_s, u"[password]ab"_s },
     };
     for (const Case& c : cases) {
         const PasswordMatcher matcher(c.secret);
