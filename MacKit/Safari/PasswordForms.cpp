@@ -498,10 +498,6 @@ QString withoutForms(const QString& text, const QStringList& forms)
     return cleaned;
 }
 
-} // namespace tandrel
-
-namespace tandrel {
-
 struct PasswordMatcher::Pattern {
     // The form in full case folding, one code point a step.
     std::vector<char32_t> folds;
