@@ -1,6 +1,5 @@
-#include "LeakSearch.h"
-
 #include "MacKit/Safari/PasswordForms.h"
+#include "support/LeakSearch.h"
 
 #include <QDir>
 #include <QFile>
