@@ -5,6 +5,7 @@
 #include "support/LeakSearch.h"
 #include "support/TestService.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTimer>
@@ -172,6 +173,22 @@ TEST_F(NoRedirectSenderPasswordTest, ThePersonsStopEndsASend)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(failure(withPassword(u"/wait"_s), sender), ExecutorError(u"Stopped on this Mac."_s, ErrorCode::cancelled));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(NoRedirectSenderPasswordTest, QuittingEndsASend)
+{
+    // SIGTERM reaches the program as the end of its event loop, which tells the sender through
+    // aboutToQuit.
+    service.on("GET", "/wait", Reply { 200, "late", {}, 20s });
+    NoRedirectSender sender([] { return CancellationToken(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::Task<HTTPSending::Answer> sending = sender.send(withPassword(u"/wait"_s), keepAll);
+    QTimer::singleShot(300ms, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    const std::optional<ExecutorError> error = executorErrorOf(std::move(sending));
+    EXPECT_EQ(error, ExecutorError(u"Stopped on this Mac."_s, ErrorCode::cancelled));
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
