@@ -17,6 +17,9 @@ namespace tandrel::KeychainAudit {
 namespace {
 
 constexpr qsizetype prefixLength = 5;
+// A range answer lists some hundreds of suffixes, padded to about a thousand: 4 MiB is far more than
+// any holds, and reading every line of an endless one is what the cap prevents.
+constexpr qint64 maxRangeBytes = 4 * 1024 * 1024;
 
 // A decimal whole number with an optional sign, nothing else.
 std::optional<qint64> wholeNumber(const QString& text)
@@ -70,9 +73,12 @@ QCoro::Task<std::map<QString, qint64>> breachCounts(std::set<QString> passwords,
     std::map<QString, qint64> counts;
     // One prefix at a time: the next request waits for the answer before it.
     for (const auto& [prefix, members] : byPrefix) {
-        const HTTPSending::Answer answer = co_await sender.send(rangeRequest(rangeURL, prefix));
+        const HTTPSending::Answer answer = co_await sender.send(rangeRequest(rangeURL, prefix), maxRangeBytes);
         if (answer.status != 200)
             throw ExecutorError(u"The breach check service didn't answer (HTTP %1). Nothing else was sent."_s.arg(answer.status),
+                ErrorCode::failed);
+        if (answer.length > maxRangeBytes)
+            throw ExecutorError(u"The breach check service's answer was larger than 4 MiB, so the check stopped. Nothing else was sent."_s,
                 ErrorCode::failed);
         const std::map<QString, qint64> range = readRange(answer.body);
         for (const auto& [suffix, password] : members) {

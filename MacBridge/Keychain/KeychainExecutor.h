@@ -25,6 +25,7 @@ namespace tandrel {
 class ActionLogger;
 class HTTPSending;
 class KeychainStore;
+class PasswordMatcher;
 class PasswordExportPicking;
 class SafariSigningIn;
 
@@ -99,9 +100,13 @@ public:
     static Request request(const Args& args, const KeychainItemID& item);
     // The request to send, with the password and the account put in.
     static HTTPRequest urlRequest(const Request& request, const QByteArray& secret, const QString& account);
-    // The answer for the agent, with every recognisable form of the password taken out.
+    // The bytes of an answer's body kept for the agent: what it is shown and, past that, enough to see
+    // a password that the cut would split.
+    static qint64 keptBody(const PasswordMatcher& password);
+    // The answer for the agent, with every recognisable form of the password taken out: `body` is the
+    // kept start of a body of `length` bytes.
     static JSONValue redactedAnswer(int status, const std::map<QString, QString>& headers, const QByteArray& body,
-        const QByteArray& secret);
+        qint64 length, const PasswordMatcher& password);
 
 private:
     QString describeNow(const Job& job) const;

@@ -160,15 +160,19 @@ HTTPRequest KeychainExecutor::urlRequest(const Request& request, const QByteArra
     return http;
 }
 
-JSONValue KeychainExecutor::redactedAnswer(int status, const std::map<QString, QString>& headers, const QByteArray& body,
-    const QByteArray& secret)
+qint64 KeychainExecutor::keptBody(const PasswordMatcher& password)
 {
-    const QStringList forms = passwordForms(secret);
+    return maxShownBody + password.longestMatchBytes();
+}
+
+JSONValue KeychainExecutor::redactedAnswer(int status, const std::map<QString, QString>& headers, const QByteArray& body,
+    qint64 length, const PasswordMatcher& password)
+{
     JSONObject shown;
     for (const auto& [name, value] : headers) {
         const QString lower = name.toLower();
         if (shownResponseHeaders.contains(lower)) {
-            shown[lower] = withoutForms(PerceivedText::prefix(value, maxShownHeader), forms);
+            shown[lower] = password.cleanedPrefix(value, PerceivedText::prefix(value, maxShownHeader).size());
         } else if (lower == u"set-cookie") {
             // Names only: a cookie's value may be a session as good as the password.
             QStringList names;
@@ -177,14 +181,17 @@ JSONValue KeychainExecutor::redactedAnswer(int status, const std::map<QString, Q
                 if (!parts.isEmpty())
                     names << KeychainAudit::withoutBlanks(parts.first());
             }
-            shown[u"set-cookie-names"_s] = names.join(u", "_s);
+            shown[u"set-cookie-names"_s] = password.cleaned(names.join(u", "_s));
         }
     }
-    // A cut inside a character leaves no valid text, and is shown as not text.
+    // Whether the body is text is judged on what is shown; a cut inside a character leaves no valid
+    // text, and is shown as not text. The bytes kept past the cut, read leniently, only let a password
+    // that the cut splits be seen whole.
     const std::optional<QString> text = utf8Text(body.left(maxShownBody));
+    const QString cleaned = text ? password.cleanedPrefix(*text + QString::fromUtf8(body.mid(maxShownBody)), text->size()) : QString();
     return JSONObject { { u"status"_s, status }, { u"headers"_s, std::move(shown) },
-        { u"body"_s, text ? withoutForms(*text, forms) : u"[%1 bytes, not text]"_s.arg(body.size()) },
-        { u"truncated"_s, body.size() > maxShownBody },
+        { u"body"_s, text ? cleaned : u"[%1 bytes, not text]"_s.arg(length) },
+        { u"truncated"_s, length > maxShownBody },
         { u"note"_s, u"The password was filled in on the user's Mac and taken out of this answer."_s } };
 }
 
@@ -194,13 +201,14 @@ QCoro::Task<JSONValue> KeychainExecutor::use(Args args)
     const Request checked = request(args, item);
     const QByteArray secret = m_parts.store->secret(item);
     HTTPRequest http = urlRequest(checked, secret, item.account);
-    QCoro::Task<HTTPSending::Answer> sending = m_parts.sender->send(std::move(http));
+    const PasswordMatcher password(secret);
+    QCoro::Task<HTTPSending::Answer> sending = m_parts.sender->send(std::move(http), keptBody(password));
     const HTTPSending::Answer answer = co_await std::move(sending);
     const QString host = checked.url.host().isEmpty() ? u"?"_s : checked.url.host();
     QCoro::Task<void> logging = m_parts.log->log(u"Used the keychain password for "_s + quoted(item.service) + u" to reach "_s + host
         + u": HTTP "_s + QString::number(answer.status));
     co_await std::move(logging);
-    co_return redactedAnswer(answer.status, answer.headers, answer.body, secret);
+    co_return redactedAnswer(answer.status, answer.headers, answer.body, answer.length, password);
 }
 
 } // namespace tandrel

@@ -72,6 +72,9 @@ QByteArray LoginKeychain::secret(const KeychainItemID& item) const
 {
     const KeychainRead read = m_keychain->read(platformItem(item));
     check(read.status, readVerb);
+    // An empty secret is no password to fill in or send.
+    if (read.secret.isEmpty())
+        throw ExecutorError(u"That item holds no password."_s, ErrorCode::failed);
     return read.secret;
 }
 

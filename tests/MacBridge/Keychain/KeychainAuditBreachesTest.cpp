@@ -92,4 +92,19 @@ TEST_F(KeychainAuditBreachesTest, StopsAtTheFirstAnswerThatIsNot200)
     EXPECT_TRUE(service.requests("/elsewhere").empty());
 }
 
+TEST_F(KeychainAuditBreachesTest, ARangeAnswerOverItsCapIsNotRead)
+{
+    const QString password = u"endless"_s;
+    const QByteArray line = digest(password).mid(5).toLatin1() + ":7\r\n";
+    QByteArray lines;
+    while (lines.size() <= 4 * 1024 * 1024)
+        lines += line;
+    answer(password, lines);
+    EXPECT_EQ(executorErrorOf(KeychainAudit::breachCounts({ password }, sender, service.url(u"/range/"_s).toString())),
+        ExecutorError(u"The breach check service's answer was larger than 4 MiB, so the check stopped. Nothing else was sent."_s,
+            ErrorCode::failed));
+    answer(password, lines.left(4 * 1024 * 1024 - 1024));
+    EXPECT_EQ(counts({ password }), (std::map<QString, qint64> { { password, 7 } })) << "up to the cap, every line reads";
+}
+
 } // namespace

@@ -39,7 +39,7 @@ struct RecordingLog : ActionLogger {
 // Answers every range request with one status; counts nothing as breached.
 struct BreachService : HTTPSending {
     explicit BreachService(Events& events) : events(events) { }
-    QCoro::Task<Answer> send(HTTPRequest request) override
+    QCoro::Task<Answer> send(HTTPRequest request, qint64) override
     {
         events.happened << u"send "_s + request.url.path();
         co_return Answer { status, {}, {} };

@@ -30,7 +30,7 @@ struct RecordingLog : ActionLogger {
 };
 
 struct UnusedSender : HTTPSending {
-    QCoro::Task<Answer> send(HTTPRequest) override
+    QCoro::Task<Answer> send(HTTPRequest, qint64) override
     {
         ADD_FAILURE() << "nothing is sent";
         co_return Answer {};

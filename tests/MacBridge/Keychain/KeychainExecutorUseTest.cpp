@@ -6,6 +6,7 @@
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Keychain/HTTPSending.h"
 #include "MacBridge/Keychain/LoginKeychain.h"
+#include "MacKit/Safari/PasswordForms.h"
 #include "Platform/MemoryKeychain.h"
 #include "support/Await.h"
 
@@ -30,10 +31,12 @@ struct Lines : ActionLogger {
 // Records what would go out and answers with `answer`.
 struct RecordingSender : HTTPSending {
     std::vector<HTTPRequest> sent;
-    Answer answer { 200, {}, "ok" };
-    QCoro::Task<Answer> send(HTTPRequest request) override
+    Answer answer { 200, {}, "ok", 2 };
+    qint64 kept = 0;
+    QCoro::Task<Answer> send(HTTPRequest request, qint64 keep) override
     {
         sent.push_back(std::move(request));
+        kept = keep;
         // A copy: a member named in co_return is moved from.
         const Answer given = answer;
         co_return given;
@@ -87,6 +90,13 @@ protected:
     std::shared_ptr<Lines> log = std::make_shared<Lines>();
     std::unique_ptr<KeychainExecutor> executor;
 };
+
+// The answer as the sender gives it, the body kept to what the executor asks for.
+JSONValue redacted(int status, const std::map<QString, QString>& headers, const QByteArray& body, const QByteArray& secret)
+{
+    const PasswordMatcher password(secret);
+    return KeychainExecutor::redactedAnswer(status, headers, body.left(KeychainExecutor::keptBody(password)), body.size(), password);
+}
 
 JSONObject headerRequest(const QString& url, JSONObject headers = { { u"Authorization"_s, u"Bearer {{secret}}"_s } })
 {
@@ -212,7 +222,7 @@ TEST_F(KeychainUseTest, AValuePutInIsNeverSearchedForTheOtherPlaceholder)
 TEST_F(KeychainUseTest, TheAnswerKeepsNoFormOfThePassword)
 {
     const QByteArray secret = "Sec ret&1";
-    const JSONValue answer = KeychainExecutor::redactedAnswer(401,
+    const JSONValue answer = redacted(401,
         { { u"WWW-Authenticate"_s, u"Basic realm=\"SEC RET&1\""_s }, { u"Server"_s, u"Sec ret&1"_s },
             { u"Set-Cookie"_s, u"sid=abc; Expires=Wed, 21 Oct 2026 07:28:00 GMT, theme=dark"_s },
             { u"Location"_s, u"/x?p=Sec+ret%261&q=U2VjIHJldCYx"_s } },
@@ -225,10 +235,10 @@ TEST_F(KeychainUseTest, TheAnswerKeepsNoFormOfThePassword)
                           { u"note"_s, u"The password was filled in on the user's Mac and taken out of this answer."_s } }))
         << JSCompatibleJSON::stringify(answer).toStdString();
 
-    EXPECT_EQ(KeychainExecutor::redactedAnswer(200, {}, "abc and ABC", "abc")[u"body"_s], JSONValue(u"abc and ABC"_s))
+    EXPECT_EQ(redacted(200, {}, "abc and ABC", "abc")[u"body"_s], JSONValue(u"abc and ABC"_s))
         << "a password of 3 characters stays";
     const QByteArray cut = QByteArray(199999, 'a') + "\xc3\xa9";
-    EXPECT_EQ(KeychainExecutor::redactedAnswer(200, {}, cut, "x")[u"body"_s], JSONValue(u"[200001 bytes, not text]"_s));
+    EXPECT_EQ(redacted(200, {}, cut, "x")[u"body"_s], JSONValue(u"[200001 bytes, not text]"_s));
 }
 
 TEST_F(KeychainUseTest, SendsAndLogsTheHost)
@@ -239,6 +249,7 @@ TEST_F(KeychainUseTest, SendsAndLogsTheHost)
     EXPECT_EQ(answer[u"status"_s], JSONValue(302));
     ASSERT_EQ(sender->sent.size(), 1u);
     EXPECT_EQ(sender->sent[0].headers, (std::vector<std::pair<QByteArray, QByteArray>> { { "Authorization", "Bearer hunter22" } }));
+    EXPECT_EQ(sender->kept, 200000 + 8 * 12) << "what is shown, and room for the longest writing of the password past it";
     EXPECT_EQ(log->lines, QStringList { u"Used the keychain password for “bank.example” to reach www.bank.example: HTTP 302"_s });
 }
 

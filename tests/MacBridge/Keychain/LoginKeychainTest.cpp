@@ -102,6 +102,13 @@ TEST_P(LoginKeychainTest, ChangesGiveTheStoresSentences)
     EXPECT_EQ(failureOf([&] { store->silentSecret(item); }), notFound) << "a missing item still throws";
 }
 
+TEST_P(LoginKeychainTest, AnItemWithAnEmptySecretHoldsNoPassword)
+{
+    const KeychainItemID item { Kind::internet, u"example.com"_s, u"me"_s };
+    store->add(item, std::nullopt, "");
+    EXPECT_EQ(failureOf([&] { store->secret(item); }), u"That item holds no password."_s);
+}
+
 TEST_P(LoginKeychainTest, ANameHoldingANulCharacterNamesNoItem)
 {
     const KeychainItemID plain { Kind::generic, u"site"_s, u"me"_s };

@@ -265,7 +265,7 @@ TEST_F(KeychainEndToEndTest, UsesAPasswordInOneRequestAndCleansTheAnswer)
     closed.close();
     const std::string unreachable = ask(JobKind::keychainUse,
         { { "id", spaced }, { "request", JSONObject { { "url", QStringLiteral("https://127.0.0.1:%1/").arg(port) }, { "body", "{{secret}}" } } } });
-    EXPECT_NE(unreachable.find("The device could not do it: Connection refused"), std::string::npos) << unreachable;
+    EXPECT_NE(unreachable.find("The device could not do it: The website couldn't be reached."), std::string::npos) << unreachable;
 
     for (const QString& secret : { QStringLiteral("open sesame"), QStringLiteral("open%20sesame"), QStringLiteral("straße22") }) {
         EXPECT_EQ(errors.indexOf(secret.toUtf8()), -1) << "no password reaches the log";
