@@ -7,6 +7,7 @@
 // whole stream: a sender that holds the answer, or a buffer that grows with it, puts it there.
 
 #include "MacBridge/Keychain/NoRedirectSender.h"
+#include "bench/Interleaved.h"
 #include "support/Await.h"
 #include "support/TestService.h"
 
@@ -133,5 +134,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the answer's length was %lld, not the whole stream\n", static_cast<long long>(length));
         return 1;
     }
-    return above < targetBytes ? 0 : 1;
+    return bench::reportBound("keychain sender peak over a 600 MiB answer, MiB above idle", mebibytes(above),
+                              mebibytes(targetBytes))
+        ? 0
+        : 1;
 }
