@@ -113,7 +113,7 @@ TEST(ConsentTable, eachKindHasOneRowUnderItsOwnService)
     // without a row cannot hide behind a list that forgot it too.
     QFile constants(QStringLiteral(TANDREL_SOURCE_DIR "/DeviceBridge/Model/JobKind.h"));
     ASSERT_TRUE(constants.open(QIODevice::ReadOnly));
-    const QRegularExpression definition(QStringLiteral(R"(inline const JobKind JobKind::\w+ \{ QStringLiteral\("([^"]+)"\) \})"));
+    const QRegularExpression definition(QStringLiteral(R"re(inline const JobKind JobKind::\w+ \{ QStringLiteral\("([^"]+)"\) \})re"));
     int defined = 0;
     for (auto match = definition.globalMatch(QString::fromUtf8(constants.readAll())); match.hasNext(); ++defined) {
         const QString text = match.next().captured(1);
