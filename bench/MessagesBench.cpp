@@ -30,7 +30,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
 
 namespace {
 
@@ -170,13 +169,17 @@ int main(int argc, char** argv)
         return 1;
     }
     bool holds = true;
-    for (const auto& [name, kind, args, direct] :
-         { std::tuple { "messages.chats / the same statements in the shell", JobKind::messagesChats, JSONObject {}, directChats },
-           std::tuple { "messages.read of 200 / the same statements in the shell", JobKind::messagesRead, readArgs, directRead } }) {
-        holds &= bench::compare({ name, 1.5, 9 }, [&, kind = kind, args = args] { sink += runJob(kind, args).isObject(); },
-                                direct)
-                     .holds;
-    }
+    const struct {
+        const char* name;
+        JobKind kind;
+        JSONObject args;
+        void (*direct)();
+    } pairs[] = {
+        { "messages.chats / the same statements in the shell", JobKind::messagesChats, {}, directChats },
+        { "messages.read of 200 / the same statements in the shell", JobKind::messagesRead, readArgs, directRead },
+    };
+    for (const auto& pair : pairs)
+        holds &= bench::compare({ pair.name, 1.5, 9 }, [&] { sink += runJob(pair.kind, pair.args).isObject(); }, pair.direct).holds;
     std::printf("(%zu)\n", sink % 2);
     return holds ? 0 : 1;
 }
