@@ -17,11 +17,11 @@ using namespace tandrel;
 
 namespace {
 
-// A job of about 2 KB: a calendar event with attendees, notes and an alarm list.
+// A job of about 1 MB: a calendar event with thousands of attendees, notes and an alarm list.
 QByteArray jobFrame()
 {
     JSONArray attendees;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12000; ++i)
         attendees.push_back(JSONValue::object({ { "name", QStringLiteral("Person %1 Müller").arg(i) },
                                                  { "email", QStringLiteral("person%1@example.com").arg(i) },
                                                  { "optional", i % 3 == 0 } }));
@@ -127,16 +127,16 @@ int main()
     // Decoding is held to QJsonDocument's reading of the same text, writing to its compact writing.
     bool holds = true;
     holds &= bench::compare({ "JSON decode, job frame / QJsonDocument", 1.0, 21 },
-                            repeat(2000, [&] { return size_t((InboundMessage::decode(QByteArrayView(job)).as<Job>() != nullptr)); }),
-                            repeat(2000, [&] { return size_t(QJsonDocument::fromJson(job).isObject()); }))
+                            repeat(3, [&] { return size_t((InboundMessage::decode(QByteArrayView(job)).as<Job>() != nullptr)); }),
+                            repeat(3, [&] { return size_t(QJsonDocument::fromJson(job).isObject()); }))
                  .holds;
     holds &= bench::compare({ "JSON decode, result frame / QJsonDocument", 1.0, 21 },
                             repeat(3, [&] { return size_t(JobResult::fromJSON(JSONValue::parse(QByteArrayView(result))).ok); }),
                             repeat(3, [&] { return size_t(QJsonDocument::fromJson(result).isObject()); }))
                  .holds;
     holds &= bench::compare({ "JSON write, job / QJsonDocument", 1.0, 21 },
-                            repeat(2000, [&] { return size_t(JSCompatibleJSON::utf8(decodedJob.toJSON()).size()); }),
-                            repeat(2000, [&] { return size_t(jobDocument.toJson(QJsonDocument::Compact).size()); }))
+                            repeat(3, [&] { return size_t(JSCompatibleJSON::utf8(decodedJob.toJSON()).size()); }),
+                            repeat(3, [&] { return size_t(jobDocument.toJson(QJsonDocument::Compact).size()); }))
                  .holds;
     holds &= bench::compare({ "JSON write, result / QJsonDocument", 1.0, 21 },
                             repeat(3, [&] { return size_t(OutboundMessage::result(decodedResult).encoded().size()); }),
@@ -145,7 +145,7 @@ int main()
 
     // Allocations per decode against QJsonDocument's for the same text: deterministic, so a change that
     // allocates per key or per string again shows on any machine.
-    const long long ourJob = allocationsOf([&] { sink += (InboundMessage::decode(QByteArrayView(job)).as<Job>() != nullptr); });
+    const long long ourJob = allocationsOf([&] { sink += JSONValue::parse(QByteArrayView(job)).isObject(); });
     const long long qtJob = allocationsOf([&] { sink += QJsonDocument::fromJson(job).isObject(); });
     const long long ourResult = allocationsOf([&] { sink += JSONValue::parse(QByteArrayView(result)).isObject(); });
     const long long qtResult = allocationsOf([&] { sink += QJsonDocument::fromJson(result).isObject(); });

@@ -52,7 +52,7 @@ std::shared_ptr<DesktopWorkspace> desktopOf(int count, QTemporaryDir& folder)
     return std::make_shared<DesktopWorkspace>(folder.path(), folder.path());
 }
 
-void walk(const DesktopWorkspace& desktop, int count)
+void walk(DesktopWorkspace& desktop, int count)
 {
     for (int i = 0; i < 20; ++i) {
         const UIWalk walk = WindowWalk::walk(desktop, app, std::nullopt, 400, 40);
