@@ -20,6 +20,7 @@ std::optional<QString> errorDescription(std::exception_ptr error)
     } catch (const KeychainError& keychain) {
         return keychain.errorDescription();
     } catch (...) {
+        // A failure of no kind we know has no description of its own.
     }
     return std::nullopt;
 }

@@ -220,6 +220,7 @@ QCoro::Task<void> HelperController::turnOn()
             co_return;
         }
     } catch (...) {
+        // Any other failure is shown with its own text below.
     }
     setStatus(Status::failed(errorText(failure)));
 }

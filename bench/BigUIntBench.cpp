@@ -1,6 +1,7 @@
 // Modular powers with SRP's 3072-bit prime: BigUInt::power beside OpenSSL's BN_mod_exp on the same
 // random base and exponent, at the exponent sizes of a pairing (256, 512 and 1025 bits) and a full
-// 3072 bits. Prints each size's ratio (target: within 30x).
+// 3072 bits, in interleaved rounds. Prints each size's ratio (target: within 30x) and exits 1 past it
+// (try a `usleep(100000)` in `BigUInt::power` to see it).
 //
 // The bar catches gross faults of the schoolbook arithmetic: a division by repeated subtraction, a
 // copy of the operands inside the inner loops or a power that reduces only at the end each make the
@@ -8,11 +9,11 @@
 // set, so neither skips the squarings, and every result is compared before anything is timed.
 #include "MacKit/Companion/BigUInt.h"
 #include "MacKit/Companion/SRPClient.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 
-#include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -55,25 +56,6 @@ Case makeCase(int bits)
     return { randomBits(random, 3072) % SRPClient::N(), randomBits(random, bits) };
 }
 
-void ours(benchmark::State& state)
-{
-    const Case c = makeCase(int(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(c.base.power(c.exponent, SRPClient::N()));
-}
-
-void direct(benchmark::State& state)
-{
-    const Case c = makeCase(int(state.range(0)));
-    const Number base = toBN(c.base), exponent = toBN(c.exponent), modulus = toBN(SRPClient::N());
-    std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
-    Number result(BN_new(), BN_free);
-    for (auto _ : state) {
-        BN_mod_exp(result.get(), base.get(), exponent.get(), modulus.get(), ctx.get());
-        benchmark::DoNotOptimize(result.get());
-    }
-}
-
 bool resultsAgree()
 {
     std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
@@ -89,28 +71,32 @@ bool resultsAgree()
 
 } // namespace
 
-BENCHMARK(ours)->Arg(256)->Arg(512)->Arg(1025)->Arg(3072)->Unit(benchmark::kMillisecond);
-BENCHMARK(direct)->Arg(256)->Arg(512)->Arg(1025)->Arg(3072)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
     if (!resultsAgree()) {
         std::fprintf(stderr, "BigUInt::power and BN_mod_exp disagree; nothing was timed\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     bool ok = true;
+    std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), BN_CTX_free);
     for (const int bits : sizes) {
-        const std::string mine = "ours/" + std::to_string(bits);
-        const std::string theirs = "direct/" + std::to_string(bits);
-        if (!reporter.times.count(mine) || !reporter.times.count(theirs))
-            continue;
-        const double ratio = reporter.times[mine] / reporter.times[theirs];
-        std::printf("power with a %d-bit exponent / BN_mod_exp: %.2fx (target: within 30x)\n", bits, ratio);
-        ok &= ratio <= 30;
+        const Case c = makeCase(bits);
+        const Number base = toBN(c.base), exponent = toBN(c.exponent), modulus = toBN(SRPClient::N());
+        Number result(BN_new(), BN_free);
+        // A few powers a round, so the small exponents are not timed in single microseconds.
+        const int repeats = std::max(1, 3072 / bits) * 4;
+        size_t sink = 0;
+        ok &= bench::compare({ "power, " + std::to_string(bits) + "-bit exponent / BN_mod_exp", 30, 7 },
+                             [&] {
+                                 for (int i = 0; i < repeats; ++i)
+                                     sink += c.base.power(c.exponent, SRPClient::N()).bytes().size();
+                             },
+                             [&] {
+                                 for (int i = 0; i < repeats; ++i)
+                                     BN_mod_exp(result.get(), base.get(), exponent.get(), modulus.get(), ctx.get());
+                             })
+                  .holds;
+        std::printf("(%zu)\n", sink % 2);
     }
-    benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // A contacts search over an address book of 10 000, beside a direct loop in the same run that tests
 // the same fields of the same contacts with QString::contains ignoring case. Both start from contacts
 // already in memory: the executor's store has read its file, and the loop walks the file's contact
-// list, parsed once before timing. Target: within 4x; the program exits 1 when it is missed.
+// list, parsed once before timing. Target: within 4x, in rounds interleaved with the loop; the
+// program exits 1 when it is missed (try a `usleep(50000)` in the executor's search to see it).
 //
 // What keeps it hard: every search folds every contact's names, organization and addresses afresh
 // (nothing is kept between searches), one contact in eight has an accented name that takes the full
@@ -10,7 +11,7 @@
 
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "Platform/FileContactStore.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 #include "tests/support/Await.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -123,30 +123,6 @@ std::pair<int, QJsonArray> directSearch(const QString& query, bool phoneNumber)
     return { total, first };
 }
 
-void executorTwoWords(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(search(twoWords));
-}
-
-void directTwoWords(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(directSearch(twoWords, false));
-}
-
-void executorPhone(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(search(phone));
-}
-
-void directPhone(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(directSearch(phone, true));
-}
-
 // Both sides find the same, and find something, before either is timed.
 bool answersAgree()
 {
@@ -163,30 +139,28 @@ bool answersAgree()
 
 } // namespace
 
-BENCHMARK(executorTwoWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(directTwoWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(executorPhone)->Unit(benchmark::kMillisecond);
-BENCHMARK(directPhone)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (!answersAgree()) {
         std::fprintf(stderr, "the search and the loop disagree; nothing was timed\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    size_t sink = 0;
     bool met = true;
-    for (const auto& [ours, direct] :
-        { std::pair { "executorTwoWords", "directTwoWords" }, std::pair { "executorPhone", "directPhone" } }) {
-        if (!reporter.times.count(ours) || !reporter.times.count(direct))
-            continue;
-        const double ratio = reporter.times[ours] / reporter.times[direct];
-        std::printf("%s / %s: %.2fx (target: within %.0fx)\n", ours, direct, ratio, target);
-        met = met && ratio <= target;
+    for (const auto& [name, query, phoneNumber] : { std::tuple { "contacts search, two words / loop", twoWords, false },
+                                                    std::tuple { "contacts search, phone number / loop", phone, true } }) {
+        met &= bench::compare({ name, target, 9 },
+                              [&, query = query] {
+                                  for (int i = 0; i < 3; ++i)
+                                      sink += search(query).isObject();
+                              },
+                              [&, query = query, phoneNumber = phoneNumber] {
+                                  for (int i = 0; i < 3; ++i)
+                                      sink += size_t(directSearch(query, phoneNumber).first);
+                              })
+                   .holds;
     }
-    benchmark::Shutdown();
+    std::printf("(%zu)\n", sink % 2);
     return met ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 // after them. Every answer stays in the ledger (the jobs expire ten minutes on), so the figure after
 // misses its target when the program holds the answers it has kept, or anything else per job.
 // Before is taken after 20 jobs, once the link and the executors have made their one-time allocations.
+// Exits 1 past the bound; to see it fail, keep every answer in a static list in `JobLedger::finish`.
 
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONValue.h"
+#include "bench/Interleaved.h"
 #include "support/TestCertificates.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
@@ -125,8 +127,8 @@ int main(int argc, char** argv)
 
     std::printf("resident memory of the device program: %.1f MiB after %d jobs, %.1f MiB after %d more of 64 KiB answers\n",
                 before, warmUpJobs, after, measuredJobs);
-    std::printf("growth: %.2f MiB (target: within %.0f MiB)\n", after - before, targetMiB);
+    const bool holds = bench::reportBound("device program memory growth over 300 answers, MiB", after - before, targetMiB);
     program.terminate();
     program.waitForFinished(10'000);
-    return 0;
+    return holds ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // The iCloud Drive executor beside the direct calls it wraps: a listing of a folder of 10 000 files
-// (sorted in Finder order, attributes of the first 500) and a read of 256 KiB. Prints each pair's
-// ratio after the run.
+// (sorted in Finder order, attributes of the first 500; target within 3x) and a read of 256 KiB
+// (target within 3x), each in rounds interleaved with its baseline. The folder is made before any
+// round, so no round times its making. Both answers are checked whole before timing: a listing that
+// stopped early or a read that came back short would time less work than its baseline. Exits 1 when
+// a comparison misses its bound; to see it fail, put a `usleep(500)` into `DriveOps::readHere`.
 
 #include "DeviceBridge/Drive/DriveExecutor.h"
 #include "DeviceBridge/Drive/DriveOps.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 #include "tests/support/Await.h"
 
 #include <QCollator>
@@ -15,16 +18,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
 using namespace tandrel;
+
+constexpr int fileCount = 10000;
+constexpr qsizetype readSize = 256 * 1024;
 
 struct Fixture {
     QTemporaryDir root;
@@ -33,83 +35,82 @@ struct Fixture {
     Fixture()
     {
         QDir(root.path()).mkdir(QStringLiteral("Many"));
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < fileCount; ++i) {
             QFile file(root.filePath(QStringLiteral("Many/Report %1.txt").arg(i)));
             file.open(QIODevice::WriteOnly);
             file.write("x");
         }
         QFile big(root.filePath(QStringLiteral("big.txt")));
         big.open(QIODevice::WriteOnly);
-        big.write(QByteArray(256 * 1024, 'a'));
+        big.write(QByteArray(readSize, 'a'));
     }
 };
 
-Fixture& fixture()
+JSONValue runJob(Fixture& fixture, const char* kind, JSONObject args)
 {
-    static Fixture shared;
-    return shared;
+    return awaitTask(fixture.executor.run(Job { .id = QStringLiteral("bench"), .kind = JobKind(kind), .args = std::move(args) }));
 }
 
-JSONValue runJob(const char* kind, JSONObject args)
+qint64 directList(const QString& folder)
 {
-    return awaitTask(fixture().executor.run(Job { .id = QStringLiteral("bench"), .kind = JobKind(kind), .args = std::move(args) }));
-}
-
-void executorList(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runJob("drive.list", { { "path", "Many" } }));
-}
-
-void directList(benchmark::State& state)
-{
-    const QString folder = fixture().root.filePath(QStringLiteral("Many"));
-    for (auto _ : state) {
-        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-        const QCollator collator = DriveOps::finderCollator();
-        std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-        qint64 total = 0;
-        for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), 500); ++i) {
-            const QFileInfo info(folder + u'/' + names[i]);
-            total += info.isDir() + info.size() + info.lastModified().toSecsSinceEpoch();
-        }
-        benchmark::DoNotOptimize(total);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QCollator collator = DriveOps::finderCollator();
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    qint64 total = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(names.size(), 500); ++i) {
+        const QFileInfo info(folder + u'/' + names[i]);
+        total += info.isDir() + info.size() + info.lastModified().toSecsSinceEpoch();
     }
+    return total;
 }
 
-void executorRead(benchmark::State& state)
+bool answersAreWhole(Fixture& fixture)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runJob("drive.read", { { "path", "big.txt" } }));
-}
-
-void directRead(benchmark::State& state)
-{
-    const QString path = fixture().root.filePath(QStringLiteral("big.txt"));
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
-    }
+    const JSONValue listing = runJob(fixture, "drive.list", { { "path", "Many" } });
+    const JSONValue* entries = listing.find(QStringLiteral("entries"));
+    const JSONValue read = runJob(fixture, "drive.read", { { "path", "big.txt" } });
+    const JSONValue* text = read.find(QStringLiteral("text"));
+    const JSONValue* bytes = read.find(QStringLiteral("bytes"));
+    return entries && entries->array() && !entries->array()->empty() && text && text->string()
+        && text->string()->size() == readSize && bytes && bytes->doubleValue() == double(readSize);
 }
 
 } // namespace
 
-BENCHMARK(executorList)->Unit(benchmark::kMillisecond);
-BENCHMARK(directList)->Unit(benchmark::kMillisecond);
-BENCHMARK(executorRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK(directRead)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [ours, direct] : { std::pair { "executorList", "directList" }, std::pair { "executorRead", "directRead" } }) {
-        if (reporter.times.count(ours) && reporter.times.count(direct))
-            std::printf("%s / %s: %.2fx (target: within 3x)\n", ours, direct, reporter.times[ours] / reporter.times[direct]);
+    Fixture fixture;
+    if (!answersAreWhole(fixture)) {
+        std::fprintf(stderr, "a drive answer came back short; nothing was timed\n");
+        return 1;
     }
-    benchmark::Shutdown();
-    return 0;
+    const QString folder = fixture.root.filePath(QStringLiteral("Many"));
+    const QString big = fixture.root.filePath(QStringLiteral("big.txt"));
+    qint64 sink = 0;
+    bool holds = bench::compare({ "drive.list of 10 000 files / QDir", 3, 7 },
+                                [&] {
+                                    for (int i = 0; i < 3; ++i)
+                                        sink += runJob(fixture, "drive.list", { { "path", "Many" } }).isObject();
+                                },
+                                [&] {
+                                    for (int i = 0; i < 3; ++i)
+                                        sink += directList(folder);
+                                })
+                     .holds;
+    holds &= bench::compare({ "drive.read of 256 KiB / QFile", 3, 21 },
+                            [&] {
+                                for (int i = 0; i < 200; ++i)
+                                    sink += runJob(fixture, "drive.read", { { "path", "big.txt" } }).isObject();
+                            },
+                            [&] {
+                                for (int i = 0; i < 200; ++i) {
+                                    QFile file(big);
+                                    file.open(QIODevice::ReadOnly);
+                                    sink += file.readAll().size();
+                                }
+                            })
+                 .holds;
+    std::printf("(%lld)\n", static_cast<long long>(sink % 2));
+    return holds ? 0 : 1;
 }

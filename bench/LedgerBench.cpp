@@ -7,18 +7,17 @@
 // and expire a minute after they arrive, so during the run the oldest answers pass their day one by
 // one and the prune has work to do, as on a busy device. The aged case fails its target when a job's
 // cost grows with the answers kept: a ledger that holds or rewrites every answer on each change. The
-// three are interleaved, one of each per iteration, so a disk busy with other work slows them alike.
-// Prints the ratios after the run.
+// three run in interleaved rounds, so a disk busy with other work slows them alike. Exits 1 when a
+// comparison misses its bound; to see it fail, put a `usleep(2000)` into `JobLedger::finish` (the
+// comparisons with the durable replace miss), or one that grows with `count()` (all three miss).
 
 #include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
+#include "bench/Interleaved.h"
 
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -74,15 +73,9 @@ std::unique_ptr<Device> agedDevice()
     return device;
 }
 
-template <typename Work>
-double secondsOf(Work work)
-{
-    const auto began = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
+} // namespace
 
-void ledgerJobs(benchmark::State& state)
+int main()
 {
     QTemporaryDir floorFolder;
     const QString floorPath = floorFolder.filePath("floor.json");
@@ -90,30 +83,21 @@ void ledgerJobs(benchmark::State& state)
     Device fresh;
     fresh.open();
     auto aged = agedDevice();
-    double floor = 0;
-    double freshJobs = 0;
-    double agedJobs = 0;
-    for (auto _ : state) {
-        const double job = secondsOf([&] { fresh.runOneJob(); });
-        freshJobs += job;
-        floor += secondsOf([&] { PrivateFile::write(floorPath, floorContent); });
-        agedJobs += secondsOf([&] { aged->runOneJob(); });
-        state.SetIterationTime(job);
-    }
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = floor / n * 1e6;
-    state.counters["fresh_us"] = freshJobs / n * 1e6;
-    state.counters["aged_us"] = agedJobs / n * 1e6;
-    state.counters["answers_kept"] = double(fresh.ledger->count());
-    state.counters["aged_answers_kept"] = double(aged->ledger->count());
-    std::printf("aged / fresh: %.2fx (target: within 1.2x)\n", agedJobs / freshJobs);
-    std::printf("fresh job / floor: %.2fx, aged job / floor: %.2fx (target: within 4x)\n",
-                freshJobs / floor, agedJobs / floor);
+    // Enough jobs a round for a day's answers to build up on file over the rounds.
+    constexpr int jobsPerRound = 50;
+    const auto jobsOn = [&](Device& device) {
+        return [&device] {
+            for (int i = 0; i < jobsPerRound; ++i)
+                device.runOneJob();
+        };
+    };
+    const auto floorRound = [&] {
+        for (int i = 0; i < jobsPerRound; ++i)
+            PrivateFile::write(floorPath, floorContent);
+    };
+    bool holds = bench::compare({ "ledger job, aged / fresh", 1.2, 21 }, jobsOn(*aged), jobsOn(fresh)).holds;
+    holds &= bench::compare({ "ledger job, fresh / durable replace", 4, 7 }, jobsOn(fresh), floorRound).holds;
+    holds &= bench::compare({ "ledger job, aged / durable replace", 4, 7 }, jobsOn(*aged), floorRound).holds;
+    std::printf("answers kept: fresh %lld, aged %lld\n", (long long)fresh.ledger->count(), (long long)aged->ledger->count());
+    return holds ? 0 : 1;
 }
-
-} // namespace
-
-// Enough jobs for a day's answers to build up on file.
-BENCHMARK(ledgerJobs)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -3,7 +3,8 @@
 // with a trivial executor. Printed beside the floor, measured in the same run: five durable replaces
 // of a 200-byte file and one WebSocket ping answered on the same link. Measured first on a fresh
 // ledger and then after 2 000 jobs, whose answers all stay in the ledger (they expire far ahead), so
-// the later figure misses its target when a job's cost grows with the answers kept.
+// the later figure misses its target when a job's cost grows with the answers kept. Jobs and floor run
+// in alternating rounds; exits 1 past a bound (try a `usleep(5000)` in `JobRunner`'s finish).
 
 #include "DeviceBridge/Cloud/DeviceConnection.h"
 #include "DeviceBridge/Cloud/JobRunnerLink.h"
@@ -13,6 +14,7 @@
 #include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
+#include "bench/Interleaved.h"
 #include "support/FakeExecutor.h"
 #include "support/PipelineFakes.h"
 #include "support/TestService.h"
@@ -22,10 +24,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -33,20 +33,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Five durable replaces of a 200-byte file and one ping round trip on the live link.
-double floorMs(const QString& path, WebSocketPeer& peer)
+void floorRound(const QString& path, WebSocketPeer& peer)
 {
     const QByteArray content(200, 'x');
-    std::vector<double> samples;
-    for (int i = 0; i < 101; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+    for (int i = 0; i < 20; ++i) {
         for (int write = 0; write < 5; ++write)
             PrivateFile::write(path, content);
         const int pongs = peer.last().pongs;
@@ -55,9 +46,7 @@ double floorMs(const QString& path, WebSocketPeer& peer)
             std::fprintf(stderr, "the ping was not answered\n");
             std::exit(1);
         }
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return median(samples);
 }
 
 } // namespace
@@ -105,39 +94,31 @@ int main(int argc, char** argv)
 
     int next = 0;
     const auto roundTrips = [&](int count) {
-        std::vector<double> samples;
         for (int i = 0; i < count; ++i) {
             const QByteArray id = "job-" + QByteArray::number(next++);
             answeredAt = -1;
-            const qint64 sent = clock.nsecsElapsed();
             peer.sendText(R"({"type":"job","job":{"id":")" + id
                           + R"(","kind":"bench.echo","args":{},"needsConfirm":false,"expiresAt":4000000000000}})");
             if (!WebSocketPeer::waitUntil([&] { return answeredAt >= 0; }, 30000)) {
                 std::fprintf(stderr, "no answer to %s\n", id.constData());
                 std::exit(1);
             }
-            samples.push_back(double(answeredAt - sent) / 1e6);
         }
-        return median(samples);
     };
 
+    // Twenty jobs a round beside twenty floors, in alternating rounds.
     const QString floorFile = folder.filePath("floor.json");
-    const double freshFloor = floorMs(floorFile, peer);
-    const double fresh = roundTrips(200);
+    const auto jobs = [&] { roundTrips(20); };
+    const auto floor = [&] { floorRound(floorFile, peer); };
+    const bench::Outcome fresh = bench::compare({ "link round trip, fresh ledger / floor", 2, 9 }, jobs, floor);
     roundTrips(2000 - next);
     if (ledger->count() != next) {
         std::fprintf(stderr, "the ledger holds %lld answers, not %d\n", (long long)ledger->count(), next);
         return 1;
     }
-    const double laterFloor = floorMs(floorFile, peer);
-    const double later = roundTrips(200);
-
-    std::printf("link round trip, median of 200 jobs: fresh ledger %.3f ms, after 2000 jobs %.3f ms\n", fresh, later);
-    std::printf("after 2000 jobs / fresh: %.2fx (target: within 1.3x)\n", later / fresh);
-    std::printf("floor, five durable replaces of 200 bytes and a ping round trip: %.3f ms, then %.3f ms\n", freshFloor,
-                laterFloor);
-    std::printf("ratio to the floor: fresh %.2fx, after 2000 jobs %.2fx (target: within 2x)\n", fresh / freshFloor,
-                later / laterFloor);
+    const bench::Outcome later = bench::compare({ "link round trip, after 2000 jobs / floor", 2, 9 }, jobs, floor);
+    // Each against the floor of its own time, so a machine that got busier in between weighs on neither.
+    const bool grows = bench::reportBound("link round trip, after 2000 jobs / fresh", later.ratio / fresh.ratio, 1.3);
     connection.stop();
-    return 0;
+    return fresh.holds && later.holds && grows ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "DeviceBridge/Cloud/MemoryTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Cloud/WebSocketClient.h"
+#include "bench/Interleaved.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
 
@@ -163,5 +164,5 @@ int main(int argc, char** argv)
         mebibytes(frameBytes), mebibytes(idle), mebibytes(peak), mebibytes(above), ratio);
     std::printf("the socket alone, up to handing the message over: %.1f MiB above idle = %.2fx the frame\n",
         mebibytes(socketPeak - idle), double(socketPeak - idle) / double(frameBytes));
-    return ratio <= 3.0 ? 0 : 1;
+    return bench::reportBound("link peak memory over a 16 MiB frame, times the frame", ratio, 3.0) ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // last-message and unread statements) and a "messages.read" of one conversation's 200 messages,
 // each with an attachment (the conversation, message and attachment-list statements). The direct
 // side runs the same statements through the shell, one process each, and only reads their output.
-// Each iteration times both sides one after the other; the ratio of their totals is printed after
-// the run (target: within 1.5x).
+// The two sides run in interleaved rounds; the median ratio is printed (target: within 1.5x) and the
+// program exits 1 past it (try a `usleep(200000)` in the executor's read to see it).
 //
 // The hard part is the executor's own work on the answers: reading them into rows, decoding 1 000
 // and 200 archived bodies, joining the attachments and writing the records. What would make it
@@ -20,6 +20,7 @@
 #include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacBridge/Messages/SQLiteCLIStore.h"
 #include "MacKit/Actions/MacActions.h"
+#include "bench/Interleaved.h"
 #include "tests/support/Await.h"
 #include "tests/support/ChatDatabase.h"
 
@@ -27,13 +28,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -147,58 +143,43 @@ bool answersAreWhole()
     return true;
 }
 
+// What the timed work gave, so none of it can be dropped as unused.
+size_t sink = 0;
+
 void directChats()
 {
     for (const QString& statement : { ChatStatements::conversations(), ChatStatements::lastMessages(), ChatStatements::unreadCounts() })
-        benchmark::DoNotOptimize(shell(statement));
+        sink += size_t(shell(statement).size());
 }
 
 void directRead()
 {
     static const std::vector<QString> statements = readStatements();
     for (const QString& statement : statements)
-        benchmark::DoNotOptimize(shell(statement));
-}
-
-// The ratio of each pair's last timed run, by name.
-std::map<std::string, double> ratios;
-
-// Each iteration runs the job and then the same statements directly, timing each, so that a change
-// in the load of a shared machine falls on both sides alike rather than on one benchmark of the two.
-void interleaved(benchmark::State& state, const char* name, const JobKind& kind, const JSONObject& args, void (*direct)())
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours {}, theirs {};
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(runJob(kind, args));
-        const Clock::time_point middle = Clock::now();
-        direct();
-        theirs += Clock::now() - middle;
-        ours += middle - start;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["executor_ms"] = std::chrono::duration<double, std::milli>(ours).count() / iterations;
-    state.counters["direct_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / iterations;
-    ratios[name] = double(ours.count()) / double(theirs.count());
+        sink += size_t(shell(statement).size());
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(interleaved, chats, "messages.chats", JobKind::messagesChats, JSONObject {}, directChats)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(interleaved, read, "messages.read", JobKind::messagesRead, readArgs, directRead)->Unit(benchmark::kMillisecond)->MinTime(3);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (!answersAreWhole()) {
         std::fprintf(stderr, "an answer came back short or failed; nothing was timed\n");
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [name, ratio] : ratios)
-        std::printf("%s, executor / direct: %.2fx (target: within 1.5x)\n", name.c_str(), ratio);
-    benchmark::Shutdown();
-    return 0;
+    bool holds = true;
+    const struct {
+        const char* name;
+        JobKind kind;
+        JSONObject args;
+        void (*direct)();
+    } pairs[] = {
+        { "messages.chats / the same statements in the shell", JobKind::messagesChats, {}, directChats },
+        { "messages.read of 200 / the same statements in the shell", JobKind::messagesRead, readArgs, directRead },
+    };
+    for (const auto& pair : pairs)
+        holds &= bench::compare({ pair.name, 1.5, 9 }, [&] { sink += runJob(pair.kind, pair.args).isObject(); }, pair.direct).holds;
+    std::printf("(%zu)\n", sink % 2);
+    return holds ? 0 : 1;
 }

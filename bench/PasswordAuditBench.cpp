@@ -11,12 +11,11 @@
 // The findings of 20 000 passwords against those of 10 000: the same mix doubled (reused groups,
 // common, short, repeated and strong passwords, titles in many scripts), so the work has to stay
 // linear apart from the sort. Target: within 2.5x. It fails when grouping or the common-password test
-// scans the list per entry.
+// scans the list per entry. Both run in rounds interleaved with their floors; exits 1 past a bound
+// (to see it, add a `usleep(100000)` to `KeychainAudit::findings`).
 
 #include "MacBridge/Keychain/KeychainAudit.h"
-#include "bench/RatioReporter.h"
-
-#include <benchmark/benchmark.h>
+#include "bench/Interleaved.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,78 +67,46 @@ std::vector<KeychainAudit::Entry> entries(int count)
     return made;
 }
 
-void parseExport(benchmark::State& state)
-{
-    qsizetype rows = 0;
-    const QByteArray bytes = exportText(rows);
-    for (auto _ : state) {
-        const auto read = KeychainAudit::parseExport(QString::fromUtf8(bytes));
-        if (qsizetype(read.size()) != rows) {
-            std::fprintf(stderr, "the export gave %zu entries of %lld rows; nothing is timed\n", read.size(), (long long)rows);
-            std::exit(1);
-        }
-        benchmark::DoNotOptimize(read);
-    }
-}
-
-void splitFloor(benchmark::State& state)
-{
-    qsizetype rows = 0;
-    const QByteArray bytes = exportText(rows);
-    for (auto _ : state) {
-        const QString text = QString::fromUtf8(bytes);
-        std::vector<QString> cells;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-            for (const QStringView cell : line.split(u','))
-                cells.push_back(cell.toString());
-        benchmark::DoNotOptimize(cells);
-    }
-}
-
-void findings(benchmark::State& state)
-{
-    const auto audited = entries(int(state.range(0)));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (auto _ : state) {
-        const auto found = KeychainAudit::findings(audited, std::nullopt, now);
-        if (found.size() < audited.size() / 2) {
-            std::fprintf(stderr, "only %zu findings of %zu entries; nothing is timed\n", found.size(), audited.size());
-            std::exit(1);
-        }
-        benchmark::DoNotOptimize(found);
-    }
-}
-
 } // namespace
 
-BENCHMARK(parseExport)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(splitFloor)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(findings)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->MinTime(2);
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool ok = true;
-    // A run's name carries its options after the argument ("findings/10000/min_time:2.000").
-    const auto timeOf = [&](const std::string& name) -> std::optional<double> {
-        for (const auto& [run, time] : reporter.times)
-            if (run == name || run.rfind(name + "/", 0) == 0)
-                return time;
-        return std::nullopt;
+    qsizetype rows = 0;
+    const QByteArray bytes = exportText(rows);
+    size_t sink = 0;
+    bool holds = bench::compare({ "parseExport of 20 MiB / decoding and splitting it", 3, 7 },
+        [&] {
+            const auto read = KeychainAudit::parseExport(QString::fromUtf8(bytes));
+            if (qsizetype(read.size()) != rows) {
+                std::fprintf(stderr, "the export gave %zu entries of %lld rows; nothing is timed\n", read.size(), (long long)rows);
+                std::exit(1);
+            }
+            sink += read.size();
+        },
+        [&] {
+            const QString text = QString::fromUtf8(bytes);
+            std::vector<QString> cells;
+            for (const QStringView line : QStringView(text).split(u'\n'))
+                for (const QStringView cell : line.split(u','))
+                    cells.push_back(cell.toString());
+            sink += cells.size();
+        }).holds;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto findingsOf = [&](const std::vector<KeychainAudit::Entry>& audited) {
+        return [&] {
+            const auto found = KeychainAudit::findings(audited, std::nullopt, now);
+            if (found.size() < audited.size() / 2) {
+                std::fprintf(stderr, "only %zu findings of %zu entries; nothing is timed\n", found.size(), audited.size());
+                std::exit(1);
+            }
+            sink += found.size();
+        };
     };
-    const auto ratio = [&](const char* ours, const char* floor, const char* what, double target) {
-        const auto mine = timeOf(ours);
-        const auto theirs = timeOf(floor);
-        if (!mine || !theirs)
-            return;
-        const double value = *mine / *theirs;
-        std::printf("%s: %.2fx (target: within %.1fx)\n", what, value, target);
-        ok &= value <= target;
-    };
-    ratio("parseExport", "splitFloor", "parseExport of 20 MiB / decoding and splitting it", 3.0);
-    ratio("findings/20000", "findings/10000", "findings of 20 000 / of 10 000", 2.5);
-    benchmark::Shutdown();
-    return ok ? 0 : 1;
+    const auto twenty = entries(20000);
+    const auto ten = entries(10000);
+    // Twice the entries is twice the work; the margin above 2x is for the larger set's cache misses.
+    holds &= bench::compare({ "findings of 20 000 / of 10 000", 2.5, 21 }, findingsOf(twenty), findingsOf(ten)).holds;
+    std::printf("(%zu)\n", sink % 2);
+    return holds ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 // 2048 × 1536 and to fit at the first quality step, so neither side skips the decode, the scale or
 // the encode; nothing is cached between iterations (every job reads the index and the file anew).
 // A slower decode, a second encoding step or a copy of the picture per step would break the target.
+// Rounds alternate with the direct path; exits 1 past the bound (try a `usleep(300000)` in
+// `PhotosExecutor`'s encoding to see it).
 #include "DeviceBridge/Photos/PhotosExecutor.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 #include "tests/support/Await.h"
 
 #include <QBuffer>
@@ -18,8 +20,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
@@ -89,27 +89,11 @@ QByteArray direct(const QString& path)
     return bytes;
 }
 
-void executorGetLarge(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(getLarge());
-}
-
-void directLoadScaleEncode(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(direct(fixture().original));
-}
-
 } // namespace
-
-BENCHMARK(executorGetLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(directLoadScaleEncode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     const QByteArray first = direct(fixture().original);
     const JSONValue answer = getLarge();
     const QImage handed = QImage::fromData(QByteArray::fromBase64(answer.find(QStringLiteral("image"))->string()->toLatin1()), "JPEG");
@@ -117,12 +101,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the fixture no longer fits at the first quality step at 2048 × 1536\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.times.count("executorGetLarge") && reporter.times.count("directLoadScaleEncode")) {
-        std::printf("executorGetLarge / directLoadScaleEncode: %.2fx (target: within 2x)\n",
-            reporter.times["executorGetLarge"] / reporter.times["directLoadScaleEncode"]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    qsizetype sink = 0;
+    const bool holds = bench::compare({ "photos.get large / QImage load, scale, encode", 2, 7 },
+                                      [&] { sink += getLarge().isObject(); },
+                                      [&] { sink += direct(fixture().original).size(); })
+                           .holds;
+    std::printf("(%lld)\n", static_cast<long long>(sink % 2));
+    return holds ? 0 : 1;
 }

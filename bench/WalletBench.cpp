@@ -7,20 +7,19 @@
 // beside a purchase with the same merchant and amount on another card three seconds away, so the
 // texts are compared there, the insert is not an append, and the oldest purchase is dropped; the run
 // stops if a record is refused or the log is not full, since either would time a shortcut. Floor and
-// record are interleaved, one of each per iteration.
+// record run in interleaved rounds. Exits 1 past the bound; try a `usleep(20000)` in
+// `WalletLedger::record` to see it.
 
 #include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Wallet/FileWalletStorage.h"
 #include "DeviceBridge/Wallet/WalletLedger.h"
+#include "bench/Interleaved.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,21 +38,15 @@ WalletPurchase purchase(int i, qint64 atMs, const QString& card)
         card, QStringLiteral("Cre\u0300me br\u00fbl\u00e9e"));
 }
 
-template <typename Work>
-double secondsOf(Work work)
-{
-    const auto began = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-}
-
 [[noreturn]] void stop(const char* why)
 {
     std::fprintf(stderr, "%s\n", why);
     std::exit(1);
 }
 
-void walletRecord(benchmark::State& state)
+} // namespace
+
+int main()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("wallet.json"));
@@ -65,38 +58,28 @@ void walletRecord(benchmark::State& state)
     PrivateFile::write(path, JSCompatibleJSON::utf8(full.toJSON()));
     WalletLedger ledger(std::make_shared<FileWalletStorage>(path));
 
-    double floor = 0;
-    double records = 0;
+    constexpr int perRound = 5;
     int next = 0;
-    for (auto _ : state) {
-        floor += secondsOf([&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                stop("the log cannot be read");
-            const JSONValue document = JSONValue::parse(file.readAll());
-            PrivateFile::write(floorPath, JSCompatibleJSON::utf8(document));
-        });
-        // Into the middle of what is kept: the oldest go one by one as the records come.
-        const int i = next++;
-        const qint64 at = qint64(WalletLedger::maxPurchases / 2 + i) * spacingMs + 3'000;
-        const double record = secondsOf([&] {
-            if (!ledger.record(purchase(WalletLedger::maxPurchases / 2 + i, at, QStringLiteral("Amex"))))
-                stop("a record was refused as a second report");
-        });
-        records += record;
-        state.SetIterationTime(record);
-    }
+    const bool holds = bench::compare({ "wallet record into a full log / read, decode, write, replace", 2.5, 9 },
+        [&] {
+            // Into the middle of what is kept: the oldest go one by one as the records come.
+            for (int round = 0; round < perRound; ++round) {
+                const int i = next++;
+                const qint64 at = qint64(WalletLedger::maxPurchases / 2 + i) * spacingMs + 3'000;
+                if (!ledger.record(purchase(WalletLedger::maxPurchases / 2 + i, at, QStringLiteral("Amex"))))
+                    stop("a record was refused as a second report");
+            }
+        },
+        [&] {
+            for (int round = 0; round < perRound; ++round) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    stop("the log cannot be read");
+                const JSONValue document = JSONValue::parse(file.readAll());
+                PrivateFile::write(floorPath, JSCompatibleJSON::utf8(document));
+            }
+        }).holds;
     if (ledger.count() != WalletLedger::maxPurchases)
         stop("the log is not full");
-    const double n = double(state.iterations());
-    state.counters["floor_us"] = floor / n * 1e6;
-    state.counters["record_us"] = records / n * 1e6;
-    std::printf("floor: %.0f us, record: %.0f us, record / floor: %.2fx (target: within 2.5x)\n", floor / n * 1e6,
-        records / n * 1e6, records / floor);
+    return holds ? 0 : 1;
 }
-
-} // namespace
-
-BENCHMARK(walletRecord)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

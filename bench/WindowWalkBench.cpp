@@ -4,18 +4,17 @@
 // small one; it fails when the walk reads the whole tree before it cuts, or when an Accessibility read
 // costs time in the size of the tree (a search for the element, its window or its app). Each run
 // stops unless it made exactly 400 nodes, truncated for the large window and whole for the small one,
-// so neither can time a shortcut.
+// so neither can time a shortcut. The two run in interleaved rounds; exits 1 past the bound (to see
+// it, make the walk read every element before it cuts).
 
-#include "Platform/DesktopWorkspace.h"
-#include "bench/RatioReporter.h"
 #include "MacKit/AppControl/WindowWalk.h"
+#include "Platform/DesktopWorkspace.h"
+#include "bench/Interleaved.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,34 +52,26 @@ std::shared_ptr<DesktopWorkspace> desktopOf(int count, QTemporaryDir& folder)
     return std::make_shared<DesktopWorkspace>(folder.path(), folder.path());
 }
 
-void walkWindow(benchmark::State& state)
+void walk(DesktopWorkspace& desktop, int count)
 {
-    QTemporaryDir folder;
-    const int count = int(state.range(0));
-    const auto desktop = desktopOf(count, folder);
-    for (auto _ : state) {
-        const UIWalk walk = WindowWalk::walk(*desktop, app, std::nullopt, 400, 40);
+    for (int i = 0; i < 20; ++i) {
+        const UIWalk walk = WindowWalk::walk(desktop, app, std::nullopt, 400, 40);
         if (walk.nodes.size() != 400 || walk.truncated != (count > 400)) {
             std::fprintf(stderr, "the walk of %d elements made %zu nodes\n", count, walk.nodes.size());
             std::exit(1);
         }
-        benchmark::DoNotOptimize(walk);
     }
 }
 
 } // namespace
 
-BENCHMARK(walkWindow)->Arg(400)->Arg(100'000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* small = "walkWindow/400";
-    const char* large = "walkWindow/100000";
-    if (reporter.times.count(small) && reporter.times.count(large))
-        std::printf("100 000 elements / 400 elements: %.2fx (target: within 2x)\n", reporter.times[large] / reporter.times[small]);
-    benchmark::Shutdown();
-    return 0;
+    QTemporaryDir smallFolder, largeFolder;
+    const auto small = desktopOf(400, smallFolder);
+    const auto large = desktopOf(100'000, largeFolder);
+    const bool holds = bench::compare({ "window walk, 100 000 elements / 400", 2, 9 }, [&] { walk(*large, 100'000); },
+                                      [&] { walk(*small, 400); })
+                           .holds;
+    return holds ? 0 : 1;
 }

@@ -19,18 +19,11 @@ constexpr QByteArrayView acceptSuffix = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 // An upgrade answer longer than this is not one.
 constexpr qsizetype maxAnswerBytes = 16 * 1024;
 constexpr quint8 finBit = 0x80;
-constexpr quint8 reservedBits = 0x70;
 constexpr quint8 maskBit = 0x80;
 constexpr qint64 maxControlPayload = 125;
 constexpr qint64 readBufferBytes = 64 * 1024;
 // How long the service has to end the connection after the close handshake.
 constexpr std::chrono::seconds closeWait { 1 };
-
-// The codes a peer may send in a close frame; the others are reserved or only for local use.
-bool isSendableCloseCode(quint16 code)
-{
-    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
-}
 
 // The value of one header of an answer, or none; names are compared without case.
 std::optional<QByteArray> headerValue(const QList<QByteArray>& lines, QByteArrayView name)
@@ -55,8 +48,8 @@ bool hasToken(const QByteArray& list, QByteArrayView token)
 
 WebSocketClient::WebSocketClient(qint64 maxMessageBytes, QObject* parent)
     : QObject(parent)
-    , m_maxMessageBytes(maxMessageBytes)
     , m_socket(new QSslSocket(this))
+    , m_reader(maxMessageBytes)
 {
     m_socket->setSslConfiguration(TLSConfiguration::standard());
     // What the service sends waits in the system's buffers, not in ours, until it is read.
@@ -198,7 +191,12 @@ void WebSocketClient::readAvailable()
 {
     if (m_state == State::connecting && !readUpgradeAnswer())
         return;
-    while (m_state == State::open && (m_frame ? readPayload() : readFrameHeader())) {
+    while (m_state == State::open) {
+        const std::optional<WebSocketFrameReader::Received> received = m_reader.next(*m_socket);
+        if (!received)
+            break;
+        // The message is taken out of the reader first, so that the receiver holds its only copy.
+        take(*received);
     }
     // Once a close is under way nothing more is handed over; what still comes is read and dropped,
     // so that the socket is not reset with unread bytes before the service has read the close.
@@ -206,129 +204,32 @@ void WebSocketClient::readAvailable()
         m_socket->skip(m_socket->bytesAvailable());
 }
 
-// True when a frame's header was read and checked.
-bool WebSocketClient::readFrameHeader()
+void WebSocketClient::take(const WebSocketFrameReader::Received& received)
 {
-    std::array<uchar, 10> head {};
-    const qint64 peeked = m_socket->peek(reinterpret_cast<char*>(head.data()), qint64(head.size()));
-    if (peeked < 2)
-        return false;
-    const quint8 lengthCode = head[1] & 0x7F;
-    const qint64 headerBytes = lengthCode == 127 ? 10 : lengthCode == 126 ? 4 : 2;
-    if (peeked < headerBytes)
-        return false;
-    m_socket->skip(headerBytes);
-    const quint64 length = lengthCode == 127 ? qFromBigEndian<quint64>(head.data() + 2)
-        : lengthCode == 126                  ? qFromBigEndian<quint16>(head.data() + 2)
-                                             : lengthCode;
-    const auto opcode = quint8(head[0] & 0x0F);
-    const bool fin = head[0] & finBit;
-
-    if (head[0] & reservedBits) {
-        fail(protocolError, u"A frame uses a reserved bit."_s);
-        return false;
-    }
-    if (head[1] & maskBit) {
-        fail(protocolError, u"The service masked a frame."_s);
-        return false;
-    }
-    if (opcode & 0x8) {
-        if (opcode != closeFrame && opcode != pingFrame && opcode != pongFrame) {
-            fail(protocolError, u"A frame has an unknown opcode."_s);
-            return false;
-        }
-        if (!fin || length > quint64(maxControlPayload)) {
-            fail(protocolError, u"A control frame is fragmented or too long."_s);
-            return false;
-        }
-    } else if (opcode == continuation ? m_messageOpcode == 0 : opcode != text && opcode != binary) {
-        fail(protocolError, u"A frame continues no message or has an unknown opcode."_s);
-        return false;
-    } else if (opcode != continuation && m_messageOpcode != 0) {
-        fail(protocolError, u"A message began inside another."_s);
-        return false;
-    } else if (length > quint64(m_maxMessageBytes - m_message.size())) {
-        fail(tooMuchData, u"A message is over the size cap."_s);
-        return false;
-    } else {
-        if (opcode != continuation)
-            m_messageOpcode = opcode;
-        // The exact size when the message is one frame: growing a large buffer would copy it.
-        const qint64 needed = m_message.size() + qint64(length);
-        if (needed > m_message.capacity())
-            m_message.reserve(qsizetype(std::min(m_maxMessageBytes, std::max(needed, 2 * m_message.capacity()))));
-    }
-    m_frame = Frame { opcode, fin, qint64(length) };
-    return true;
-}
-
-// True when the frame's payload is complete and the frame was taken in.
-bool WebSocketClient::readPayload()
-{
-    QByteArray& target = m_frame->opcode & 0x8 ? m_control : m_message;
-    const qint64 read = std::min(m_frame->length, m_socket->bytesAvailable());
-    if (read > 0) {
-        // Read straight into the message, without a buffer of its own in between.
-        const qsizetype at = target.size();
-        target.resize(at + qsizetype(read));
-        m_socket->read(target.data() + at, read);
-        m_frame->length -= read;
-    }
-    if (m_frame->length > 0)
-        return false;
-    finishFrame();
-    return true;
-}
-
-void WebSocketClient::finishFrame()
-{
-    const Frame frame = *std::exchange(m_frame, std::nullopt);
-    switch (frame.opcode) {
-    case closeFrame:
-        closeReceived(std::exchange(m_control, {}));
+    using Kind = WebSocketFrameReader::Received::Kind;
+    switch (received.kind) {
+    case Kind::text:
+        emit textReceived(received.payload);
         return;
-    case pingFrame:
-        sendFrame(pongFrame, std::exchange(m_control, {}));
+    case Kind::binary:
+        emit binaryReceived(received.payload);
         return;
-    case pongFrame:
-        emit pong(std::exchange(m_control, {}));
+    case Kind::ping:
+        sendFrame(pongFrame, received.payload);
         return;
-    default:
-        break;
-    }
-    if (!frame.fin)
+    case Kind::pong:
+        emit pong(received.payload);
         return;
-    const quint8 opcode = std::exchange(m_messageOpcode, 0);
-    // Taken out first, so that the receiver holds the message's only copy.
-    const QByteArray message = std::exchange(m_message, {});
-    if (opcode == text && !QByteArrayView(message).isValidUtf8()) {
-        fail(invalidData, u"A text message is not UTF-8."_s);
+    case Kind::close:
+        // The answer repeats the code; the service then ends the connection.
+        if (!m_closeSent)
+            sendFrame(closeFrame, received.payload.first(std::min<qsizetype>(2, received.payload.size())));
+        startClosing();
+        return;
+    case Kind::fault:
+        fail(CloseCode(quint16(received.faultCode)), received.faultReason);
         return;
     }
-    if (opcode == text)
-        emit textReceived(message);
-    else
-        emit binaryReceived(message);
-}
-
-void WebSocketClient::closeReceived(const QByteArray& payload)
-{
-    if (payload.size() == 1) {
-        fail(protocolError, u"A close frame is one byte long."_s);
-        return;
-    }
-    if (payload.size() >= 2 && !isSendableCloseCode(qFromBigEndian<quint16>(payload.constData()))) {
-        fail(protocolError, u"A close frame has a code no peer sends."_s);
-        return;
-    }
-    if (!QByteArrayView(payload).sliced(std::min<qsizetype>(2, payload.size())).isValidUtf8()) {
-        fail(invalidData, u"A close frame's reason is not UTF-8."_s);
-        return;
-    }
-    // The answer repeats the code; the service then ends the connection.
-    if (!m_closeSent)
-        sendFrame(closeFrame, payload.first(std::min<qsizetype>(2, payload.size())));
-    startClosing();
 }
 
 bool WebSocketClient::sendText(QByteArrayView utf8)
@@ -388,9 +289,7 @@ void WebSocketClient::startClosing()
 {
     m_closeSent = true;
     m_state = State::closing;
-    m_frame.reset();
-    m_message.clear();
-    m_messageOpcode = 0;
+    m_reader.reset();
     m_deadline.start(closeWait);
 }
 
@@ -426,9 +325,7 @@ void WebSocketClient::onUnconnected()
         m_refusedStatus = answerStatus();
     m_state = State::ended;
     m_deadline.stop();
-    m_frame.reset();
-    m_message.clear();
-    m_messageOpcode = 0;
+    m_reader.reset();
     emit ended();
 }
 

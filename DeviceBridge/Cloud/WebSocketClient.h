@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBridge/Cloud/WebSocketFrameReader.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QObject>
@@ -20,12 +22,9 @@ class WebSocketClient : public QObject {
     Q_OBJECT
 
 public:
-    enum CloseCode : quint16 {
-        goingAway = 1001,
-        protocolError = 1002,
-        invalidData = 1007,
-        tooMuchData = 1009,
-    };
+    using CloseCode = WebSocketFrameReader::CloseCode;
+    static constexpr CloseCode goingAway = WebSocketFrameReader::goingAway;
+    static constexpr CloseCode tooMuchData = WebSocketFrameReader::tooMuchData;
 
     explicit WebSocketClient(qint64 maxMessageBytes, QObject* parent = nullptr);
     ~WebSocketClient() override;
@@ -55,29 +54,21 @@ signals:
 private:
     enum class State { idle, connecting, open, closing, ended };
     enum Opcode : quint8 { continuation = 0x0, text = 0x1, binary = 0x2, closeFrame = 0x8, pingFrame = 0x9, pongFrame = 0xA };
-    struct Frame {
-        quint8 opcode;
-        bool fin;
-        qint64 length;
-    };
 
     void sendUpgrade();
     bool takeAnswerLines();
     int answerStatus() const;
     bool readUpgradeAnswer();
     void readAvailable();
-    bool readFrameHeader();
-    bool readPayload();
-    void finishFrame();
-    void closeReceived(const QByteArray& payload);
+    void take(const WebSocketFrameReader::Received& received);
     void startClosing();
     bool sendFrame(Opcode opcode, QByteArrayView payload);
     void fail(CloseCode code, const QString& reason);
     void giveUp(const QString& reason);
     void onUnconnected();
 
-    qint64 m_maxMessageBytes;
     QSslSocket* m_socket;
+    WebSocketFrameReader m_reader;
     QTimer m_deadline; // of the upgrade, then of the close
     State m_state = State::idle;
     QNetworkRequest m_request;
@@ -86,11 +77,6 @@ private:
     int m_refusedStatus = 0;
     QString m_error;
     bool m_closeSent = false;
-
-    std::optional<Frame> m_frame; // the frame whose payload is being read
-    QByteArray m_message;         // the data message so far, over its frames
-    quint8 m_messageOpcode = 0;   // text or binary while a message is open
-    QByteArray m_control;
 };
 
 } // namespace tandrel

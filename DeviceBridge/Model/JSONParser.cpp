@@ -137,7 +137,7 @@ JSONValue JSONParser::parseValue(int depth)
     case '[':
         return parseArray(depth + 1);
     case '"':
-        return parseString();
+        return parseShortString(m_sharedValues);
     case 't':
         expectWord("true");
         return true;
@@ -167,20 +167,26 @@ JSONValue JSONParser::parseArray(int depth)
     if (depth > JSONValue::maxDepth)
         fail("nesting too deep");
     ++m_position;
-    JSONArray elements;
     skipWhitespace();
     if (m_position < m_end && *m_position == ']') {
         ++m_position;
-        return elements;
+        return JSONArray();
     }
+    // The elements wait on one stack the whole reading shares, so the array is allocated once at its
+    // size rather than grown step by step.
+    const size_t first = m_elements.size();
     while (true) {
         skipWhitespace();
-        elements.push_back(parseValue(depth));
+        JSONValue element = parseValue(depth);
+        m_elements.push_back(std::move(element));
         skipWhitespace();
         if (m_position == m_end)
             fail("unterminated array");
         if (*m_position == ']') {
             ++m_position;
+            JSONArray elements(std::make_move_iterator(m_elements.begin() + std::ptrdiff_t(first)),
+                               std::make_move_iterator(m_elements.end()));
+            m_elements.resize(first);
             return elements;
         }
         if (*m_position != ',')
@@ -204,7 +210,7 @@ JSONValue JSONParser::parseObject(int depth)
         skipWhitespace();
         if (m_position == m_end || *m_position != '"')
             fail("expected a key in an object");
-        QString key = parseString();
+        QString key = parseKey();
         skipWhitespace();
         if (m_position == m_end || *m_position != ':')
             fail("expected ':' after a key");
@@ -223,6 +229,32 @@ JSONValue JSONParser::parseObject(int depth)
             fail("expected ',' or '}' in an object");
         ++m_position;
     }
+}
+
+// The same names, and often the same short values, come back in object after object of a large
+// text: a plain one that was read lately is shared rather than allocated again.
+QString JSONParser::parseKey()
+{
+    return parseShortString(m_sharedKeys);
+}
+
+QString JSONParser::parseShortString(SharedTexts& shared)
+{
+    const unsigned char* start = m_position + 1;
+    const unsigned char* p = start;
+    size_t hash = 0;
+    while (p < m_end && *p != '"' && *p != '\\' && *p >= 0x20 && *p < 0x80 && p - start <= maxSharedBytes)
+        hash = hash * 31 + *p++;
+    if (p == m_end || *p != '"' || p - start > maxSharedBytes)
+        return parseString();
+    const QLatin1StringView bytes(reinterpret_cast<const char*>(start), p - start);
+    QString& slot = shared[hash % shared.size()];
+    if (slot.size() == bytes.size() && QStringView(slot) == bytes) {
+        m_position = p + 1;
+        return slot;
+    }
+    slot = parseString();
+    return slot;
 }
 
 QString JSONParser::parseString()

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <vector>
 
 namespace tandrel {
 
@@ -23,6 +27,9 @@ private:
     JSONValue parseValue(int depth);
     JSONValue parseArray(int depth);
     JSONValue parseObject(int depth);
+    using SharedTexts = std::array<QString, 64>; // texts read lately, by a hash of their bytes
+    QString parseKey();
+    QString parseShortString(SharedTexts& shared);
     QString parseString();
     double parseNumber();
     void expectWord(const char* word);
@@ -36,6 +43,11 @@ private:
     const unsigned char* m_begin;
     const unsigned char* m_position;
     const unsigned char* m_end;
+
+    static constexpr qsizetype maxSharedBytes = 32;
+    SharedTexts m_sharedKeys;
+    SharedTexts m_sharedValues;
+    std::vector<JSONValue> m_elements; // the elements of the arrays being read, innermost last
 
     QByteArray m_owned; // the bytes read, when they were given up to this reader
     bool m_discarding = false;

@@ -15,6 +15,7 @@ void save(std::shared_ptr<Keychain> keychain, const QStringList& names, const QS
     try {
         store(std::move(keychain), accessGroup, bundlePrefix).save(ShortcutListAnswer::encode(names));
     } catch (...) {
+        // A keychain that refuses the copy leaves the last shared list; the app's own list is unchanged.
     }
 }
 

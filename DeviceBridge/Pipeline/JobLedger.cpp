@@ -199,6 +199,7 @@ void JobLedger::saidFailure() const
     } catch (const std::exception& failure) {
         reason = QString::fromUtf8(failure.what());
     } catch (...) {
+        // No text to give: it is said as an unknown failure.
     }
     said(reason);
 }

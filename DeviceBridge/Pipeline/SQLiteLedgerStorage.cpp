@@ -168,10 +168,12 @@ QStringList SQLiteLedgerStorage::importFrom(const QString& importPath)
     try {
         entries = files.load();
     } catch (...) {
+        // Set aside and said already: no answers of it to move.
     }
     try {
         marks = files.loadMarks();
     } catch (...) {
+        // As above, for the marks.
     }
     for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry)
         insert(*m_database, entry.key(), entry.value());

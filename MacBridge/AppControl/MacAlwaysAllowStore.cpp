@@ -196,6 +196,7 @@ void MacAlwaysAllowStore::removeAllChanges()
         try {
             m_library->setAlwaysAllow(false, script.name);
         } catch (...) {
+            // A script that cannot be changed keeps its mark; the others are still cleared.
         }
     }
     for (const Entry& entry : m_other->all()) {

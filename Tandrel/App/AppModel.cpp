@@ -13,8 +13,7 @@
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/AppleTV/BonjourAppleTVNetwork.h"
 #include "MacBridge/AppleTV/KeychainAppleTVPairingStore.h"
-#include "MacBridge/Assembly/MacExecutors.h"
-#include "MacBridge/Assembly/ServiceExecutors.h"
+#include "MacBridge/Assembly/DeviceExecutors.h"
 #include "MacBridge/Files/FolderGrants.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Keychain/KeychainExecutor.h"
@@ -298,11 +297,7 @@ void AppModel::start()
     auto keychain = std::make_shared<KeychainExecutor>(keychainParts());
     m_bridge->attach(
         [&](ExecutorRegistry& registry, ApprovalPolicy& policy) {
-            MacExecutors::install(registry, policy, mac);
-            ServiceExecutors::install(registry, policy, services);
-            // As it is: no keychain kind passes the agent-control gate, and each job asks the
-            // person itself unless it runs unattended.
-            registry.registerExecutor(keychain);
+            DeviceExecutors::install(registry, policy, mac, services, keychain);
         },
         m_alwaysAllowed);
 

@@ -2,8 +2,6 @@
 
 #include "Platform/Workspace.h"
 
-#include <QHash>
-
 namespace tandrel {
 
 namespace AppleAppIcon {
@@ -25,32 +23,31 @@ const std::map<AppleService, QString>& serviceBundleIDs()
     return table;
 }
 
-std::optional<QImage> image(const Workspace& workspace, const QString& bundleID)
+} // namespace AppleAppIcon
+
+std::optional<QImage> AppleAppIcons::image(const QString& bundleID)
 {
-    static QHash<QString, QImage> cache;
-    if (const auto found = cache.constFind(bundleID); found != cache.cend())
+    if (const auto found = m_cache.constFind(bundleID); found != m_cache.cend())
         return *found;
-    const std::optional<QString> bundle = workspace.applicationPath(bundleID);
+    const std::optional<QString> bundle = m_workspace.applicationPath(bundleID);
     if (!bundle)
         return std::nullopt;
     QImage icon(*bundle + QStringLiteral("/Contents/Resources/AppIcon.png"));
     if (icon.isNull())
         return std::nullopt;
-    cache.insert(bundleID, icon);
+    m_cache.insert(bundleID, icon);
     return icon;
 }
 
-} // namespace AppleAppIcon
-
-AppleAppIconProvider::AppleAppIconProvider(const Workspace& workspace)
+AppleAppIconProvider::AppleAppIconProvider(AppleAppIcons& icons)
     : QQuickImageProvider(QQuickImageProvider::Image)
-    , m_workspace(workspace)
+    , m_icons(icons)
 {
 }
 
 QImage AppleAppIconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
-    QImage icon = AppleAppIcon::image(m_workspace, id).value_or(QImage());
+    QImage icon = m_icons.image(id).value_or(QImage());
     if (!icon.isNull() && requestedSize.isValid())
         icon = icon.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)

@@ -149,7 +149,7 @@ QVariantList AppleAppsPaneModel::serviceRows() const
         const auto info = serviceInfo().find(service);
         const auto bundle = AppleAppIcon::serviceBundleIDs().find(service);
         QString icon;
-        if (bundle != AppleAppIcon::serviceBundleIDs().end() && AppleAppIcon::image(model.actions().workspace(), bundle->second))
+        if (bundle != AppleAppIcon::serviceBundleIDs().end() && m_environment->appIcons().image(bundle->second))
             icon = bundle->second;
         rows.append(QVariantMap {
             { QStringLiteral("service"), toWire(service) },

@@ -111,7 +111,7 @@ QVariantList OverviewPaneModel::tileList() const
 {
     QVariantList list;
     for (const Tile& tile : tileTable()) {
-        const bool installed = m_environment && AppleAppIcon::image(m_environment->model().actions().workspace(), tile.bundleID);
+        const bool installed = m_environment && m_environment->appIcons().image(tile.bundleID);
         list.append(QVariantMap {
             { QStringLiteral("title"), tile.title },
             { QStringLiteral("detail"), tile.detail },

@@ -25,6 +25,7 @@ AppEnvironment::AppEnvironment(AppModel& model, WindowRouter& router, QObject* p
     , m_model(model)
     , m_router(router)
     , m_dialogs(std::make_shared<WidgetDialogs>())
+    , m_appIcons(std::make_unique<AppleAppIcons>(model.actions().workspace()))
 {
     // A connect link opens the connect window, which shows the request.
     connect(&m_model.connectFlow(), &ConnectFlow::requested, this, [this] { m_router.open(QStringLiteral("connect")); });
@@ -35,11 +36,13 @@ void AppEnvironment::setDialogs(std::shared_ptr<Dialogs> dialogs)
     m_dialogs = std::move(dialogs);
 }
 
+AppEnvironment::~AppEnvironment() = default;
+
 void AppEnvironment::attach(QQmlEngine& engine, AppEnvironment& environment)
 {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setProperty(environmentProperty, QVariant::fromValue(static_cast<QObject*>(&environment)));
-    engine.addImageProvider(AppleAppIconProvider::name, new AppleAppIconProvider(environment.model().actions().workspace()));
+    engine.addImageProvider(AppleAppIconProvider::name, new AppleAppIconProvider(environment.appIcons()));
 }
 
 AppEnvironment* AppEnvironment::create(QQmlEngine* engine, QJSEngine*)

@@ -18,6 +18,7 @@ class QQmlEngine;
 namespace tandrel {
 
 class AppModel;
+class AppleAppIcons;
 class Dialogs;
 class WindowRouter;
 
@@ -32,6 +33,7 @@ class AppEnvironment : public QObject {
     Q_PROPERTY(tandrel::MacSettings* settings READ settings CONSTANT)
 public:
     AppEnvironment(AppModel& model, WindowRouter& router, QObject* parent = nullptr);
+    ~AppEnvironment() override;
 
     // Makes the environment the engine's AppEnvironment and serves the app icons; before the first
     // component that reads it. The environment outlives the engine's windows.
@@ -40,6 +42,8 @@ public:
 
     AppModel& model() const { return m_model; }
     WindowRouter& router() const { return m_router; }
+    // The installed Apple apps' icons, read once for this environment's windows.
+    AppleAppIcons& appIcons() const { return *m_appIcons; }
     // The system's panels and alerts; the widgets' unless others were set.
     Dialogs& dialogs() const { return *m_dialogs; }
     void setDialogs(std::shared_ptr<Dialogs> dialogs);
@@ -67,6 +71,7 @@ private:
     AppModel& m_model;
     WindowRouter& m_router;
     std::shared_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<AppleAppIcons> m_appIcons;
 };
 
 } // namespace tandrel

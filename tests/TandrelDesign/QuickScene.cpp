@@ -83,6 +83,18 @@ void QuickScene::wait(int milliseconds)
     while (timer.elapsed() < milliseconds);
 }
 
+bool QuickScene::waitUntil(const std::function<bool()>& condition, int safetyMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > safetyMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 AppearanceScope::AppearanceScope(bool dark)
 {
     Appearance::instance()->setDark(dark);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // One QML object (mostly an item) from source text (with QtQuick and TandrelDesign imported), drawn in an offscreen
@@ -33,6 +34,9 @@ public:
     void click(QQuickItem* item);
     // Lets bindings, animations and timers run for a while.
     static void wait(int milliseconds);
+    // Lets them run until the condition holds (true) or a safety limit passes (false): for what a
+    // layout pass or a polish settles, which a busy machine may take longer to reach.
+    static bool waitUntil(const std::function<bool()>& condition, int safetyMs = 10000);
 
 private:
     QQmlEngine m_engine;

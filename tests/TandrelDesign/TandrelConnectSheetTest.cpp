@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QString sheet(const QString& fields)
@@ -103,13 +105,15 @@ TEST(TandrelAuthorizeSheet, AnEmptyListStillHasItsCardAndLongTextsWrap)
     for (const char* field : { "note", "notice" })
         scene.root()->setProperty(field, longText);
     scene.root()->setProperty("client", QStringLiteral("An agent with a very long name indeed"));
-    scene.wait(0);
-    for (const char* name : { "noteText", "notice", "title", "consent" }) {
-        QQuickItem* text = scene.item(QLatin1String(name));
-        EXPECT_GT(text->property("lineCount").toInt(), 1) << name;
-        EXPECT_FALSE(text->property("truncated").toBool()) << name;
-    }
-    EXPECT_GT(scene.root()->implicitHeight(), shortHeight + 40);
+    const char* const wrapping[] = { "noteText", "notice", "title", "consent" };
+    // The texts wrap once the next layout pass has run, however long the machine takes to get to it.
+    EXPECT_TRUE(QuickScene::waitUntil([&] {
+        return std::all_of(std::begin(wrapping), std::end(wrapping), [&](const char* name) {
+            return scene.item(QLatin1String(name))->property("lineCount").toInt() > 1;
+        }) && scene.root()->implicitHeight() > shortHeight + 40;
+    })) << "the long texts never wrapped";
+    for (const char* name : wrapping)
+        EXPECT_FALSE(scene.item(QLatin1String(name))->property("truncated").toBool()) << name;
 }
 
 TEST(TandrelAuthorizeSheet, TheMatchDigitsShareOneWidth)

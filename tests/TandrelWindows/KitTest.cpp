@@ -46,7 +46,7 @@ public:
     mutable std::map<QString, int> asked;
 };
 
-// The icon cache lives as long as the process, so each test names bundles of its own.
+// Bundle identifiers no app on this machine has.
 QString freshBundleID()
 {
     return QStringLiteral("com.example.") + QUuid::createUuid().toString(QUuid::Id128);
@@ -138,12 +138,13 @@ TEST(AppleAppIcon, AnInstalledAppIsAskedForOnceAndAMissingOneEveryTime)
     ASSERT_TRUE(writeAppBundle(folder.filePath("Bare.app"), iconless));
     workspace.installed[iconless] = folder.filePath("Bare.app");
 
+    AppleAppIcons icons(workspace);
     for (int round = 0; round < 3; ++round) {
-        const auto icon = AppleAppIcon::image(workspace, installed);
+        const auto icon = icons.image(installed);
         ASSERT_TRUE(icon);
         EXPECT_EQ(icon->pixelColor(4, 4), QColor(Qt::red));
-        EXPECT_FALSE(AppleAppIcon::image(workspace, missing));
-        EXPECT_FALSE(AppleAppIcon::image(workspace, iconless));
+        EXPECT_FALSE(icons.image(missing));
+        EXPECT_FALSE(icons.image(iconless));
     }
     EXPECT_EQ(workspace.asked[installed], 1);
     EXPECT_EQ(workspace.asked[missing], 3);

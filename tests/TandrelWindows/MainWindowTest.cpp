@@ -77,25 +77,26 @@ TEST(MainWindow, TheSidebarAndPickerNavigateAndASegmentComesBackAfresh)
     EXPECT_NE(WindowHarness::find(window, "OverviewPane"), nullptr);
     EXPECT_FALSE(WindowHarness::find(window, "segmentPicker")->isVisible());
 
+    // Each pane loads once the event loop gets to it: wait for what the step shows, not for a time.
+    const auto shows = [&](const char* name) { return WindowHarness::waitFor([&] { return WindowHarness::find(window, name) != nullptr; }, 30000); };
     WindowHarness::click(WindowHarness::find(window, "pane.capabilities"));
+    ASSERT_TRUE(shows("AppsPane"));
     EXPECT_TRUE(WindowHarness::find(window, "segmentPicker")->isVisible());
     QQuickItem* apps = WindowHarness::find(window, "AppsPane");
-    ASSERT_NE(apps, nullptr);
     apps->setProperty("marked", true);
     apps->setObjectName("AppsPane.seen"); // a view state the pane would lose
 
     WindowHarness::click(WindowHarness::find(window, "segment.files"));
-    EXPECT_NE(WindowHarness::find(window, "FilesPane"), nullptr);
+    EXPECT_TRUE(shows("FilesPane"));
     WindowHarness::click(WindowHarness::find(window, "segment.apps"));
-    EXPECT_NE(WindowHarness::find(window, "AppsPane"), nullptr);
+    EXPECT_TRUE(shows("AppsPane"));
     EXPECT_EQ(WindowHarness::find(window, "AppsPane.seen"), nullptr);
 
     // The overview's navigation reaches a segment of another pane.
     navigationOf(window)->go(PaneMap::Destination::orders);
-    WindowHarness::wait(0);
-    EXPECT_NE(WindowHarness::find(window, "StandingOrdersPane"), nullptr);
+    EXPECT_TRUE(shows("StandingOrdersPane"));
     WindowHarness::click(WindowHarness::find(window, "pane.activity"));
-    EXPECT_NE(WindowHarness::find(window, "ActivityPane"), nullptr);
+    EXPECT_TRUE(shows("ActivityPane"));
     EXPECT_FALSE(WindowHarness::find(window, "segmentPicker")->isVisible());
 }
 

@@ -62,12 +62,9 @@ TEST(OverviewPane, TilesShowTheirGlyphsAndTakeThePersonWhereTheyBelong)
     for (const auto& row : rows) {
         QQuickItem* tile = WindowHarness::find(pane, QStringLiteral("tile.") + row.title);
         ASSERT_NE(tile, nullptr) << row.title;
-        // No Apple app is installed here. An icon, once found, is kept for the process, and the
-        // model's test installs the Passwords app, so that tile is left out.
-        if (QByteArray(row.title) != "Passwords") {
-            EXPECT_TRUE(WindowHarness::find(tile, "glyph")->isVisible()) << row.title;
-            EXPECT_FALSE(WindowHarness::find(tile, "appIcon")->isVisible()) << row.title;
-        }
+        // No Apple app is installed here.
+        EXPECT_TRUE(WindowHarness::find(tile, "glyph")->isVisible()) << row.title;
+        EXPECT_FALSE(WindowHarness::find(tile, "appIcon")->isVisible()) << row.title;
         WindowHarness::click(WindowHarness::find(tile, "title"));
         EXPECT_EQ(went(pane), row.destination) << row.title;
     }

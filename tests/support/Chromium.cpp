@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -43,6 +44,13 @@ Chromium::Chromium(const QList<HostRule>& rules)
     // Chromium refuses to start as root with its sandbox; nobody else needs it off.
     if (geteuid() == 0)
         arguments << u"--no-sandbox"_s;
+    // Chromium keeps its singleton socket in a folder of the temporary folder that it leaves behind
+    // when it is ended: inside the profile, that folder goes with it.
+    const QString temporary = m_profile.filePath(u"tmp"_s);
+    QDir().mkpath(temporary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, temporary);
+    m_process.setProcessEnvironment(environment);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.start(program, arguments);

@@ -135,7 +135,8 @@ void WebSocketPeer::message(Link& link, int opcode, const QByteArray& payload)
             link.closeFrameAt = std::chrono::steady_clock::now();
         link.closeCodes.push_back(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : 1005);
         link.socket->write(frame(0x8, payload.left(2), true));
-        link.socket->disconnectFromHost();
+        if (!m_lingerAfterClose)
+            link.socket->disconnectFromHost();
         break;
     }
     case 0x9:

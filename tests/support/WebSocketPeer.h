@@ -44,6 +44,8 @@ public:
     // Answers later upgrades with this status instead of 101 (0 accepts again).
     void refuseUpgrades(int status) { m_refusal = status; }
     void withholdPongs(bool withhold) { m_withholdPongs = withhold; }
+    // Answers a close and keeps the connection, so the device has to end it after its own wait.
+    void lingerAfterClose(bool linger) { m_lingerAfterClose = linger; }
     // Answers later upgrades with this status line and headers (their blank line included), made from
     // the Sec-WebSocket-Accept value the request asks for; none answers as a WebSocket server does.
     void answerUpgrades(std::function<QByteArray(const QByteArray& accept)> answer) { m_answer = std::move(answer); }
@@ -76,6 +78,7 @@ private:
     int m_refusal = 0;
     int m_refused = 0;
     bool m_withholdPongs = false;
+    bool m_lingerAfterClose = false;
     std::function<QByteArray(const QByteArray&)> m_answer;
     std::function<void(Link&, const QByteArray&)> m_onText;
     std::vector<std::unique_ptr<Link>> m_links;

@@ -424,10 +424,12 @@ TEST_F(DeviceConnectionTest, AGotThatCannotBeSentKeepsTheJobFromRunning)
 {
     // A decision and a job with the service's close right behind them: both are handled after the
     // device has answered the close, so the decision still reaches the runner and the job's "got"
-    // cannot go out.
+    // cannot go out. The service keeps the closed connection until the device ends it, long after the
+    // claim wait, so a job held for its claim anyway would run when that wait passed.
     const auto connection = connect({ 60s, 60s, 1ms, 1ms });
     ASSERT_TRUE(online(*connection));
     ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return handler->offers.size() == 1; }));
+    peer.lingerAfterClose(true);
     peer.sendRaw(WebSocketPeer::frame(0x1, R"({"type":"decision","jobId":"a1"})")
         + WebSocketPeer::frame(0x1, jobFrame("late")) + WebSocketPeer::frame(0x8, QByteArray("\x03\xe8", 2)));
     ASSERT_TRUE(online(*connection, 2));

@@ -225,3 +225,78 @@ TEST_F(WebSocketClientTest, EitherSidesCloseIsAnsweredAndEndsTheSocket)
     ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return left; }));
     EXPECT_EQ(peer.last().closeCodes, std::vector<int> { 1001 });
 }
+
+// What a server may send, byte for byte, and what the client must make of it: each message handed
+// over whole, or the close code it answers with (1005 stands for a close without a code).
+TEST_F(WebSocketClientTest, ServerFramesGetTheAnswersTheProtocolRequires)
+{
+    const auto frame = WebSocketPeer::frame;
+    constexpr qint64 bigCap = 70000;
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        std::vector<QByteArray> texts;
+        std::vector<QByteArray> binaries;
+        std::vector<int> closeCodes; // none: the socket stays open
+    };
+    std::vector<Case> cases;
+    for (const qsizetype size : { 0, 125, 126, 65535, 65536 }) {
+        const QByteArray text(size, 't');
+        const QByteArray binary(size, '\0');
+        cases.push_back({ "text and binary of " + std::to_string(size) + " bytes",
+                          frame(0x1, text, true) + frame(0x2, binary, true), { text }, { binary }, {} });
+    }
+    // A character split over two fragments at each of its bytes, with a ping and a pong between them.
+    for (const QByteArray& character : { QByteArray("\xe2\x82\xac"), QByteArray("\xf0\x9f\x98\x80") }) {
+        const QByteArray whole = "a" + character + "b";
+        for (qsizetype at = 1; at < whole.size(); ++at)
+            cases.push_back({ "a text split at byte " + std::to_string(at) + " of " + whole.toHex().toStdString(),
+                              frame(0x1, whole.left(at), false) + frame(0x9, "ping", true) + frame(0xA, "unasked", true)
+                                  + frame(0x0, whole.mid(at), true),
+                              { whole }, {}, {} });
+    }
+    cases.push_back({ "invalid UTF-8 split over fragments",
+                      frame(0x1, "ok \xf0\x9f", false) + frame(0x0, "\x28\x8c", true), {}, {}, { 1007 } });
+    cases.push_back({ "an empty fragmented message", frame(0x2, {}, false) + frame(0x0, {}, true), {}, { QByteArray() }, {} });
+    cases.push_back({ "the second reserved bit", QByteArray("\xa1\x01x", 3), {}, {}, { 1002 } });
+    cases.push_back({ "the third reserved bit", QByteArray("\x91\x01x", 3), {}, {}, { 1002 } });
+    cases.push_back({ "an unknown control opcode", frame(0xB, "x", true), {}, {}, { 1002 } });
+    cases.push_back({ "a close too long", frame(0x8, "\x03\xe8" + QByteArray(124, 'r'), true), {}, {}, { 1002 } });
+    cases.push_back({ "a fragmented close", frame(0x8, "\x03\xe8", false), {}, {}, { 1002 } });
+    cases.push_back({ "a close without a code", frame(0x8, {}, true), {}, {}, { 1005 } });
+    cases.push_back({ "a close with 1000 and a reason", frame(0x8, "\x03\xe8" "done", true), {}, {}, { 1000 } });
+    for (const int code : { 0, 999, 1004, 1006, 1012, 1015, 1016, 2000, 2999, 5000, 65535 })
+        cases.push_back({ "a close with the code " + std::to_string(code), closeFrame(quint16(code)), {}, {}, { 1002 } });
+    for (const int code : { 1001, 1003, 1007, 1011, 3000, 4999 })
+        cases.push_back({ "a close with the code " + std::to_string(code), closeFrame(quint16(code)), {}, {}, { code } });
+    cases.push_back({ "a close whose reason is not UTF-8", frame(0x8, "\x03\xe8\xff", true), {}, {}, { 1007 } });
+    cases.push_back({ "data after a close", closeFrame(1000) + frame(0x1, "late", true) + frame(0x9, "late", true), {}, {}, { 1000 } });
+    cases.push_back({ "a length in 64 bits with its top bit set",
+                      QByteArray("\x82\x7f\x80\x00\x00\x00\x00\x00\x00\x01", 10), {}, {}, { 1002 } });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebSocketClient client(bigCap);
+        bool ended = false;
+        std::vector<QByteArray> texts, binaries;
+        const bool staysOpen = c.closeCodes.empty();
+        QObject::connect(&client, &WebSocketClient::opened, [&] {
+            peer.sendRaw(c.bytes + (staysOpen ? frame(0x1, "end", true) : QByteArray()));
+        });
+        QObject::connect(&client, &WebSocketClient::textReceived, [&](const QByteArray& text) { texts.push_back(text); });
+        QObject::connect(&client, &WebSocketClient::binaryReceived, [&](const QByteArray& bytes) { binaries.push_back(bytes); });
+        QObject::connect(&client, &WebSocketClient::ended, [&] { ended = true; });
+        client.open(request());
+        if (staysOpen) {
+            ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return !texts.empty() && texts.back() == "end"; }));
+            texts.pop_back();
+            EXPECT_TRUE(client.isOpen());
+            EXPECT_TRUE(peer.last().closeCodes.empty());
+        } else {
+            ASSERT_TRUE(WebSocketPeer::waitUntil([&] { return ended; }));
+            EXPECT_EQ(peer.last().closeCodes, c.closeCodes);
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(binaries, c.binaries);
+    }
+}

@@ -6,15 +6,24 @@
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "DeviceBridge/Services/AppleService.h"
 #include "DeviceBridge/Wording/GuardedPreview.h"
-#include "MacBridge/Assembly/MacExecutors.h"
-#include "MacBridge/Assembly/ServiceExecutors.h"
+#include "MacBridge/Assembly/DeviceExecutors.h"
 #include "MacBridge/Framework/Tracked.h"
 #include "MacBridge/Gate/AgentControlGate.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
+#include "MacBridge/Keychain/LoginKeychain.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacKit/Actions/MacActions.h"
+#include "MacKit/AppControl/AXBackend.h"
+#include "MacKit/AppControl/UIControl.h"
+#include "MacKit/AppControl/UISnapshotStore.h"
+#include "MacKit/Safari/OsascriptSafari.h"
+#include "MacKit/Safari/SafariControl.h"
+#include "Platform/DesktopWorkspace.h"
+#include "Platform/MemoryKeychain.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,24 +109,61 @@ TEST(ConsentTable, eachKindHasOneRowUnderItsOwnService)
         EXPECT_EQ(KindCatalog::find(row.kind), &row) << name;
     }
     EXPECT_EQ(KindCatalog::find(JobKind("mac.ui.click")), nullptr);
-    for (const JobKind& kind : JobKind::v1)
-        EXPECT_TRUE(seen.contains(kind)) << kind.rawValue.toStdString();
+    // Every constant the kinds' header defines, read from the header itself, so a new constant
+    // without a row cannot hide behind a list that forgot it too.
+    QFile constants(QStringLiteral(TANDREL_SOURCE_DIR "/DeviceBridge/Model/JobKind.h"));
+    ASSERT_TRUE(constants.open(QIODevice::ReadOnly));
+    const QRegularExpression definition(QStringLiteral(R"re(inline const JobKind JobKind::\w+ \{ QStringLiteral\("([^"]+)"\) \})re"));
+    int defined = 0;
+    for (auto match = definition.globalMatch(QString::fromUtf8(constants.readAll())); match.hasNext(); ++defined) {
+        const QString text = match.next().captured(1);
+        EXPECT_TRUE(seen.contains(JobKind(text))) << text.toStdString() << " has no row";
+    }
+    EXPECT_GT(defined, 100) << "the constants were not found in the header";
 }
 
-TEST(ConsentTable, everyRegisteredKindIsCatalogued)
+// Every kind the app registers, through the one function the app calls with every part it has (app
+// control, Safari, the keychain), against its row: a kind with no row, or whose executor and rules
+// disagree with its row, is a kind whose consent nobody wrote down.
+TEST(ConsentTable, everyRegisteredKindKeepsTheRulesOfItsRow)
 {
     QTemporaryDir home;
     auto switches = std::make_shared<MemorySwitchStore>();
     AgentControlGate gate({ [switches] { return switches; }, [] { return 0.0; } });
+    auto allowed = std::make_shared<MemoryAlwaysAllowStore>();
     ExecutorRegistry registry;
-    ApprovalPolicy policy(std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [] { return 0.0; });
-    MacExecutors::install(registry, policy, { std::make_shared<MacActions>(Programs()), nullptr, &gate });
-    ServiceExecutors::install(registry, policy, { nullptr, home.path(), [switches] { return switches; }, &gate });
+    ApprovalPolicy policy(allowed, ApprovalPolicy::defaultRules(), [] { return 0.0; });
+    const auto actions = std::make_shared<MacActions>(Programs());
+    MacExecutors::Parts mac { actions, nullptr, &gate };
+    auto desktop = std::make_shared<DesktopWorkspace>(home.path(), home.path());
+    mac.control = std::make_shared<UIControl>(std::make_shared<AXBackend>(desktop, desktop), nullptr,
+                                              std::make_shared<UISnapshotStore>([] { return 0.0; }));
+    mac.safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(actions), QStringList {});
+    mac.alwaysAllowed = allowed;
+    KeychainExecutor::Parts keychain;
+    keychain.store = std::make_shared<LoginKeychain>(std::make_shared<MemoryKeychain>());
+    DeviceExecutors::install(registry, policy, mac, { nullptr, home.path(), [switches] { return switches; }, &gate },
+                             std::make_shared<KeychainExecutor>(keychain));
 
     const std::vector<JobKind> registered = registry.kinds();
-    EXPECT_FALSE(registered.empty());
-    for (const JobKind& kind : registered)
-        EXPECT_NE(KindCatalog::find(kind), nullptr) << kind.rawValue.toStdString() << " has no row";
+    for (const JobKind& kind : { JobKind::macUIAct, JobKind::macSafariEval, JobKind::keychainUse, JobKind::driveWrite })
+        EXPECT_NE(std::find(registered.begin(), registered.end(), kind), registered.end()) << kind.rawValue.toStdString();
+    for (const JobKind& kind : registered) {
+        const std::string name = kind.rawValue.toStdString();
+        const KindCatalog::Row* row = KindCatalog::find(kind);
+        ASSERT_NE(row, nullptr) << name << " has no row";
+        const auto tracked = std::dynamic_pointer_cast<Tracked>(registry.executor(kind));
+        EXPECT_EQ(row->has(KindCatalog::agentControl), tracked && Tracked::isGated(kind))
+            << name << ": the gate and the row disagree";
+        const Job job { .id = QStringLiteral("j"), .kind = kind };
+        const QString key = QStringLiteral("key");
+        allowed->add(kind, key);
+        if (row->has(KindCatalog::changesData)) {
+            EXPECT_FALSE(policy.mayOfferAlwaysAllow(job, false, key)) << name << " may be always allowed";
+            EXPECT_NE(policy.verdict(job, false, key), ApprovalVerdict::run) << name << " runs unasked";
+        }
+        EXPECT_EQ(ApprovalPolicy::isHardTap(job), row->has(KindCatalog::hardTap)) << name;
+    }
 }
 
 // Kind texts live in the kinds' constants alone: a kind spelled out anywhere else is a kind the
