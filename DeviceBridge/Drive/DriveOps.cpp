@@ -8,6 +8,7 @@
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Files/FolderReader.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 
@@ -368,52 +369,31 @@ std::optional<JSONValue> DriveOps::readHere(const QString& path, qint64 offset, 
     return readChunk(path, location, offset, maxBytes);
 }
 
+ReadableFile DriveOps::openFile(const QString& location) const
+{
+    return confined([&] { return ReadableFile::open(*m_folder, below(location)); });
+}
+
 JSONValue DriveOps::readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const
 {
     return confined([&] {
-        const QString inside = below(location);
-        const auto item = m_folder->stat(inside);
-        if (!item)
+        const ReadableFile file = ReadableFile::open(*m_folder, below(location));
+        switch (file.kind()) {
+        case ReadableFile::Kind::missing:
             refuse(QStringLiteral("No such file in iCloud Drive: %1.").arg(quoted(path)));
-        if (S_ISDIR(item->st_mode))
+        case ReadableFile::Kind::folder:
             refuse(quoted(path) + QStringLiteral(" is a folder. Use drive_list to see what's in it."));
-        const auto notAFile = [&] { refuse(quoted(path) + QStringLiteral(" is a pipe, socket or device, not a file, so Tandrel doesn't read it.")); };
-        if (!S_ISREG(item->st_mode))
-            notAFile();
-        // Without O_NONBLOCK, a pipe put there since the look would hold the open until a writer
-        // comes, maybe never; what was opened is looked at again.
-        const FileHandle file = m_folder->open(inside, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (!file)
-            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
-        struct stat opened {};
-        if (::fstat(file.fd(), &opened) != 0)
-            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
-        if (!S_ISREG(opened.st_mode))
-            notAFile();
-        const qint64 size = opened.st_size;
-
+        case ReadableFile::Kind::special:
+            refuse(quoted(path) + ReadableFile::specialEnding);
+        case ReadableFile::Kind::file:
+            break;
+        }
+        const qint64 size = file.size();
         const qint64 start = std::max<qint64>(offset, 0);
         // Nothing is asked for by a count of zero or below; it never reaches the read as a size.
         const qint64 wanted = !maxBytes || *maxBytes >= maxReadBytes ? maxReadBytes : std::max<qint64>(*maxBytes, 0);
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        qint64 got = 0;
-        int error = 0;
-        if (::lseek(file.fd(), off_t(start), SEEK_SET) < 0)
-            error = errno;
-        while (!error && got < wanted) {
-            const ssize_t count = ::read(file.fd(), bytes.data() + got, size_t(wanted - got));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                error = errno;
-            else if (count == 0)
-                break;
-            else
-                got += count;
-        }
-        if (error)
-            throw FileSystemError(QStringLiteral("Couldn't read"), location, error);
-        bytes.truncate(got);
+        const QByteArray bytes = file.read(start, wanted);
+        const qint64 got = bytes.size();
 
         JSONObject result {
             { QStringLiteral("path"), path },

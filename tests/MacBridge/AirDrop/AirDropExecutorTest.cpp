@@ -58,8 +58,10 @@ struct AirDropExecutorTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(shared));
-        QFile file(shared + u"/plan.pdf"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString& name : { u"plan.pdf"_s, u"exported.jpg"_s }) {
+            QFile file(shared + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
     }
 
     std::optional<ExecutorError> precheckRefusal(JSONObject args) { return executorErrorOf(executor.precheck(airdropJob(std::move(args)))); }
