@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -223,6 +224,36 @@ bool DriveOps::isSecretName(const QString& name)
     return tandrel::isSecretName(name);
 }
 
+QStringList DriveOps::namesOnDisk(const QStringList& pieces) const
+{
+    // The Mac's file system finds a name whatever the form of its accents (composed "é" or "e"
+    // and a combining accent); here the folder holds either form, or both, as they were written.
+    QStringList named;
+    QString folder = m_root;
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        const QString& piece = pieces[at];
+        const bool plain = std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QFileInfo here(folder);
+        if (plain || !here.isDir()) {
+            named += pieces.mid(at);
+            break;
+        }
+        const QString wanted = piece.normalized(QString::NormalizationForm_C);
+        QStringList matches;
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (name.normalized(QString::NormalizationForm_C) == wanted)
+                matches += name;
+        }
+        if (matches.size() > 1) {
+            refuse(quoted(piece) + QStringLiteral(" could be either of two items in iCloud Drive whose names differ only in how "
+                                                  "their accents are stored. The user can rename one of them."));
+        }
+        named += matches.isEmpty() ? piece : matches.front();
+        folder = joined(folder, named.last());
+    }
+    return named;
+}
+
 QString DriveOps::resolve(const QString& path) const
 {
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
@@ -242,7 +273,8 @@ QString DriveOps::resolve(const QString& path) const
 
     // The one link-following walk of the shared folders too: each existing piece as the kernel
     // would follow it, the pieces past the first missing one as they are.
-    const QString location = canonicalPath(pieces.isEmpty() ? m_root : joined(m_root, pieces.join(u'/')));
+    const QStringList named = namesOnDisk(pieces);
+    const QString location = canonicalPath(named.isEmpty() ? m_root : joined(m_root, named.join(u'/')));
 
     const QString prefix = joined(m_root, QString());
     if (location != m_root && !location.startsWith(prefix))

@@ -75,6 +75,9 @@ public:
 
 private:
     QString below(const QString& location) const;
+    // The pieces as the folders name them, accents matched whatever their form; refuses a piece
+    // that matches two names.
+    QStringList namesOnDisk(const QStringList& pieces) const;
     JSONValue readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const;
 
     QString m_root;

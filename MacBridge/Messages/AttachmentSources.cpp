@@ -77,7 +77,7 @@ QCoro::Task<std::optional<AttachmentSources::File>> AttachmentSources::resolve(A
         co_return co_await std::move(finding);
     }
     if (const std::optional<QString> path = args.string(pathKey)) {
-        if (!files)
+        if (!files || files->folders().isEmpty())
             refuse(noSharedFoldersText);
         QCoro::Task<File> finding = sharedFile(*files, *path);
         co_return co_await std::move(finding);

@@ -70,6 +70,11 @@ public:
     static const QString attachmentIsFolderText;
     static const QString unopenableImageText;
     static const QString imageTooLargeText;
+    // A text or link reaches the script as one argument, which the system takes up to this many
+    // bytes with its end mark.
+    static constexpr qsizetype longestPart = 128 * 1024 - 1;
+    // Refuses a "text" or "link" longer than longestPart, before anything is approved or run.
+    static void refuseLongParts(const Args& args);
     // Plain attachments above this are not handed over.
     static constexpr qint64 attachmentLimit = 262144;
     // A converted picture must come in under this.

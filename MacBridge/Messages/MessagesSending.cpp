@@ -161,6 +161,7 @@ QCoro::Task<JSONValue> MessagesExecutor::sendMessage(Args args) const
         target = cleanedRecipient(args.need(u"to"_s));
     }
 
+    refuseLongParts(args);
     QCoro::Task<std::optional<AttachmentSources::File>> resolving = m_sources.resolve(args);
     const std::optional<AttachmentSources::File> file = co_await std::move(resolving);
     std::optional<QString> copy;

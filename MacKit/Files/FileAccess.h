@@ -29,6 +29,9 @@ public:
 
     FileAccess(Folders folders, const QString& home);
 
+    // The folders shared now.
+    QStringList folders() const { return m_folders(); }
+
     // Throws ActionError for a path outside the shared folders (after symbolic links and ".." are
     // followed), or one that leads to keys, passwords or the Library folder inside a shared folder.
     Resolved resolve(const QString& path) const;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tandrel;
 using namespace Qt::Literals::StringLiterals;
 
@@ -185,6 +187,14 @@ TEST_F(KeychainAuditJobTest, ExportFailures)
 
     picker->path = folder.filePath(u"missing.csv"_s);
     EXPECT_EQ(failure(fromExport), ExecutorError(u"That file couldn't be read."_s, ErrorCode::failed));
+
+    // A pipe with no writer would hold an open that waits: refused without reading or offering it.
+    events.happened.clear();
+    picker->path = folder.filePath(u"Passwords pipe.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(*picker->path).constData(), 0600), 0);
+    EXPECT_EQ(failure(fromExport),
+        ExecutorError(u"“Passwords pipe.csv” is a pipe, socket or device, not a file, so Tandrel doesn't read it."_s, ErrorCode::failed));
+    EXPECT_EQ(events.happened, QStringList { u"pick"_s });
 
     // One byte over the limit: refused before it is parsed or offered to the Trash.
     events.happened.clear();
