@@ -131,7 +131,7 @@ TEST_F(MessagesSendEndToEndTest, RefusesBeforeTheScriptRuns)
         { "a photo", { { "to", "+1555" }, { "photo", "p1" } },
             failure("Attaching a photo needs Photos turned on in the Tandrel app on this Mac.", "failed") },
         { "a shared file with no folder shared", { { "to", "+1555" }, { "path", drive + "/Notes/plan.txt" } },
-            failure("That path is outside the folders you shared with Tandrel.", "failed") },
+            failure("No folders are shared on this Mac. The user can share one in the Tandrel app.", "failed") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(link, JobKind::messagesSend, c.args), c.answer) << c.name << "\n" << errors.constData();
