@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,10 +62,16 @@ ReadableFile ReadableFile::open(const QString& path)
 
 QByteArray ReadableFile::read(qint64 offset, qint64 most) const
 {
-    QByteArray bytes(most, Qt::Uninitialized);
+    if (most <= 0)
+        return QByteArray();
+    // Room for what the file held when opened and a byte more, so a bound of many megabytes costs
+    // nothing for a small file; a file that grew since gets more as it comes.
+    QByteArray bytes(std::min(most, std::max<qint64>(m_size - offset, 0) + 1), Qt::Uninitialized);
     qint64 got = 0;
     while (got < most) {
-        const ssize_t count = ::pread(m_handle.fd(), bytes.data() + got, size_t(most - got), off_t(offset + got));
+        if (got == bytes.size())
+            bytes.resize(std::min(most, 2 * bytes.size()));
+        const ssize_t count = ::pread(m_handle.fd(), bytes.data() + got, size_t(bytes.size() - got), off_t(offset + got));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -44,7 +44,10 @@ QCoro::Task<AttachmentSources::File> driveFile(QString root, QString file)
 
 QCoro::Task<AttachmentSources::File> sharedFile(FileAccess files, QString path)
 {
+    // The shared folders are asked on the worker too: their switches live in the keychain.
     QCoro::Task<AttachmentSources::File> opening = Async::onWorker([files = std::move(files), path] {
+        if (files.folders().isEmpty())
+            refuse(AttachmentSources::noSharedFoldersText);
         try {
             const FileAccess::Resolved resolved = files.resolve(path);
             return AttachmentSources::File { resolved.path, AttachmentSources::requireFile(files.openForReading(resolved), u"That file"_s) };
@@ -77,7 +80,7 @@ QCoro::Task<std::optional<AttachmentSources::File>> AttachmentSources::resolve(A
         co_return co_await std::move(finding);
     }
     if (const std::optional<QString> path = args.string(pathKey)) {
-        if (!files || files->folders().isEmpty())
+        if (!files)
             refuse(noSharedFoldersText);
         QCoro::Task<File> finding = sharedFile(*files, *path);
         co_return co_await std::move(finding);

@@ -356,7 +356,7 @@ private:
         if (isReference(tag))
             return recall(tag <= 0xC0 ? tag - 0xA0 : littleEndian(bytes));
         // A text's UTF-16 takes at most two bytes for each byte of its UTF-8.
-        if ((tag >= 0x40 && tag <= 0x64))
+        if (tag >= 0x40 && tag <= 0x64)
             charge(2 * quint64(bytes.size()));
         else if (tag == 0x05 || (tag >= 0x70 && tag <= 0x94))
             charge(quint64(bytes.size()));
@@ -633,7 +633,7 @@ private:
 
     static constexpr size_t uncounted = SIZE_MAX;
     static constexpr size_t minimumSlots = 64;
-    // Every array noted is at least one value of the result.
+    // No more counts than values the bound lets the result hold.
     static constexpr size_t mostCounts = OPACK::mostDecodedBytes / sizeof(OPACK);
     // A dictionary's entry with its tree node; a remembered value with its share of the index.
     static constexpr quint64 entryCost = sizeof(OPACK::Dict::value_type) + 4 * sizeof(void*);
