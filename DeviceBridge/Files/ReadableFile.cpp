@@ -56,7 +56,10 @@ ReadableFile ReadableFile::open(const RootFolder& folder, const QString& below)
 
 ReadableFile ReadableFile::open(const QString& path)
 {
-    const QFileInfo item(path);
+    // Links are followed first, to the item they name: the path was given by no one who could
+    // swap one in.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QFileInfo item(canonical.isEmpty() ? path : canonical);
     return open(RootFolder(item.path()), item.fileName());
 }
 

@@ -22,7 +22,7 @@ public:
     // Blocks on the file system. A link on the way throws RootFolder::Escape, as the folder's own
     // lookups do; a failure other than a missing item throws FileSystemError.
     static ReadableFile open(const RootFolder& folder, const QString& below);
-    // The same for a path as it is, its last link not followed: for places no one else can change.
+    // The same for a path whose links are followed first: for paths no one else could change.
     static ReadableFile open(const QString& path);
 
     Kind kind() const { return m_kind; }

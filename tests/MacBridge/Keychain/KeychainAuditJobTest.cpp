@@ -180,6 +180,14 @@ TEST_F(KeychainAuditJobTest, AnExportIsReadOfferedToTheTrashAndThenChecked)
     EXPECT_EQ(text(answer).find("hunter2"), std::string::npos);
 }
 
+TEST_F(KeychainAuditJobTest, AnExportPickedThroughALinkIsReadAsTheFileItNames)
+{
+    picker->path = folder.filePath(u"Link to Passwords.csv"_s);
+    ASSERT_TRUE(QFile::link(exportFile("Title,URL,Username,Password\nBank,https://bank.example/,me,hunter2\n"), *picker->path));
+    const JSONValue answer = audit({ { u"source"_s, u"passwords_export"_s } });
+    EXPECT_EQ(text(answer[u"checked"_s]), "1");
+}
+
 TEST_F(KeychainAuditJobTest, ExportFailures)
 {
     const JSONObject fromExport { { u"source"_s, u"passwords_export"_s }, { u"check_breaches"_s, true } };
