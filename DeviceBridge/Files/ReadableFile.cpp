@@ -13,7 +13,8 @@
 
 namespace tandrel {
 
-const QString ReadableFile::specialEnding = QStringLiteral(" is a pipe, socket or device, not a file, so Tandrel doesn't read it.");
+const QString ReadableFile::specialEnding
+    = QStringLiteral(" is a pipe, socket or device, not a file, so Tandrel doesn't read it.");
 
 namespace {
 
@@ -45,7 +46,7 @@ ReadableFile ReadableFile::open(const RootFolder& folder, const QString& below)
             return ReadableFile(Kind::special, path);
         throw FileSystemError(QStringLiteral("Couldn't open"), path, errno);
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(opened.m_handle.fd(), &status) != 0)
         throw FileSystemError(QStringLiteral("Couldn't open"), path, errno);
     if (kindOf(status.st_mode) != Kind::file)
@@ -74,7 +75,8 @@ QByteArray ReadableFile::read(qint64 offset, qint64 most) const
     while (got < most) {
         if (got == bytes.size())
             bytes.resize(std::min(most, 2 * bytes.size()));
-        const ssize_t count = ::pread(m_handle.fd(), bytes.data() + got, size_t(bytes.size() - got), off_t(offset + got));
+        const ssize_t count
+            = ::pread(m_handle.fd(), bytes.data() + got, size_t(bytes.size() - got), off_t(offset + got));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

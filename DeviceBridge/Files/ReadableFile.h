@@ -35,7 +35,11 @@ public:
     QByteArray read(qint64 offset, qint64 most) const;
 
 private:
-    ReadableFile(Kind kind, QString path) : m_kind(kind), m_path(std::move(path)) { }
+    ReadableFile(Kind kind, QString path)
+        : m_kind(kind)
+        , m_path(std::move(path))
+    {
+    }
 
     Kind m_kind;
     QString m_path; // names the item in errors

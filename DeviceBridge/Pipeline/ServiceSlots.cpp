@@ -8,7 +8,10 @@ ServiceSlots::Slot::~Slot()
         (*m_owner)->hand(m_service);
 }
 
-ServiceSlots::ServiceSlots() : m_self(std::make_shared<ServiceSlots*>(this)) { }
+ServiceSlots::ServiceSlots()
+    : m_self(std::make_shared<ServiceSlots*>(this))
+{
+}
 
 // A job still waiting for its turn then waits on, as one waiting for an answer does.
 ServiceSlots::~ServiceSlots()

@@ -27,7 +27,11 @@ public:
 
     private:
         friend class ServiceSlots;
-        Slot(std::shared_ptr<ServiceSlots*> owner, const void* service) : m_owner(std::move(owner)), m_service(service) { }
+        Slot(std::shared_ptr<ServiceSlots*> owner, const void* service)
+            : m_owner(std::move(owner))
+            , m_service(service)
+        {
+        }
 
         std::shared_ptr<ServiceSlots*> m_owner;
         const void* m_service;

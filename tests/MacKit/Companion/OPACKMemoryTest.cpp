@@ -54,16 +54,46 @@ Measured decodeCounted(const QByteArray& message)
 
 } // namespace
 
-void* operator new(size_t size) { return take(size); }
-void* operator new[](size_t size) { return take(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return takeOrNull(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return takeOrNull(size); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void* operator new(size_t size)
+{
+    return take(size);
+}
+void* operator new[](size_t size)
+{
+    return take(size);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return takeOrNull(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return takeOrNull(size);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
 
 TEST(OPACKMemory, aDecodeHoldsWhatTheValueHoldsAndNeverMuchMoreThanTheBound)
 {
@@ -77,12 +107,15 @@ TEST(OPACKMemory, aDecodeHoldsWhatTheValueHoldsAndNeverMuchMoreThanTheBound)
     } cases[] = {
         // Millions of values the message could refer back to, but one distinct key and one value:
         // nothing to set aside for the others.
-        { "a dictionary of one key given half a million times", "\xef" + QByteArray(1 << 20, '\x40') + "\x03", true, 1 << 20 },
+        { "a dictionary of one key given half a million times", "\xef" + QByteArray(1 << 20, '\x40') + "\x03", true,
+            1 << 20 },
         // Millions of one-byte texts decode to an array of millions of values: more than the bound.
         { "an array of four million empty texts", "\xdf" + QByteArray(frame, '\x40') + "\x03", false, 1 << 20 },
-        { "an array of four million references to one text", "\xdf\x41x" + QByteArray(frame, '\xa0') + "\x03", false, 1 << 20 },
+        { "an array of four million references to one text", "\xdf\x41x" + QByteArray(frame, '\xa0') + "\x03", false,
+            1 << 20 },
         // A long text is held as it is (UTF-16), well inside the bound.
-        { "one text of four million bytes", "\x64" + QByteArray("\x00\x00\x40\x00", 4) + QByteArray(frame, 'x'), true, 1 << 20 },
+        { "one text of four million bytes", "\x64" + QByteArray("\x00\x00\x40\x00", 4) + QByteArray(frame, 'x'), true,
+            1 << 20 },
     };
     for (const auto& c : cases) {
         const Measured measured = decodeCounted(c.message);
@@ -102,5 +135,6 @@ TEST(OPACKMemory, anArrayOfUnknownLengthIsRefusedAsItPassesTheBound)
     const Measured measured = decodeCounted(message);
     EXPECT_FALSE(measured.value);
     EXPECT_EQ(measured.error, OPACK::tooLargeText);
-    EXPECT_LE(measured.bytes, 3 * OPACK::mostDecodedBytes) << "a growing array holds up to twice what it has, once while it moves";
+    EXPECT_LE(measured.bytes, 3 * OPACK::mostDecodedBytes)
+        << "a growing array holds up to twice what it has, once while it moves";
 }
