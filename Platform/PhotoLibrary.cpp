@@ -151,10 +151,12 @@ void PhotoLibrary::write(const Index& index) const
 
     if (!QDir().mkpath(m_folder))
         throw Error(u"The photo library's folder could not be made."_s);
-    QSaveFile file(QDir(m_folder).filePath(indexName));
+    const QString path = QDir(m_folder).filePath(indexName);
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
         throw Error(u"The photo library could not be saved: "_s + file.errorString() + u'.');
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // By its name: a committed save file has none left.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString PhotoLibrary::newIdentifier() const
@@ -284,14 +286,23 @@ void PhotoLibrary::writeResource(const Asset& asset, const QString& destination)
         throw Error(target.errorString());
 }
 
+QString PhotoLibrary::resourcePath(const QString& id) const
+{
+    const std::vector<Asset> found = assets(QStringList { id });
+    if (found.empty() || QFileInfo(found.front().resourceName).fileName().isEmpty())
+        return QString();
+    return QDir(m_folder).filePath(originals + u'/' + QFileInfo(found.front().resourceName).fileName());
+}
+
+QSize PhotoLibrary::imageSize(const QString& id) const
+{
+    const QString path = resourcePath(id);
+    return path.isEmpty() ? QSize() : QImageReader(path).size();
+}
+
 void PhotoLibrary::requestImage(const QString& id, QSize target, ImageHandler handler) const
 {
-    QString path;
-    {
-        const std::vector<Asset> found = assets(QStringList { id });
-        if (!found.empty() && !QFileInfo(found.front().resourceName).fileName().isEmpty())
-            path = QDir(m_folder).filePath(originals + u'/' + QFileInfo(found.front().resourceName).fileName());
-    }
+    const QString path = resourcePath(id);
     QThreadPool::globalInstance()->start([path, target, handler = std::move(handler)] {
         QImage image = path.isEmpty() ? QImage() : QImageReader(path).read();
         if (image.isNull()) {

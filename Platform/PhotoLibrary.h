@@ -115,6 +115,9 @@ public:
     // Copies the asset's resource to `destination`; throws Error.
     void writeResource(const Asset& asset, const QString& destination) const;
 
+    // The picture's size as its file gives it, without reading the picture; invalid when the file
+    // can't tell. Blocks on the file system.
+    QSize imageSize(const QString& id) const;
     // Delivers the picture fitted into `target` (aspect fit, exact size): a preview first, then
     // the picture itself; a null image when it cannot be read.
     void requestImage(const QString& id, QSize target, ImageHandler handler) const;
@@ -128,6 +131,8 @@ private:
     // Applies the changes, or gives the error that kept them all out.
     std::optional<QString> apply(const Changes& changes);
     QString newIdentifier() const;
+    // The file of the asset's picture; empty when it has none.
+    QString resourcePath(const QString& id) const;
 
     QString m_folder;
     LocalAuthentication m_authentication;

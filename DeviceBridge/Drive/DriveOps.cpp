@@ -8,6 +8,7 @@
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Files/FolderReader.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "Platform/DurableFile.h"
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -226,6 +228,36 @@ bool DriveOps::isSecretName(const QString& name)
     return tandrel::isSecretName(name);
 }
 
+QStringList DriveOps::namesOnDisk(const QStringList& pieces) const
+{
+    // The Mac's file system finds a name whatever the form of its accents (composed "é" or "e"
+    // and a combining accent); here the folder holds either form, or both, as they were written.
+    QStringList named;
+    QString folder = m_root;
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        const QString& piece = pieces[at];
+        const bool plain = std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
+        const QFileInfo here(folder);
+        if (plain || !here.isDir()) {
+            named += pieces.mid(at);
+            break;
+        }
+        const QString wanted = piece.normalized(QString::NormalizationForm_C);
+        QStringList matches;
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (name.normalized(QString::NormalizationForm_C) == wanted)
+                matches += name;
+        }
+        if (matches.size() > 1) {
+            refuse(quoted(piece) + QStringLiteral(" could be either of two items in iCloud Drive whose names differ only in how "
+                                                  "their accents are stored. The user can rename one of them."));
+        }
+        named += matches.isEmpty() ? piece : matches.front();
+        folder = joined(folder, named.last());
+    }
+    return named;
+}
+
 QString DriveOps::resolve(const QString& path) const
 {
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
@@ -245,7 +277,8 @@ QString DriveOps::resolve(const QString& path) const
 
     // The one link-following walk of the shared folders too: each existing piece as the kernel
     // would follow it, the pieces past the first missing one as they are.
-    const QString location = canonicalPath(pieces.isEmpty() ? m_root : joined(m_root, pieces.join(u'/')));
+    const QStringList named = namesOnDisk(pieces);
+    const QString location = canonicalPath(named.isEmpty() ? m_root : joined(m_root, named.join(u'/')));
 
     const QString prefix = joined(m_root, QString());
     if (location != m_root && !location.startsWith(prefix))
@@ -372,52 +405,31 @@ std::optional<JSONValue> DriveOps::readHere(const QString& path, qint64 offset, 
     return readChunk(path, location, offset, maxBytes);
 }
 
+ReadableFile DriveOps::openFile(const QString& location) const
+{
+    return confined([&] { return ReadableFile::open(*m_folder, below(location)); });
+}
+
 JSONValue DriveOps::readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const
 {
     return confined([&] {
-        const QString inside = below(location);
-        const auto item = m_folder->stat(inside);
-        if (!item)
+        const ReadableFile file = ReadableFile::open(*m_folder, below(location));
+        switch (file.kind()) {
+        case ReadableFile::Kind::missing:
             refuse(QStringLiteral("No such file in iCloud Drive: %1.").arg(quoted(path)));
-        if (S_ISDIR(item->st_mode))
+        case ReadableFile::Kind::folder:
             refuse(quoted(path) + QStringLiteral(" is a folder. Use drive_list to see what's in it."));
-        const auto notAFile = [&] { refuse(quoted(path) + QStringLiteral(" is a pipe, socket or device, not a file, so Tandrel doesn't read it.")); };
-        if (!S_ISREG(item->st_mode))
-            notAFile();
-        // Without O_NONBLOCK, a pipe put there since the look would hold the open until a writer
-        // comes, maybe never; what was opened is looked at again.
-        const FileHandle file = m_folder->open(inside, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (!file)
-            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
-        struct stat opened {};
-        if (::fstat(file.fd(), &opened) != 0)
-            throw FileSystemError(QStringLiteral("Couldn't open"), location, errno);
-        if (!S_ISREG(opened.st_mode))
-            notAFile();
-        const qint64 size = opened.st_size;
-
+        case ReadableFile::Kind::special:
+            refuse(quoted(path) + ReadableFile::specialEnding);
+        case ReadableFile::Kind::file:
+            break;
+        }
+        const qint64 size = file.size();
         const qint64 start = std::max<qint64>(offset, 0);
         // Nothing is asked for by a count of zero or below; it never reaches the read as a size.
         const qint64 wanted = !maxBytes || *maxBytes >= maxReadBytes ? maxReadBytes : std::max<qint64>(*maxBytes, 0);
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        qint64 got = 0;
-        int error = 0;
-        if (::lseek(file.fd(), off_t(start), SEEK_SET) < 0)
-            error = errno;
-        while (!error && got < wanted) {
-            const ssize_t count = ::read(file.fd(), bytes.data() + got, size_t(wanted - got));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                error = errno;
-            else if (count == 0)
-                break;
-            else
-                got += count;
-        }
-        if (error)
-            throw FileSystemError(QStringLiteral("Couldn't read"), location, error);
-        bytes.truncate(got);
+        const QByteArray bytes = file.read(start, wanted);
+        const qint64 got = bytes.size();
 
         JSONObject result {
             { QStringLiteral("path"), path },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceBridge/Drive/CloudItemStatus.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Model/JSONValue.h"
 
@@ -61,6 +62,8 @@ public:
     // The read at once, for a file that is not kept in iCloud; none for one that may need a
     // download first (read then does it). Blocks, as the other operations do.
     std::optional<JSONValue> readHere(const QString& path, qint64 offset, std::optional<qint64> maxBytes) const;
+    // A resolved location opened for reading when it is a plain file; blocks.
+    ReadableFile openFile(const QString& location) const;
     JSONValue write(const QString& path, const QByteArray& data, WriteMode mode) const;
     JSONValue mkdir(const QString& path) const;
     JSONValue move(const QString& from, const QString& to) const;
@@ -72,6 +75,9 @@ public:
 
 private:
     QString below(const QString& location) const;
+    // The pieces as the folders name them, accents matched whatever their form; refuses a piece
+    // that matches two names.
+    QStringList namesOnDisk(const QStringList& pieces) const;
     JSONValue readChunk(const QString& path, const QString& location, qint64 offset, std::optional<qint64> maxBytes) const;
 
     QString m_root;

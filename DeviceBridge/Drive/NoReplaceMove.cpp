@@ -21,6 +21,7 @@ namespace {
 const QString moveAction = QStringLiteral("Couldn't move");
 const QString removeAction = QStringLiteral("Couldn't remove");
 const QString nothingMoved = QStringLiteral("Nothing was moved.");
+const QString partlyRemoved = QStringLiteral("It is whole at its new place; what couldn't be removed is still at the old one.");
 
 [[noreturn]] void fail(const QString& action, const QString& path, int errorNumber)
 {
@@ -178,6 +179,8 @@ void nothingMovedOnFailure(Move&& move)
 {
     try {
         move();
+    } catch (const NoReplaceMove::PartlyRemoved&) {
+        throw;
     } catch (const FileSystemError& error) {
         throw error.followedBy(nothingMoved);
     }
@@ -245,6 +248,9 @@ void NoReplaceMove::byCopy(const FolderItem& from, const FolderItem& to, const R
         }
         try {
             remove(from);
+        } catch (const PartlyRemoved&) {
+            // Part of the original is gone already: the copy is the one whole item left.
+            throw;
         } catch (const FileSystemError&) {
             removeQuietly(to.folderFd(), to.name, to.path);
             throw;
@@ -265,9 +271,14 @@ void NoReplaceMove::removeWhole(const FolderItem& item)
         if (error != EEXIST || attempt == 100)
             fail(removeAction, item.path, error);
     }
-    // Past the checks, whatever can't be deleted stays hidden under the aside name; the item's
-    // own name is already free and the move is whole.
-    removeQuietly(item.folderFd(), aside, item.path);
+    // Past the checks, an item may still refuse to go (one made unremovable meanwhile): the failure
+    // is reported, and what is left takes its own name back rather than stay hidden.
+    try {
+        removeTree(item.folderFd(), aside, item.path);
+    } catch (const FileSystemError& error) {
+        renameNoReplace(item.folderFd(), aside, item.folderFd(), item.name);
+        throw PartlyRemoved(removeAction, item.path, error.errorNumber(), partlyRemoved);
+    }
 }
 
 void NoReplaceMove::move(const QString& from, const QString& to)

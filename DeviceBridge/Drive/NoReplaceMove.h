@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Files/RootFolder.h"
 
 #include <QByteArray>
@@ -15,6 +16,13 @@ namespace tandrel {
 // power cut.
 class NoReplaceMove {
 public:
+    // A copied item whose original was past its checks and set aside when its deletion failed
+    // part-way: the copy is whole, and what is left of the original has its name back.
+    class PartlyRemoved : public FileSystemError {
+    public:
+        using FileSystemError::FileSystemError;
+    };
+
     // Takes an item away whole, or throws and leaves it as it was.
     using Remover = std::function<void(const FolderItem& item)>;
 
@@ -29,7 +37,8 @@ public:
     // copy goes again.
     static void byCopy(const FolderItem& from, const FolderItem& to, const Remover& remove = removeWhole);
 
-    // Checks that the whole item can go, sets it aside under a hidden name, then deletes it.
+    // Checks that the whole item can go, sets it aside under a hidden name, then deletes it. A
+    // deletion that fails past the checks throws PartlyRemoved.
     static void removeWhole(const FolderItem& item);
 
     // A short hidden name for an item being made beside others: ".tandrel-" and six random letters.

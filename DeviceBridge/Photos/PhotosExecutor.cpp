@@ -290,7 +290,17 @@ QCoro::Task<JSONValue> PhotosExecutor::run(const Job& job)
 QCoro::Task<JSONValue> PhotosExecutor::getPhoto(Args args) const
 {
     const QString id = args.need(u"id"_s);
-    QCoro::Task<Asset> finding = Async::onWorker([library = m_library, id] { return findPhoto(*library, id); });
+    // An index without the picture's size would make the target a single pixel: the file tells it.
+    QCoro::Task<Asset> finding = Async::onWorker([library = m_library, id] {
+        Asset found = findPhoto(*library, id);
+        if (found.pixelWidth < 1 || found.pixelHeight < 1) {
+            if (const QSize size = library->imageSize(found.id); !size.isEmpty()) {
+                found.pixelWidth = size.width();
+                found.pixelHeight = size.height();
+            }
+        }
+        return found;
+    });
     const Asset asset = co_await std::move(finding);
 
     const int most = maxPixels(args.string(u"size"_s).value_or(u"medium"_s));

@@ -283,6 +283,8 @@ QCoro::Task<std::optional<JobResult>> JobRunner::outcome(Job job)
     bool mustConfirm = false;
     std::optional<QString> key;
     try {
+        QCoro::Task<ServiceSlots::Slot> taking = m_slots.take(executor.get());
+        const ServiceSlots::Slot slot = co_await std::move(taking);
         co_await executor->precheck(job);
         mustConfirm = co_await executor->mustConfirm(job);
         key = co_await executor->alwaysAllowKey(job);
@@ -404,6 +406,8 @@ void JobRunner::grant(const Job& job, const ApprovalAnswer& answer, const Approv
 
 QCoro::Task<JobResult> JobRunner::execute(Job job, std::shared_ptr<JobExecutor> executor)
 {
+    QCoro::Task<ServiceSlots::Slot> taking = m_slots.take(executor.get());
+    const ServiceSlots::Slot slot = co_await std::move(taking);
     if (!m_ledger->setStage(job.id, JobStage::running) && !rerunnableKinds().contains(job.kind.rawValue))
         co_return JobResult::failure(job.id, JobResult::unrecordedText, ErrorCode::failed);
     std::exception_ptr error;

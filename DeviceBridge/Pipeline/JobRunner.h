@@ -15,6 +15,7 @@
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
 #include "DeviceBridge/Pipeline/ResultSink.h"
+#include "DeviceBridge/Pipeline/ServiceSlots.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -111,6 +112,8 @@ private:
     std::vector<PendingApproval> m_offered;
     OffersCallback m_onOffersChanged;
     ActivityCallback m_onActivity;
+    // Each executor is one service: a few of its jobs are checked or run at once.
+    ServiceSlots m_slots;
 };
 
 } // namespace tandrel

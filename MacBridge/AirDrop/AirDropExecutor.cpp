@@ -47,15 +47,16 @@ QCoro::Task<void> AirDropExecutor::precheck(const Job& job)
 
 QCoro::Task<JSONValue> AirDropExecutor::run(const Job& job)
 {
-    QCoro::Task<std::optional<QString>> resolving = m_sources.resolve(Args(job));
-    const std::optional<QString> file = co_await std::move(resolving);
+    QCoro::Task<std::optional<AttachmentSources::File>> resolving = m_sources.resolve(Args(job));
+    const std::optional<AttachmentSources::File> file = co_await std::move(resolving);
     if (!file)
         throw ExecutorError(nothingText, ErrorCode::failed);
-    QCoro::Task<void> sharing = m_share(*file);
+    // The file stays open, as it was checked, while the window takes it.
+    QCoro::Task<void> sharing = m_share(file->path);
     co_await std::move(sharing);
     co_return JSONObject {
         { u"airdrop_window_opened"_s, true },
-        { u"file"_s, QFileInfo(*file).fileName() },
+        { u"file"_s, QFileInfo(file->path).fileName() },
         { u"note"_s, note },
     };
 }

@@ -1,5 +1,8 @@
 #include "MacBridge/Keychain/KeychainExecutor.h"
 
+#include "DeviceBridge/Async/Worker.h"
+#include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Model/CodePointOrder.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/PerceivedText.h"
@@ -11,7 +14,7 @@
 #include "MacBridge/Keychain/PasswordExportPicking.h"
 #include "MacKit/Safari/SafariSigningIn.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <QUrl>
@@ -134,17 +137,23 @@ qint64 shownOf(const std::optional<qint64>& limit, qint64 count)
 }
 
 // The first bytes of the file, one more than an export may have, so a huge file is never loaded.
+// Only a plain file is read, through the handle it was checked by: a pipe would hold the read
+// until a writer comes. Blocks on the file system.
 QByteArray readExport(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        const ReadableFile file = ReadableFile::open(path);
+        if (file.kind() == ReadableFile::Kind::special)
+            throw failure(u"“"_s + QFileInfo(path).fileName() + u"”"_s + ReadableFile::specialEnding);
+        if (!file.isFile())
+            throw failure(u"That file couldn't be read."_s);
+        const QByteArray bytes = file.read(0, KeychainAudit::maxExportBytes + 1);
+        if (bytes.size() > KeychainAudit::maxExportBytes)
+            throw failure(u"That file is too large to be a password export."_s);
+        return bytes;
+    } catch (const FileSystemError&) {
         throw failure(u"That file couldn't be read."_s);
-    const QByteArray bytes = file.read(KeychainAudit::maxExportBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw failure(u"That file couldn't be read."_s);
-    if (bytes.size() > KeychainAudit::maxExportBytes)
-        throw failure(u"That file is too large to be a password export."_s);
-    return bytes;
+    }
 }
 
 std::optional<QString> passwordText(const QByteArray& bytes)
@@ -502,7 +511,8 @@ QCoro::Task<JSONValue> KeychainExecutor::audit(Args args)
         const std::optional<QString> path = co_await m_parts.exports->pickExport();
         if (!path)
             throw failure(u"The user didn't pick an export file on the Mac."_s);
-        const QByteArray bytes = readExport(*path);
+        QCoro::Task<QByteArray> reading = Async::onWorker([path = *path] { return readExport(path); });
+        const QByteArray bytes = co_await std::move(reading);
         entries = KeychainAudit::parseExport(QString::fromUtf8(bytes));
         // Offered once the file was read, before anything is sent or answered.
         trashed = co_await m_parts.exports->offerTrash(*path);

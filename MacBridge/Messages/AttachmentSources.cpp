@@ -5,8 +5,6 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/ActionError.h"
 
-#include <QFileInfo>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
@@ -29,70 +27,86 @@ const QString photoKey = u"photo"_s;
     throw ExecutorError(message, ErrorCode::failed);
 }
 
-QCoro::Task<QString> driveFile(QString root, QString file)
+QCoro::Task<AttachmentSources::File> driveFile(QString root, QString file)
 {
-    // The file system may wait on a stalled mount: resolving and looking run on a worker. Named
+    // The file system may wait on a stalled mount: resolving and opening run on a worker. Named
     // tasks, not temporaries of the co_await, for GCC 12.
     QCoro::Task<QString> resolving = Async::onWorker([root, file] { return DriveOps(root).resolve(file); });
     const QString location = co_await std::move(resolving);
     QCoro::Task<void> downloading = DriveOps::download(location);
     co_await std::move(downloading);
-    QCoro::Task<bool> checking = Async::onWorker([location] {
-        AttachmentSources::requireFile(location, u"That iCloud Drive file"_s);
-        return true;
+    QCoro::Task<AttachmentSources::File> opening = Async::onWorker([root, location] {
+        return AttachmentSources::File { location,
+            AttachmentSources::requireFile(DriveOps(root).openFile(location), u"That iCloud Drive file"_s) };
     });
-    co_await std::move(checking);
-    co_return location;
+    co_return co_await std::move(opening);
 }
 
-QCoro::Task<QString> sharedFile(FileAccess files, QString path)
+QCoro::Task<AttachmentSources::File> sharedFile(FileAccess files, QString path)
 {
-    QCoro::Task<QString> resolving = Async::onWorker([files = std::move(files), path] {
-        QString resolved;
+    // The shared folders are asked on the worker too: their switches live in the keychain.
+    QCoro::Task<AttachmentSources::File> opening = Async::onWorker([files = std::move(files), path] {
+        if (files.folders().isEmpty())
+            refuse(AttachmentSources::noSharedFoldersText);
         try {
-            resolved = files.resolve(path).path;
+            const FileAccess::Resolved resolved = files.resolve(path);
+            return AttachmentSources::File { resolved.path, AttachmentSources::requireFile(files.openForReading(resolved), u"That file"_s) };
         } catch (const ActionError& error) {
             refuse(error.message());
         }
-        AttachmentSources::requireFile(resolved, u"That file"_s);
-        return resolved;
     });
-    co_return co_await std::move(resolving);
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<AttachmentSources::File> photoFile(AttachmentSources::PhotoExport photo, QString photoId)
+{
+    QCoro::Task<QString> exporting = photo(photoId);
+    const QString exported = co_await std::move(exporting);
+    QCoro::Task<AttachmentSources::File> opening = Async::onWorker([exported] {
+        return AttachmentSources::File { exported, AttachmentSources::requireFile(ReadableFile::open(exported), u"That photo"_s) };
+    });
+    co_return co_await std::move(opening);
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> AttachmentSources::resolve(Args args) const
+QCoro::Task<std::optional<AttachmentSources::File>> AttachmentSources::resolve(Args args) const
 {
     if (const std::optional<QString> file = args.string(fileKey)) {
         const std::optional<QString> root = driveRoot ? driveRoot() : std::nullopt;
         if (!root)
             refuse(noDriveText);
-        QCoro::Task<QString> finding = driveFile(*root, *file);
+        QCoro::Task<File> finding = driveFile(*root, *file);
         co_return co_await std::move(finding);
     }
     if (const std::optional<QString> path = args.string(pathKey)) {
         if (!files)
             refuse(noSharedFoldersText);
-        QCoro::Task<QString> finding = sharedFile(*files, *path);
+        QCoro::Task<File> finding = sharedFile(*files, *path);
         co_return co_await std::move(finding);
     }
     if (const std::optional<QString> photoId = args.string(photoKey)) {
         if (!photo)
             refuse(noPhotosText);
-        QCoro::Task<QString> exporting = photo(*photoId);
+        QCoro::Task<File> exporting = photoFile(photo, *photoId);
         co_return co_await std::move(exporting);
     }
     co_return std::nullopt;
 }
 
-void AttachmentSources::requireFile(const QString& path, const QString& label)
+std::shared_ptr<const ReadableFile> AttachmentSources::requireFile(ReadableFile opened, const QString& label)
 {
-    const QFileInfo item(path);
-    if (item.isDir())
+    switch (opened.kind()) {
+    case ReadableFile::Kind::folder:
         refuse(label + u" is a folder. Send one file."_s);
-    if (!item.exists())
+    case ReadableFile::Kind::missing:
         refuse(label + u" doesn't exist."_s);
+    case ReadableFile::Kind::special:
+        refuse(label + ReadableFile::specialEnding);
+    case ReadableFile::Kind::file:
+        break;
+    }
+    return std::make_shared<const ReadableFile>(std::move(opened));
 }
 
 void AttachmentSources::refuseSeveralFiles(const Args& args)

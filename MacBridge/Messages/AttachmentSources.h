@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Model/Args.h"
 #include "MacKit/Files/FileAccess.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tandrel {
@@ -24,16 +26,23 @@ struct AttachmentSources {
     static const QString noPhotosText;
     static const QString severalFilesText;
 
+    // A file to send: where it is, and the handle it was checked through, which every copy reads,
+    // so nothing swapped in after the check is sent.
+    struct File {
+        QString path;
+        std::shared_ptr<const ReadableFile> opened;
+    };
+
     DriveRoot driveRoot;
     std::optional<FileAccess> files; // none while no folder is shared
     PhotoExport photo; // empty: photos cannot be attached
 
     // The local file the job names by "file" (in iCloud Drive), "path" (in a shared folder) or
     // "photo" (a photo's identifier), tried in that order; none when the job names no file.
-    QCoro::Task<std::optional<QString>> resolve(Args args) const;
+    QCoro::Task<std::optional<File>> resolve(Args args) const;
 
-    // ExecutorError unless something that is not a folder is at the path; `label` names it.
-    static void requireFile(const QString& path, const QString& label);
+    // ExecutorError unless a plain file was opened; `label` names it.
+    static std::shared_ptr<const ReadableFile> requireFile(ReadableFile opened, const QString& label);
     // A job names one file: more than one of "file", "photo" and "path" is refused before
     // approval, so the file approved is the file sent.
     static void refuseSeveralFiles(const Args& args);

@@ -3,7 +3,8 @@
 #include "MacBridge/Messages/MessagesExecutor.h"
 
 #include "DeviceBridge/Async/Worker.h"
-#include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/ReadableFile.h"
+#include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacBridge/Messages/ChatStatements.h"
 #include "MacKit/Actions/MacActions.h"
@@ -15,8 +16,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,6 +27,7 @@ const QString MessagesExecutor::outsideAttachmentsText
     = u"That attachment isn't in Messages' attachments folder, so Tandrel won't open it."_s;
 const QString MessagesExecutor::attachmentNotHereText
     = u"That attachment isn't on this Mac (it may still be in iCloud). The user can open it in Messages to download it."_s;
+const QString MessagesExecutor::attachmentIsFolderText = u"That attachment is a folder, not a file, so Tandrel doesn't hand it over."_s;
 const QString MessagesExecutor::unopenableImageText = u"That image could not be opened on this Mac."_s;
 const QString MessagesExecutor::imageTooLargeText = u"That image is too large to hand over."_s;
 
@@ -60,27 +60,16 @@ const QString* text(const JSONObject& row, const QString& key)
     return found == row.end() ? nullptr : found->second.string();
 }
 
-struct PlainFile {
-    qint64 size = 0;
-    QByteArray bytes;
-};
-
-PlainFile readPlain(const QString& path)
+QByteArray readPlain(const AttachmentSources::File& file)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        throw FileSystemError(u"Could not look at"_s, path, errno);
-    const qint64 size = status.st_size;
+    const qint64 size = file.opened->size();
     if (size > MessagesExecutor::attachmentLimit) {
         refuse(u"That attachment is "_s + QString::number(size / 1024) + u" KB, more than the "_s
             + QString::number(MessagesExecutor::attachmentLimit / 1024)
             + u" KB your AI agent can be handed. The user can save it from Messages."_s);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(u"Could not open"_s, path, errno ? errno : EIO);
     // No more than the size that was tested, should the file grow meanwhile.
-    return { size, file.read(size) };
+    return file.opened->read(0, size);
 }
 
 // Removes the converter's output however the conversion ends.
@@ -91,16 +80,30 @@ struct RemovedAtEnd {
 
 } // namespace
 
-QString MessagesExecutor::localAttachment(const QString& stored, const QString& home)
+AttachmentSources::File MessagesExecutor::localAttachment(const QString& stored, const QString& home)
 {
     const QString named = stored.startsWith(u"~/"_s) ? home + stored.mid(1) : stored;
     const QString path = FileAccess::canonical(named);
     const QString folder = FileAccess::canonical(QDir(home).filePath(attachmentsFolder)) + u'/';
     if (!path.startsWith(folder))
         refuse(outsideAttachmentsText);
-    if (!QFileInfo::exists(path))
-        refuse(attachmentNotHereText);
-    return path;
+    try {
+        // Through a handle on the attachments folder, so a link swapped in since the check can't lead out.
+        ReadableFile opened = ReadableFile::open(RootFolder(folder), path.mid(folder.size()));
+        switch (opened.kind()) {
+        case ReadableFile::Kind::missing:
+            refuse(attachmentNotHereText);
+        case ReadableFile::Kind::folder:
+            refuse(attachmentIsFolderText);
+        case ReadableFile::Kind::special:
+            refuse(u"That attachment"_s + ReadableFile::specialEnding);
+        case ReadableFile::Kind::file:
+            break;
+        }
+        return { path, std::make_shared<const ReadableFile>(std::move(opened)) };
+    } catch (const RootFolder::Escape&) {
+        refuse(outsideAttachmentsText);
+    }
 }
 
 QCoro::Task<JSONValue> MessagesExecutor::readAttachment(Args args) const
@@ -117,20 +120,23 @@ QCoro::Task<JSONValue> MessagesExecutor::readAttachment(Args args) const
     const QString type = mime ? *mime : u"application/octet-stream"_s;
     const QString* storedName = text(rows.front(), u"name"_s);
 
-    QCoro::Task<QString> finding = Async::onWorker([stored = *stored, home = m_home] { return localAttachment(stored, home); });
-    const QString path = co_await std::move(finding);
-    const QString name = storedName ? *storedName : QFileInfo(path).fileName();
+    QCoro::Task<AttachmentSources::File> finding
+        = Async::onWorker([stored = *stored, home = m_home] { return localAttachment(stored, home); });
+    const AttachmentSources::File file = co_await std::move(finding);
+    const QString name = storedName ? *storedName : QFileInfo(file.path).fileName();
 
     if (type.startsWith(u"image/"_s)) {
-        QCoro::Task<QByteArray> shrinking = shrinkImage(path);
+        // The converter opens the path itself; it runs with a time limit, so a pipe swapped in
+        // since the check holds it no longer than that.
+        QCoro::Task<QByteArray> shrinking = shrinkImage(file.path);
         const QByteArray jpeg = co_await std::move(shrinking);
         co_return JSONObject { { u"image"_s, QString::fromLatin1(jpeg.toBase64()) }, { u"mimeType"_s, u"image/jpeg"_s },
             { u"name"_s, name }, { u"untrusted"_s, true } };
     }
-    QCoro::Task<PlainFile> reading = Async::onWorker([path] { return readPlain(path); });
-    const PlainFile plain = co_await std::move(reading);
-    co_return JSONObject { { u"base64"_s, QString::fromLatin1(plain.bytes.toBase64()) }, { u"mime_type"_s, type },
-        { u"name"_s, name }, { u"bytes"_s, plain.size }, { u"untrusted"_s, true } };
+    QCoro::Task<QByteArray> reading = Async::onWorker([file] { return readPlain(file); });
+    const QByteArray bytes = co_await std::move(reading);
+    co_return JSONObject { { u"base64"_s, QString::fromLatin1(bytes.toBase64()) }, { u"mime_type"_s, type },
+        { u"name"_s, name }, { u"bytes"_s, file.opened->size() }, { u"untrusted"_s, true } };
 }
 
 QCoro::Task<QByteArray> MessagesExecutor::shrinkImage(QString file) const

@@ -82,7 +82,11 @@ JSONValue messageDate(const JSONObject& row)
     const std::optional<qint64> milliseconds = WholeNumber::truncated(seconds * 1000);
     if (!milliseconds)
         return jsonNull;
-    return Args::iso(referenceDate().addMSecs(*milliseconds));
+    // A date the internet form can't write, outside the years 1 to 9999, is no date.
+    const QDateTime date = referenceDate().addMSecs(*milliseconds);
+    if (date.date().year() < 1 || date.date().year() > 9999)
+        return jsonNull;
+    return Args::iso(date);
 }
 
 JSONValue messageText(const JSONObject& row)
@@ -204,11 +208,22 @@ QCoro::Task<void> MessagesExecutor::precheck(const Job& job)
         if (!carries(u"text"_s) && !carries(u"link"_s) && !MessageWords::attachment(args))
             throw ExecutorError(u"There is nothing to send."_s, ErrorCode::failed);
         AttachmentSources::refuseSeveralFiles(args);
+        refuseLongParts(args);
     } else if (job.kind != JobKind::messagesRead) {
         co_return;
     }
     if (chat)
         co_await findChat(*chat);
+}
+
+void MessagesExecutor::refuseLongParts(const Args& args)
+{
+    for (const QString& key : { u"text"_s, u"link"_s }) {
+        if (args.string(key).value_or(QString()).toUtf8().size() > longestPart) {
+            throw ExecutorError(u"The “"_s + key + u"” is longer than the 128 KB Messages can be handed in one send. Send it in parts."_s,
+                ErrorCode::failed);
+        }
+    }
 }
 
 QCoro::Task<QString> MessagesExecutor::describe(const Job& job)

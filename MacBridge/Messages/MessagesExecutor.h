@@ -67,8 +67,14 @@ public:
     static const QString noAttachmentText;
     static const QString outsideAttachmentsText;
     static const QString attachmentNotHereText;
+    static const QString attachmentIsFolderText;
     static const QString unopenableImageText;
     static const QString imageTooLargeText;
+    // A text or link reaches the script as one argument, which the system takes up to this many
+    // bytes with its end mark.
+    static constexpr qsizetype longestPart = 128 * 1024 - 1;
+    // Refuses a "text" or "link" longer than longestPart, before anything is approved or run.
+    static void refuseLongParts(const Args& args);
     // Plain attachments above this are not handed over.
     static constexpr qint64 attachmentLimit = 262144;
     // A converted picture must come in under this.
@@ -102,14 +108,15 @@ public:
 
     // The send branch of run.
     QCoro::Task<JSONValue> sendMessage(Args args) const;
-    // Copies the file into a new private folder of the outbox, after removing the outbox's entries
-    // made more than a day before `now`; gives the copy's path. Blocks on the file system.
-    static QString stageInOutbox(const QString& outbox, const QString& file, const QDateTime& now);
+    // Copies the file, from the handle it was checked through, into a new private folder of the
+    // outbox, after removing the outbox's entries made more than a day before `now`; gives the
+    // copy's path. Blocks on the file system.
+    static QString stageInOutbox(const QString& outbox, const AttachmentSources::File& file, const QDateTime& now);
     // The attachment branch of run: hands over a file someone sent.
     QCoro::Task<JSONValue> readAttachment(Args args) const;
-    // The tested local path of an attachment's stored file name: inside the attachments folder after
-    // symbolic links, and there. Blocks on the file system.
-    static QString localAttachment(const QString& stored, const QString& home);
+    // The attachment's stored file name opened: inside the attachments folder after symbolic links,
+    // there, and a plain file. Blocks on the file system.
+    static AttachmentSources::File localAttachment(const QString& stored, const QString& home);
     // The picture as a JPEG small enough to hand over, through the image converter.
     QCoro::Task<QByteArray> shrinkImage(QString file) const;
 

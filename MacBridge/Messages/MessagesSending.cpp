@@ -2,6 +2,7 @@
 #include "MacBridge/Messages/MessagesExecutor.h"
 
 #include "DeviceBridge/Async/Worker.h"
+#include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacKit/Actions/AutomationErrorMessage.h"
@@ -13,7 +14,9 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,9 +109,32 @@ void removeEntriesBefore(const QString& outbox, const QDateTime& cutoff)
     }
 }
 
+// Writes the whole file to a new private file at `copy`, read through its checked handle.
+void copyOpened(const AttachmentSources::File& file, const QString& copy)
+{
+    constexpr qint64 piece = 1 << 20;
+    const FileHandle out(::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!out)
+        throw FileSystemError(u"Could not copy"_s, file.path, errno);
+    for (qint64 offset = 0;;) {
+        const QByteArray bytes = file.opened->read(offset, piece);
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t count = ::write(out.fd(), bytes.constData() + written, size_t(bytes.size() - written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                throw FileSystemError(u"Could not copy"_s, file.path, errno);
+            written += count;
+        }
+        if (bytes.size() < piece)
+            return;
+        offset += bytes.size();
+    }
+}
+
 } // namespace
 
-QString MessagesExecutor::stageInOutbox(const QString& outbox, const QString& file, const QDateTime& now)
+QString MessagesExecutor::stageInOutbox(const QString& outbox, const AttachmentSources::File& file, const QDateTime& now)
 {
     const QString parent = QFileInfo(outbox).path();
     if (!QDir().mkpath(parent))
@@ -118,9 +144,8 @@ QString MessagesExecutor::stageInOutbox(const QString& outbox, const QString& fi
 
     const QString folder = QDir(outbox).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
     makePrivateFolder(folder);
-    const QString copy = QDir(folder).filePath(QFileInfo(file).fileName());
-    if (!QFile::copy(file, copy))
-        throw FileSystemError(u"Could not copy"_s, file, errno ? errno : EIO);
+    const QString copy = QDir(folder).filePath(QFileInfo(file.path).fileName());
+    copyOpened(file, copy);
     return copy;
 }
 
@@ -136,8 +161,9 @@ QCoro::Task<JSONValue> MessagesExecutor::sendMessage(Args args) const
         target = cleanedRecipient(args.need(u"to"_s));
     }
 
-    QCoro::Task<std::optional<QString>> resolving = m_sources.resolve(args);
-    const std::optional<QString> file = co_await std::move(resolving);
+    refuseLongParts(args);
+    QCoro::Task<std::optional<AttachmentSources::File>> resolving = m_sources.resolve(args);
+    const std::optional<AttachmentSources::File> file = co_await std::move(resolving);
     std::optional<QString> copy;
     if (file) {
         const QDateTime now = m_sending.now ? m_sending.now() : QDateTime::currentDateTimeUtc();

@@ -108,11 +108,21 @@ JSONValue SystemExecutor::QuitResult::toJSON() const
     return object;
 }
 
+namespace {
+
+// Stands in for the activity log where none is given: the actions go on, unrecorded.
+class NoLog : public ActionLogger {
+public:
+    QCoro::Task<void> log(QString) override { co_return; }
+};
+
+} // namespace
+
 SystemExecutor::SystemExecutor(std::shared_ptr<SystemBackend> system, std::optional<QString> ownBundleId,
     std::shared_ptr<ActionLogger> log, std::chrono::milliseconds delay)
     : m_system(std::move(system))
     , m_ownBundleId(std::move(ownBundleId))
-    , m_log(std::move(log))
+    , m_log(log ? std::move(log) : std::make_shared<NoLog>())
     , m_delay(delay)
 {
 }

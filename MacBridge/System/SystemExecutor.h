@@ -42,6 +42,7 @@ public:
     // answer reaches the service before the link or the screen goes.
     static constexpr std::chrono::milliseconds actingDelay { 1500 };
 
+    // Without a log the actions are not recorded.
     SystemExecutor(std::shared_ptr<SystemBackend> system, std::optional<QString> ownBundleId,
         std::shared_ptr<ActionLogger> log, std::chrono::milliseconds delay = actingDelay);
 

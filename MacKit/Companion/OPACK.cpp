@@ -305,12 +305,15 @@ bool OPACK::operator==(const OPACK& other) const
 // a hash index so that remembering stays constant time per value.
 //
 // The message is walked twice. The first walk builds nothing: it counts the items of each array
-// that ends with a terminator and the values the message may remember, so the second, which builds
-// the value, gives each array, the remembered list and its index their storage once. Grown step by
-// step, a large one takes fresh pages and copies itself at every step, which costs more than the
-// whole walk, and more the larger the message. Neither count exceeds the message's size in bytes.
-// A message the first walk cannot finish leaves the rest uncounted; the second meets the fault and
-// reports it.
+// that ends with a terminator, so the second, which builds the value, gives each array its storage
+// once. Grown step by step, a large one takes fresh pages and copies itself at every step, which
+// costs more than the whole walk. A message the first walk cannot finish leaves the rest
+// uncounted; the second meets the fault and reports it. The remembered list and its index grow as
+// values are remembered: a message may name far fewer distinct values than it could.
+//
+// What the value will hold is counted as it is built, storage given to an array ahead included,
+// and a message that would pass the bound is refused: a few bytes from the network may otherwise
+// stand for many times their size.
 class OPACKReader {
 public:
     explicit OPACKReader(QByteArrayView bytes) : m_bytes(bytes) { }
@@ -323,8 +326,7 @@ public:
             // The read below meets it again.
         }
         m_position = 0;
-        m_remembered.reserve(m_rememberable);
-        resizeIndex(std::max<size_t>(minimumSlots, slotsFor(m_rememberable)));
+        resizeIndex(minimumSlots);
         return read(0);
     }
 
@@ -353,6 +355,11 @@ private:
         const QByteArrayView bytes = payload(tag);
         if (isReference(tag))
             return recall(tag <= 0xC0 ? tag - 0xA0 : littleEndian(bytes));
+        // A text's UTF-16 takes at most two bytes for each byte of its UTF-8.
+        if (tag >= 0x40 && tag <= 0x64)
+            charge(2 * quint64(bytes.size()));
+        else if (tag == 0x05 || (tag >= 0x70 && tag <= 0x94))
+            charge(quint64(bytes.size()));
         OPACK value = scalar(tag, bytes);
         return remembers(tag) ? remember(std::move(value)) : value;
     }
@@ -410,13 +417,17 @@ private:
             fail("OPACK: nested too deep");
         const quint8 tag = take(1)[0];
         if (tag == 0xDF) {
-            // Noted in the order the arrays begin, which is the order read() meets them.
+            // Noted in the order the arrays begin, which is the order read() meets them; past a
+            // bound the rest grow as they are read, so a message of many tiny arrays can't make
+            // this list large.
             const size_t at = m_counts.size();
-            m_counts.push_back(uncounted);
+            if (at < mostCounts)
+                m_counts.push_back(uncounted);
             size_t items = 0;
             for (; !atTerminator(); ++items)
                 skip(depth + 1);
-            m_counts[at] = items;
+            if (at < mostCounts)
+                m_counts[at] = items;
         } else if (tag >= 0xD0 && tag <= 0xDE) {
             for (int item = 0; item < tag - 0xD0; ++item)
                 skip(depth + 1);
@@ -428,8 +439,6 @@ private:
             }
         } else {
             payload(tag);
-            if (remembers(tag))
-                ++m_rememberable;
         }
     }
 
@@ -478,16 +487,23 @@ private:
 
     OPACK array(int depth, std::optional<int> count)
     {
-        OPACK::Array items;
+        size_t reserved = 0;
         if (count) {
-            items.reserve(size_t(*count));
+            reserved = size_t(*count);
         } else {
             if (m_nextCount < m_counts.size() && m_counts[m_nextCount] != uncounted)
-                items.reserve(m_counts[m_nextCount]);
+                reserved = m_counts[m_nextCount];
             ++m_nextCount;
         }
-        while (count ? int(items.size()) < *count : !atTerminator())
-            items.push_back(read(depth + 1));
+        charge(quint64(reserved) * sizeof(OPACK));
+        OPACK::Array items;
+        items.reserve(reserved);
+        while (count ? int(items.size()) < *count : !atTerminator()) {
+            OPACK item = read(depth + 1);
+            if (items.size() >= reserved)
+                charge(sizeof(OPACK));
+            items.push_back(std::move(item));
+        }
         return OPACK(std::move(items));
     }
 
@@ -497,7 +513,8 @@ private:
         for (int taken = 0; count ? taken < *count : !atTerminator(); ++taken) {
             const OPACK key = read(depth + 1);
             OPACK value = read(depth + 1);
-            entries.insert_or_assign(keyText(key), std::move(value));
+            if (entries.insert_or_assign(keyText(key), std::move(value)).second)
+                charge(entryCost);
         }
         return OPACK(std::move(entries));
     }
@@ -517,7 +534,7 @@ private:
         // A value read from the list equals its own entry, so it is already remembered; only a NaN,
         // which equals nothing, is added again.
         if (const auto number = value.doubleValue(); number && std::isnan(*number))
-            m_remembered.push_back(value);
+            keep(value);
         return value;
     }
 
@@ -525,7 +542,7 @@ private:
     {
         const std::optional<quint32> hash = hashOf(value);
         if (!hash) {
-            m_remembered.push_back(value);
+            keep(value);
             return value;
         }
         // Open addressing with linear probing. Each slot's tag holds a few bits of its value's hash,
@@ -545,8 +562,21 @@ private:
             if (seen == tag && m_remembered[m_indices[at]] == value)
                 return value;
         }
-        m_remembered.push_back(value);
+        keep(value);
         return value;
+    }
+
+    void keep(const OPACK& value)
+    {
+        charge(rememberedCost);
+        m_remembered.push_back(value);
+    }
+
+    void charge(quint64 bytes)
+    {
+        m_decoded += bytes;
+        if (m_decoded > OPACK::mostDecodedBytes)
+            fail(OPACK::tooLargeText);
     }
 
     void resizeIndex(size_t count)
@@ -555,7 +585,6 @@ private:
         m_indices.resize(count);
     }
 
-    // Only when the first walk could not count them all.
     void grow()
     {
         resizeIndex(2 * m_tags.size());
@@ -604,12 +633,17 @@ private:
 
     static constexpr size_t uncounted = SIZE_MAX;
     static constexpr size_t minimumSlots = 64;
+    // No more counts than values the bound lets the result hold.
+    static constexpr size_t mostCounts = OPACK::mostDecodedBytes / sizeof(OPACK);
+    // A dictionary's entry with its tree node; a remembered value with its share of the index.
+    static constexpr quint64 entryCost = sizeof(OPACK::Dict::value_type) + 4 * sizeof(void*);
+    static constexpr quint64 rememberedCost = sizeof(OPACK) + 2 * (sizeof(quint8) + sizeof(quint32));
 
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
     std::vector<size_t> m_counts; // the items of each terminated array, in the order they begin
     size_t m_nextCount = 0;
-    size_t m_rememberable = 0; // the values the message remembers at most
+    quint64 m_decoded = 0; // the bytes the value holds so far, by the costs above
 
     static constexpr quint8 emptyTag = 0;
     std::vector<OPACK> m_remembered;
@@ -618,6 +652,8 @@ private:
     std::vector<quint8> m_tags;
     std::vector<quint32> m_indices;
 };
+
+const QString OPACK::tooLargeText = QStringLiteral("OPACK: the message decodes to more than 64 MiB");
 
 OPACK OPACK::decode(QByteArrayView bytes)
 {

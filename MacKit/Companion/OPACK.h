@@ -53,8 +53,13 @@ public:
 
     Type type() const;
 
+    // The most a decoded value may hold, its texts, containers and remembered values counted.
+    static constexpr quint64 mostDecodedBytes = quint64(64) << 20;
+    static const QString tooLargeText;
+
     QByteArray encoded() const;
-    // The first complete value at the start of the bytes; what follows it is ignored.
+    // The first complete value at the start of the bytes; what follows it is ignored. A message
+    // whose value would hold more than mostDecodedBytes is refused with tooLargeText.
     static OPACK decode(QByteArrayView bytes);
 
     // The value under the key when this is a dictionary that holds it.

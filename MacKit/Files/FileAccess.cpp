@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Files/CanonicalPath.h"
 #include "DeviceBridge/Files/FileSystemError.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "MacKit/Actions/ActionError.h"
@@ -123,22 +124,11 @@ FileAccess::Resolved FileAccess::resolve(const QString& path) const
     return { resolved, *holder };
 }
 
-FileHandle FileAccess::openForReading(const Resolved& resolved) const
+ReadableFile FileAccess::openForReading(const Resolved& resolved) const
 {
     const QString below = resolved.path == resolved.folder ? QString() : resolved.path.mid(joined(resolved.folder, QString()).size());
     try {
-        // Without O_NONBLOCK a pipe put there would hold the open until a writer comes, maybe never.
-        FileHandle file = RootFolder(resolved.folder).open(below, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        if (!file)
-            throw FileSystemError(QStringLiteral("Couldn't open"), resolved.path, errno);
-        struct stat opened {};
-        if (::fstat(file.fd(), &opened) != 0)
-            throw FileSystemError(QStringLiteral("Couldn't open"), resolved.path, errno);
-        if (!S_ISREG(opened.st_mode)) {
-            throw ActionError(QStringLiteral("“%1” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it.")
-                                  .arg(QFileInfo(resolved.path).fileName()));
-        }
-        return file;
+        return ReadableFile::open(RootFolder(resolved.folder), below);
     } catch (const RootFolder::Escape&) {
         throw ActionError(outsideText);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceBridge/Files/FileHandle.h"
+#include "DeviceBridge/Files/ReadableFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,14 +29,18 @@ public:
 
     FileAccess(Folders folders, const QString& home);
 
+    // The folders shared now.
+    QStringList folders() const { return m_folders(); }
+
     // Throws ActionError for a path outside the shared folders (after symbolic links and ".." are
     // followed), or one that leads to keys, passwords or the Library folder inside a shared folder.
     Resolved resolve(const QString& path) const;
-    // Opens a resolved file for reading through a handle on its shared folder, so a link swapped
-    // into the path since resolve can't lead outside; only a regular file is opened. Throws
-    // ActionError for those, FileSystemError when the file can't be opened. Both calls block on
-    // the file system: a caller on the event loop's thread runs them on a worker.
-    FileHandle openForReading(const Resolved& resolved) const;
+    // Opens a resolved item for reading through a handle on its shared folder, so a link swapped
+    // into the path since resolve can't lead outside; only a plain file is opened, and the answer
+    // says what else was there. Throws ActionError for a path that now leads outside,
+    // FileSystemError when the file can't be opened. Both calls block on the file system: a
+    // caller on the event loop's thread runs them on a worker.
+    ReadableFile openForReading(const Resolved& resolved) const;
 
     // Standardised, symbolic links resolved as far as the path exists, no trailing "/".
     static QString canonical(const QString& path);

@@ -80,6 +80,22 @@ TEST(PhotoLibrary, keepsPhotosAlbumsAndAccessAcrossRestarts)
     EXPECT_TRUE(reopened.assets(QStringList { u"../library.json"_s, u"IMG_0001.PNG"_s }).empty()) << "ids are looked up, never opened";
 }
 
+TEST(PhotoLibrary, theIndexIsPrivateAndWrittenWithoutAWarning)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        warnings << message;
+    });
+    QTemporaryDir folder;
+    PhotoLibrary library(folder.path());
+    const bool granted = library.requestAccess();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(granted);
+    EXPECT_EQ(warnings, QStringList());
+    EXPECT_EQ(QFile::permissions(folder.filePath(u"library.json"_s)), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
 TEST(PhotoLibrary, aChangeBlockWithBytesThatAreNoPictureChangesNothing)
 {
     QTemporaryDir folder;

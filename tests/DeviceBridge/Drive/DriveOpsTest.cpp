@@ -552,6 +552,31 @@ TEST_F(DriveOpsTest, ReadsOnlyRegularFiles)
     ::close(listener);
 }
 
+// Names are found whatever the form of their accents, as the Mac's file system finds them; a name
+// that two items answer to is refused rather than guessed.
+TEST_F(DriveOpsTest, FindsNamesWhateverTheFormOfTheirAccents)
+{
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    makeFile(decomposed + QStringLiteral(".txt"), "decomposed");
+    makeFile(composed + QStringLiteral("/Cr\u00e8me.txt"), "inside");
+    // Both forms of one name, as two folders.
+    const QString both = QStringLiteral("No\u00ebl"), bothDecomposed = QStringLiteral("Noe\u0308l");
+    makeFile(both + QStringLiteral("/one.txt"), "one");
+    makeFile(bothDecomposed + QStringLiteral("/one.txt"), "other");
+
+    const auto text = [](const JSONValue& answer) { return *answer.find(QStringLiteral("text"))->string(); };
+    EXPECT_EQ(text(read(composed + QStringLiteral(".txt"))), QStringLiteral("decomposed")) << "asked composed, stored decomposed";
+    EXPECT_EQ(text(read(composed + QStringLiteral("/Cre\u0300me.txt"))), QStringLiteral("inside")) << "asked decomposed, stored composed";
+    EXPECT_EQ(ops.resolve(composed + QStringLiteral(".txt")), at(decomposed + QStringLiteral(".txt")));
+
+    const QString ambiguous = QStringLiteral(" could be either of two items in iCloud Drive whose names differ only in how their "
+                                             "accents are stored. The user can rename one of them.");
+    EXPECT_EQ(refusal([&] { read(both + QStringLiteral("/one.txt")); }), u'“' + both + u'”' + ambiguous);
+    EXPECT_EQ(refusal([&] { read(bothDecomposed + QStringLiteral("/one.txt")); }), u'“' + bothDecomposed + u'”' + ambiguous)
+        << "even the exact one: the person can't tell them apart";
+}
+
 // A read waits on the file system on a worker (a stalled mount would hold it there): meanwhile the
 // event loop goes on, shown by a timer that the waiting read needs before it can go on.
 TEST_F(DriveOpsTest, ReadsOffTheEventLoopsThread)

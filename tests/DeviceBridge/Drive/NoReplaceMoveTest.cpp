@@ -14,7 +14,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tandrel {
 namespace {
@@ -166,6 +170,56 @@ TEST(NoReplaceMoveFolderTest, TakesTheCopyBackWhenTheOriginalCannotBeRemoved)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList { "Docs" });
     EXPECT_EQ(contents(folder.filePath(QStringLiteral("Docs/Old/a.txt"))), "a");
     EXPECT_EQ(contents(folder.filePath(QStringLiteral("Docs/b.txt"))), "b");
+}
+
+// Makes a file that no one, root included, can remove until the mark is taken off again.
+class Unremovable {
+public:
+    explicit Unremovable(const QString& path) : m_path(path) { m_marked = mark(FS_IMMUTABLE_FL); }
+    ~Unremovable()
+    {
+        if (m_marked)
+            mark(0);
+    }
+    bool marked() const { return m_marked; }
+
+private:
+    bool mark(int flags) const
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    QString m_path;
+    bool m_marked = false;
+};
+
+// Past the checks, a file inside refuses to go: the failure is reported, the copy stays whole, and
+// no hidden remnant is left beside the original.
+TEST(NoReplaceMoveFolderTest, ADeletionThatFailsPastItsChecksIsReportedAndLeavesNothingHidden)
+{
+    QTemporaryDir folder;
+    makeFile(folder.filePath(QStringLiteral("Docs/a.txt")), "a");
+    makeFile(folder.filePath(QStringLiteral("Docs/b.txt")), "b");
+    const Unremovable stuck(folder.filePath(QStringLiteral("Docs/a.txt")));
+    ASSERT_TRUE(stuck.marked()) << "The file system of " << folder.path().toStdString()
+                                << " can't mark a file unremovable (it takes root and a file system such as ext4).";
+
+    QString message;
+    try {
+        NoReplaceMove::byCopy(FolderItem::at(folder.filePath(QStringLiteral("Docs"))), FolderItem::at(folder.filePath(QStringLiteral("Moved"))));
+    } catch (const NoReplaceMove::PartlyRemoved& error) {
+        message = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(message,
+        QStringLiteral("Couldn't remove “Docs”: Operation not permitted. It is whole at its new place; what couldn't be removed is still at the old one."));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), (QStringList { "Docs", "Moved" }));
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("Moved/a.txt"))), "a");
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("Moved/b.txt"))), "b");
+    EXPECT_EQ(contents(folder.filePath(QStringLiteral("Docs/a.txt"))), "a");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -75,6 +78,31 @@ TEST_F(PhotosExecutorTest, aPictureIsFittedToTheSizeWordAndNeverEnlarged)
     EXPECT_EQ(delivered(run(JobKind::photosGet, { { "id", big } })), QSize(1024, 768));
     // The full picture, never the preview the library delivers first.
     EXPECT_EQ(delivered(run(JobKind::photosGet, { { "id", little }, { "size", "large" } })), QSize(300, 200));
+}
+
+TEST_F(PhotosExecutorTest, aSizeTheIndexLacksIsReadFromTheFile)
+{
+    const QString id = save(QSize(300, 200));
+    // An index written without the sizes, as by hand or by an older version.
+    QFile index(folder.filePath(u"library.json"_s));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QJsonObject stored = QJsonDocument::fromJson(index.readAll()).object();
+    index.close();
+    QJsonArray assets = stored[u"assets"_s].toArray();
+    ASSERT_EQ(assets.size(), 1);
+    QJsonObject asset = assets[0].toObject();
+    asset[u"width"_s] = 0;
+    asset.remove(u"height"_s);
+    assets[0] = asset;
+    stored[u"assets"_s] = assets;
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write(QJsonDocument(stored).toJson());
+    index.close();
+
+    const JSONValue answer = run(JobKind::photosGet, { { "id", id }, { "size", "large" } });
+    EXPECT_EQ(delivered(answer), QSize(300, 200));
+    EXPECT_EQ(*answer.find(u"width"_s)->doubleValue(), 300);
+    EXPECT_EQ(*answer.find(u"height"_s)->doubleValue(), 200);
 }
 
 TEST_F(PhotosExecutorTest, theQualityStepsDownAndAPictureThatNeverFitsIsRefused)

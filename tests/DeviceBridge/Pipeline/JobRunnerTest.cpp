@@ -1,5 +1,6 @@
 #include "DeviceBridge/Pipeline/JobRunner.h"
 
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Model/ActionDigest.h"
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
@@ -12,9 +13,15 @@
 #include "support/FaultyLedgerStorage.h"
 #include "support/PipelineFakes.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace tandrel {
 namespace {
@@ -422,4 +429,59 @@ TEST(JobRunnerTest, ActivityReporterWritesNothingOnceTheLogIsGone)
 }
 
 } // namespace
+} // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+// Runs the event loop until the sink has sent an answer to the job, or the time is up.
+bool answeredWithin(const Device& device, const QString& jobId, std::chrono::milliseconds limit)
+{
+    const auto sent = [&] {
+        return std::any_of(device.sink->sent.begin(), device.sink->sent.end(), [&](const JobResult& result) { return result.jobId == jobId; });
+    };
+    QDeadlineTimer deadline(limit);
+    while (!sent() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return sent();
+}
+
+} // namespace
+
+TEST(JobRunnerTest, JobsOfOneServiceStuckOnWorkersLeaveTheOtherServicesAnswering)
+{
+    Device device;
+    // Each stuck job holds a worker until the test lets it go, as an open of a pipe with no writer would.
+    auto release = std::make_shared<std::promise<void>>();
+    const std::shared_future<void> released = release->get_future().share();
+    const auto stuck = std::make_shared<FakeExecutor>(std::vector<JobKind> { JobKind("stuck.read") }, QStringList { "stuck" });
+    stuck->beforeRun = [released](const Job&) -> QCoro::Task<void> {
+        QCoro::Task<bool> blocking = Async::onWorker([released] {
+            released.wait();
+            return true;
+        });
+        co_await std::move(blocking);
+    };
+    device.registry->registerExecutor(stuck);
+    device.policy->setRule(ApprovalRule::serverFlag(), JobKind("stuck.read"));
+    device.executor->beforeRun = [](const Job&) -> QCoro::Task<void> {
+        QCoro::Task<bool> working = Async::onWorker([] { return true; });
+        co_await std::move(working);
+    };
+
+    std::vector<QCoro::Task<void>> held;
+    for (int i = 0; i < 16; ++i)
+        held.push_back(device.deliverLater(makeJob(QString("stuck-%1").arg(i), JobKind("stuck.read"), {}, false, later)));
+    auto other = device.deliverLater(act("other"));
+    EXPECT_TRUE(answeredWithin(device, "other", std::chrono::seconds(10))) << "another service's job waits for a worker";
+    EXPECT_EQ(stuck->runs, ServiceSlots::perService) << "the stuck service's further jobs wait their turn";
+
+    release->set_value();
+    for (QCoro::Task<void>& job : held)
+        awaitTask(std::move(job));
+    awaitTask(std::move(other));
+    EXPECT_EQ(stuck->runs, 16);
+    EXPECT_EQ(device.sink->sent.size(), 17u);
+}
+
 } // namespace tandrel

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tandrel;
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,8 +60,10 @@ struct AirDropExecutorTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(QDir().mkpath(shared));
-        QFile file(shared + u"/plan.pdf"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString& name : { u"plan.pdf"_s, u"exported.jpg"_s }) {
+            QFile file(shared + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
     }
 
     std::optional<ExecutorError> precheckRefusal(JSONObject args) { return executorErrorOf(executor.precheck(airdropJob(std::move(args)))); }
@@ -92,6 +96,24 @@ TEST_F(AirDropExecutorTest, theSharingServiceDecidesWhetherItCanSend)
         ExecutorError(u"AirDrop isn't available on this Mac."_s, ErrorCode::failed));
     EXPECT_EQ(executorErrorOf(onThisMachine.run(airdropJob({ { "path", shared + u"/missing.pdf"_s } }))),
         ExecutorError(u"That file doesn't exist."_s, ErrorCode::failed));
+}
+
+TEST_F(AirDropExecutorTest, onlyAPlainFileGoesToTheWindow)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shared + u"/pipe"_s).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        QString path;
+        QString refusal;
+    } cases[] = {
+        { "a pipe", shared + u"/pipe"_s, u"That file is a pipe, socket or device, not a file, so Tandrel doesn't read it."_s },
+        { "a folder", shared, u"That file is a folder. Send one file."_s },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(executorErrorOf(executor.run(airdropJob({ { "path", c.path } }))), ExecutorError(c.refusal, ErrorCode::failed))
+            << c.name;
+    }
+    EXPECT_TRUE(airdrop->asked.isEmpty());
 }
 
 TEST_F(AirDropExecutorTest, refusesBeforeApprovalUnlessTheJobNamesExactlyOneFile)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tandrel;
 using namespace Qt::Literals::StringLiterals;
 
@@ -178,6 +180,14 @@ TEST_F(KeychainAuditJobTest, AnExportIsReadOfferedToTheTrashAndThenChecked)
     EXPECT_EQ(text(answer).find("hunter2"), std::string::npos);
 }
 
+TEST_F(KeychainAuditJobTest, AnExportPickedThroughALinkIsReadAsTheFileItNames)
+{
+    picker->path = folder.filePath(u"Link to Passwords.csv"_s);
+    ASSERT_TRUE(QFile::link(exportFile("Title,URL,Username,Password\nBank,https://bank.example/,me,hunter2\n"), *picker->path));
+    const JSONValue answer = audit({ { u"source"_s, u"passwords_export"_s } });
+    EXPECT_EQ(text(answer[u"checked"_s]), "1");
+}
+
 TEST_F(KeychainAuditJobTest, ExportFailures)
 {
     const JSONObject fromExport { { u"source"_s, u"passwords_export"_s }, { u"check_breaches"_s, true } };
@@ -185,6 +195,14 @@ TEST_F(KeychainAuditJobTest, ExportFailures)
 
     picker->path = folder.filePath(u"missing.csv"_s);
     EXPECT_EQ(failure(fromExport), ExecutorError(u"That file couldn't be read."_s, ErrorCode::failed));
+
+    // A pipe with no writer would hold an open that waits: refused without reading or offering it.
+    events.happened.clear();
+    picker->path = folder.filePath(u"Passwords pipe.csv"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(*picker->path).constData(), 0600), 0);
+    EXPECT_EQ(failure(fromExport),
+        ExecutorError(u"“Passwords pipe.csv” is a pipe, socket or device, not a file, so Tandrel doesn't read it."_s, ErrorCode::failed));
+    EXPECT_EQ(events.happened, QStringList { u"pick"_s });
 
     // One byte over the limit: refused before it is parsed or offered to the Trash.
     events.happened.clear();

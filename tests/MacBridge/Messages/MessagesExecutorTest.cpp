@@ -396,8 +396,12 @@ TEST(MessagesRecord, readsDatesTextAndSenderOfARow)
             R"({"date":"2023-03-08T20:26:40Z","from":null,"id":5,"text":"hi"})" },
         { "the same date in nanoseconds", { { u"id"_s, 5 }, { u"date"_s, 700000000000000000.0 }, { u"text"_s, u"hi"_s } }, std::nullopt,
             R"({"date":"2023-03-08T20:26:40Z","from":null,"id":5,"text":"hi"})" },
-        { "exactly 1e12 is seconds", { { u"date"_s, 1e12 } }, std::nullopt,
-            R"({"date":"33689-09-27T01:46:40Z","from":null,"id":null,"text":null})" },
+        // Exactly 1e12 is seconds, some 31 000 years on: no internet date-time writes that year.
+        { "exactly 1e12 is seconds, past the year 9999", { { u"date"_s, 1e12 } }, std::nullopt,
+            R"({"date":null,"from":null,"id":null,"text":null})" },
+        { "the last second of 9999", { { u"date"_s, 252423993599.0 } }, std::nullopt,
+            R"({"date":"9999-12-31T23:59:59Z","from":null,"id":null,"text":null})" },
+        { "before the year 1", { { u"date"_s, -63113904001.0 } }, std::nullopt, R"({"date":null,"from":null,"id":null,"text":null})" },
         { "a date in text is none", { { u"date"_s, u"700000000"_s } }, std::nullopt, R"({"date":null,"from":null,"id":null,"text":null})" },
         { "a date beyond any clock", { { u"date"_s, 1e300 } }, std::nullopt, R"({"date":null,"from":null,"id":null,"text":null})" },
         { "me wins over the sender", { { u"me"_s, 1 } }, u"+1555"_s, R"({"date":null,"from":"me","id":null,"text":null})" },
@@ -518,6 +522,14 @@ TEST_F(DescribingTest, checksASendBeforeApproval)
             u"Give only one of “file”, “photo” or “path”."_s },
         { "a second file that is no text does not count", { { u"to"_s, u"+1555"_s }, { u"file"_s, u"a"_s }, { u"path"_s, 3 } },
             std::nullopt },
+        // Each reaches the script as one argument, which the system takes up to 128 KiB with its end mark.
+        { "a text as long as one argument takes", { { u"to"_s, u"+1555"_s }, { u"text"_s, QString(MessagesExecutor::longestPart, u'x') } },
+            std::nullopt },
+        { "a text a byte longer", { { u"to"_s, u"+1555"_s }, { u"text"_s, QString(MessagesExecutor::longestPart + 1, u'x') } },
+            u"The “text” is longer than the 128 KB Messages can be handed in one send. Send it in parts."_s },
+        { "a link counted in bytes, not characters",
+            { { u"to"_s, u"+1555"_s }, { u"link"_s, QString(MessagesExecutor::longestPart / 2 + 1, u'é') } },
+            u"The “link” is longer than the 128 KB Messages can be handed in one send. Send it in parts."_s },
     };
     for (const auto& c : cases) {
         std::optional<QString> refused;

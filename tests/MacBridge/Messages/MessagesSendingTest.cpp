@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tandrel;
 using namespace tandrel::test;
 using namespace Qt::Literals::StringLiterals;
@@ -143,6 +145,20 @@ TEST_F(MessagesSendingTest, aFileIsSentFromAPrivateCopyInTheOutbox)
     EXPECT_EQ(QFileInfo(QFileInfo(copy).path()).permissions(), privateFolder);
 }
 
+TEST_F(MessagesSendingTest, theCopyIsReadFromTheFileThatWasChecked)
+{
+    // After the check, a pipe takes the file's name: the copy reads the file checked, and waits on nothing.
+    const QString original = sharedFile(u"notes.txt"_s, "the notes");
+    const AttachmentSources::File checked { original,
+        AttachmentSources::requireFile(ReadableFile::open(original), u"That file"_s) };
+    ASSERT_TRUE(QFile::remove(original));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(original).constData(), 0600), 0);
+
+    const QString copy = MessagesExecutor::stageInOutbox(executor->outbox(), checked, now);
+    EXPECT_EQ(QFileInfo(copy).fileName(), u"notes.txt"_s);
+    EXPECT_EQ(readAll(copy), "the notes");
+}
+
 TEST_F(MessagesSendingTest, copiesStayADayAndGoWithTheNextSendWithAFile)
 {
     send({ { "to", "+1555" }, { "path", sharedFile(u"first.txt"_s) } });
@@ -201,12 +217,15 @@ TEST_F(MessagesSendingTest, nothingRunsForARefusedTargetOrFile)
             ExecutorError(u"That file is a folder. Send one file."_s, ErrorCode::failed) },
         { "a missing shared file", { { "to", "+1555" }, { "path", shared + u"/gone.txt"_s } },
             ExecutorError(u"That file doesn't exist."_s, ErrorCode::failed) },
+        { "a pipe in a shared folder, which no copy waits on", { { "to", "+1555" }, { "path", shared + u"/pipe"_s } },
+            ExecutorError(u"That file is a pipe, socket or device, not a file, so Tandrel doesn't read it."_s, ErrorCode::failed) },
         { "a file outside the shared folders", { { "to", "+1555" }, { "path", home.filePath(u"chat.db"_s) } }, std::nullopt },
         { "an iCloud Drive file without iCloud Drive", { { "to", "+1555" }, { "file", "a.txt" } },
             ExecutorError(u"iCloud Drive isn't on this Mac."_s, ErrorCode::failed) },
         { "a photo without a photo export", { { "to", "+1555" }, { "photo", "p1" } },
             ExecutorError(u"Photos isn't available to Tandrel on this Mac. The user can turn on Photos in the app."_s, ErrorCode::failed) },
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shared + u"/pipe"_s).constData(), 0600), 0);
     for (const auto& c : cases) {
         const std::optional<ExecutorError> error = refusal(c.args);
         ASSERT_TRUE(error) << c.name;

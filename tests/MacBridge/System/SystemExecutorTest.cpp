@@ -411,6 +411,19 @@ TEST_F(SystemExecutorTest, wifiOffAndPowerAnswerFirstAndActAfterTheDelay)
     }
 }
 
+TEST_F(SystemExecutorTest, withoutALogItActsAndRecordsNothing)
+{
+    SystemExecutor unlogged(backend, std::nullopt, nullptr, std::chrono::milliseconds(0));
+    EXPECT_EQ(awaitTask(unlogged.run(job(JobKind::macAppsQuit, { { u"app"_s, "Tandrel" } }))),
+        JSONValue(JSONObject { { u"quit"_s, true } }));
+    backend->failing = { { u"power"_s, u"pmset: sleepnow failed."_s } };
+    EXPECT_EQ(awaitTask(unlogged.run(job(JobKind::macSystemPower, { { u"action"_s, "sleep" } }))),
+        JSONValue(JSONObject { { u"ok"_s, true }, { u"action"_s, "sleep" } }));
+    spinUntil([&] { return backend->calls.size() == 2; });
+    EXPECT_EQ(backend->calls, (QStringList { u"quitApp app.tandrel.test Tandrel"_s, u"power sleep"_s }))
+        << "the delayed call's failure goes nowhere";
+}
+
 TEST_F(SystemExecutorTest, aFailedDelayedCallIsLoggedAfterTheAnswer)
 {
     backend->failing = { { u"setWiFi"_s, u"Error: the change could not be made."_s }, { u"power"_s, u"pmset: sleepnow failed."_s } };

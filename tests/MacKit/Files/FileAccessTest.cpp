@@ -162,13 +162,13 @@ TEST_F(FileAccessTest, resolveKeepsTheLibraryOutOfAWiderSharedFolder)
 TEST_F(FileAccessTest, opensOnlyWhatResolveFoundAndOnlyRegularFiles)
 {
     const FileAccess files = access();
-    const FileHandle file = files.openForReading(files.resolve(shared + QStringLiteral("/notes/todo.txt")));
-    char byte = 0;
-    ASSERT_TRUE(file);
-    EXPECT_EQ(::read(file.fd(), &byte, 1), 1);
-    EXPECT_EQ(byte, 'x');
+    const ReadableFile file = files.openForReading(files.resolve(shared + QStringLiteral("/notes/todo.txt")));
+    ASSERT_TRUE(file.isFile());
+    EXPECT_EQ(file.read(0, 1), "x");
 
     ASSERT_EQ(::mkfifo(QFile::encodeName(shared + QStringLiteral("/pipe")).constData(), 0600), 0);
+    EXPECT_EQ(files.openForReading(files.resolve(shared + QStringLiteral("/pipe"))).kind(), ReadableFile::Kind::special);
+    EXPECT_EQ(files.openForReading(files.resolve(shared + QStringLiteral("/notes"))).kind(), ReadableFile::Kind::folder);
     const auto openRefusal = [&](const FileAccess::Resolved& resolved) -> std::optional<QString> {
         try {
             files.openForReading(resolved);
@@ -177,10 +177,6 @@ TEST_F(FileAccessTest, opensOnlyWhatResolveFoundAndOnlyRegularFiles)
             return error.message();
         }
     };
-    EXPECT_EQ(openRefusal(files.resolve(shared + QStringLiteral("/pipe"))),
-        QStringLiteral("“pipe” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it."));
-    EXPECT_EQ(openRefusal(files.resolve(shared + QStringLiteral("/notes"))),
-        QStringLiteral("“notes” is a pipe, socket, device or folder, not a file, so Tandrel doesn't read it."));
 
     // Between resolve and open, the folder on the path becomes a link to one outside that holds the same name.
     const FileAccess::Resolved resolved = files.resolve(shared + QStringLiteral("/notes/todo.txt"));

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/stat.h>
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -34,6 +35,8 @@ protected:
         ChatDatabase::create(home.filePath("Library/Messages/chat.db"));
         QDir().mkpath(drive + "/Notes");
         writeFile(drive + "/Notes/plan.txt", "first plan");
+        // A pipe no one writes to: opening it to read would wait for ever.
+        ::mkfifo(QFile::encodeName(drive + "/Notes/pipe").constData(), 0600);
         serveDevice();
         installStandins({ "osascript" });
     }
@@ -121,12 +124,14 @@ TEST_F(MessagesSendEndToEndTest, RefusesBeforeTheScriptRuns)
         { "an empty to", { { "to", "" }, { "text", "hi" } }, failure("\"to\" is required.", "invalid_input") },
         { "two files", { { "to", "+1555" }, { "file", "a.txt" }, { "path", "/x" } }, failure("Give only one of “file”, “photo” or “path”.", "failed") },
         { "a folder as the file", { { "to", "+1555" }, { "file", "Notes" } }, failure("That iCloud Drive file is a folder. Send one file.", "failed") },
+        { "a pipe as the file", { { "to", "+1555" }, { "file", "Notes/pipe" } },
+            failure("That iCloud Drive file is a pipe, socket or device, not a file, so Tandrel doesn't read it.", "failed") },
         { "a link to a key inside iCloud Drive", { { "to", "+1555" }, { "file", "Notes/key.txt" } },
             failure("“id_rsa” holds keys or passwords, so Tandrel never opens it.", "failed") },
         { "a photo", { { "to", "+1555" }, { "photo", "p1" } },
             failure("Attaching a photo needs Photos turned on in the Tandrel app on this Mac.", "failed") },
         { "a shared file with no folder shared", { { "to", "+1555" }, { "path", drive + "/Notes/plan.txt" } },
-            failure("That path is outside the folders you shared with Tandrel.", "failed") },
+            failure("No folders are shared on this Mac. The user can share one in the Tandrel app.", "failed") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ask(link, JobKind::messagesSend, c.args), c.answer) << c.name << "\n" << errors.constData();
@@ -155,6 +160,8 @@ TEST_F(MessagesSendEndToEndTest, HandsOverAttachmentsFromTheAttachmentsFolderOnl
     QDir().mkpath(home.filePath("Library/Messages/Attachments2"));
     writeFile(home.filePath("Library/Messages/Attachments2/x.txt"), "sibling");
     writeFile(attachments + "/ef/plain.txt", "plain");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(attachments + "/ef/pipe").constData(), 0600), 0);
+    QDir().mkpath(attachments + "/ef/folder");
     ChatDatabase::run(home.filePath("Library/Messages/chat.db"), QStringLiteral(R"(
         INSERT INTO attachment (ROWID, filename, mime_type, transfer_name) VALUES
           (3, '~/Library/Messages/Attachments/../chat.db', NULL, NULL),
@@ -164,7 +171,10 @@ TEST_F(MessagesSendEndToEndTest, HandsOverAttachmentsFromTheAttachmentsFolderOnl
           (7, '~/Library/Messages/Attachments/ef/big.bin', NULL, 'big.bin'),
           (8, '~/Library/Messages/Attachments/ef/broken.png', 'image/png', 'broken.png'),
           (9, NULL, 'text/plain', 'nowhere.txt'),
-          (10, '%1/ef/plain.txt', NULL, NULL);
+          (10, '%1/ef/plain.txt', NULL, NULL),
+          (11, '~/Library/Messages/Attachments/ef/pipe', 'text/plain', NULL),
+          (12, '~/Library/Messages/Attachments/ef/pipe', 'image/png', NULL),
+          (13, '~/Library/Messages/Attachments/ef/folder', NULL, NULL);
     )").arg(attachments));
     // The converter, recorded: the side of each run and the size it wrote.
     const QString converter = QCoreApplication::applicationDirPath() + "/tandrel-sips";
@@ -209,6 +219,9 @@ TEST_F(MessagesSendEndToEndTest, HandsOverAttachmentsFromTheAttachmentsFolderOnl
         { "a6", failure("That attachment isn't on this Mac (it may still be in iCloud). The user can open it in Messages to download it.", "failed") },
         { "a7", failure("That attachment is 256 KB, more than the 256 KB your AI agent can be handed. The user can save it from Messages.", "failed") },
         { "a8", failure("That image could not be opened on this Mac.", "failed") },
+        { "a11", failure("That attachment is a pipe, socket or device, not a file, so Tandrel doesn't read it.", "failed") },
+        { "a12", failure("That attachment is a pipe, socket or device, not a file, so Tandrel doesn't read it.", "failed") },
+        { "a13", failure("That attachment is a folder, not a file, so Tandrel doesn't hand it over.", "failed") },
         { "a10", success({ { "base64", "cGxhaW4=" }, { "mime_type", "application/octet-stream" }, { "name", "plain.txt" },
                      { "bytes", 5 }, { "untrusted", true } }) },
     };
@@ -239,6 +252,8 @@ TEST_F(MessagesSendEndToEndTest, AirDropFindsTheFileAndSaysThereIsNoAirDropHere)
         failure("Give only one of “file”, “photo” or “path”.", "failed"));
     EXPECT_EQ(ask(link, JobKind::airdropSend, { { "file", "Notes/missing.txt" } }),
         failure("That iCloud Drive file doesn't exist.", "failed"));
+    EXPECT_EQ(ask(link, JobKind::airdropSend, { { "file", "Notes/pipe" } }),
+        failure("That iCloud Drive file is a pipe, socket or device, not a file, so Tandrel doesn't read it.", "failed"));
     EXPECT_EQ(ask(link, JobKind::airdropSend, { { "file", "Notes/plan.txt" } }), failure("AirDrop isn't available on this Mac.", "failed"));
     EXPECT_EQ(ask(link, JobKind::airdropSend, { { "photo", "p1" } }),
         failure("Attaching a photo needs Photos turned on in the Tandrel app on this Mac.", "failed"));
