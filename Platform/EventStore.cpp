@@ -15,17 +15,16 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace tandrel {
 
 const QString EventStore::fileName = QStringLiteral("calendar.json");
 
 namespace {
-
-// Every store of the process over any folder: a change is read, made and written whole under it,
-// so an access grant from another thread cannot undo a job's save.
-std::mutex storeLock;
 
 // The fresh store's account and calendar keep their ids, so an unchanged store needs no file.
 const QString freshSourceId = QStringLiteral("6C2B0E55-3D0A-4B8E-9E55-1C0A51D00001");
@@ -190,6 +189,67 @@ struct EventStore::Data {
         const auto found = std::find_if(
             calendars.begin(), calendars.end(), [&](const Calendar& calendar) { return calendar.id == id; });
         return found == calendars.end() ? nullptr : &*found;
+    }
+};
+
+namespace {
+
+// What tells one version of the file from another: a replacement is a new file, and an edit in
+// place moves its change time.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return { true, status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+        nanoseconds(status.st_ctim) };
+}
+
+std::mutex observerLock;
+EventStore::Observer observer;
+
+void tell(EventStore::Access access)
+{
+    EventStore::Observer told;
+    {
+        std::lock_guard guard(observerLock);
+        told = observer;
+    }
+    if (told)
+        told(access);
+}
+
+} // namespace
+
+struct EventStore::Model {
+    // Held by a change from its read to its save, so no change is made on data another is replacing.
+    std::mutex changing;
+    // Guards the two below, only while they are read or replaced.
+    std::mutex reading;
+    std::shared_ptr<const Data> data; // none until the file is read
+    FileStamp stamp;
+
+    // One for each folder, for the life of the process.
+    static std::shared_ptr<Model> of(const QString& folder)
+    {
+        static std::mutex lock;
+        static std::map<QString, std::shared_ptr<Model>> models;
+        std::lock_guard guard(lock);
+        std::shared_ptr<Model>& model = models[QDir::cleanPath(QDir(folder).absolutePath())];
+        if (!model)
+            model = std::make_shared<Model>();
+        return model;
     }
 };
 
@@ -440,7 +500,43 @@ EventStore::Error::Error(const QString& message)
 
 EventStore::EventStore(QString folder)
     : m_folder(std::move(folder))
+    , m_model(Model::of(m_folder))
 {
+}
+
+void EventStore::observe(Observer told)
+{
+    std::lock_guard guard(observerLock);
+    observer = std::move(told);
+}
+
+std::shared_ptr<const EventStore::Data> EventStore::current() const
+{
+    tell(Access::read);
+    // Taken before the read, so a file replaced meanwhile is read again next time.
+    const FileStamp stamp = stampOf(path());
+    std::lock_guard guard(m_model->reading);
+    if (!m_model->data || m_model->stamp != stamp) {
+        tell(Access::parse);
+        m_model->data.reset();
+        m_model->data = std::make_shared<const Data>(load());
+        m_model->stamp = stamp;
+    }
+    return m_model->data;
+}
+
+void EventStore::change(const std::function<void(Data& data)>& edit) const
+{
+    std::lock_guard guard(m_model->changing);
+    Data data = *current();
+    edit(data);
+    tell(Access::save);
+    store(data);
+    const FileStamp stamp = stampOf(path());
+    auto saved = std::make_shared<const Data>(std::move(data));
+    std::lock_guard reading(m_model->reading);
+    m_model->data = std::move(saved);
+    m_model->stamp = stamp;
 }
 
 EventStore EventStore::ofThisProcess()
@@ -541,10 +637,9 @@ void EventStore::store(const Data& data) const
 
 int EventStore::authorizationStatus(Entity entity) const
 {
-    std::lock_guard guard(storeLock);
     try {
-        const Data data = load();
-        return entity == Entity::events ? data.eventAccess : data.reminderAccess;
+        const auto data = current();
+        return entity == Entity::events ? data->eventAccess : data->reminderAccess;
     } catch (const Error&) {
         return 0;
     }
@@ -554,10 +649,9 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
 {
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, entity, answer = std::move(answer)] {
         try {
-            std::lock_guard guard(storeLock);
-            Data data = store.load();
-            (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
-            store.store(data);
+            store.change([entity](Data& data) {
+                (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
+            });
         } catch (const Error& error) {
             answer(false, QString::fromStdString(error.what()));
             return;
@@ -568,45 +662,40 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
 
 QList<EventStore::Source> EventStore::sources() const
 {
-    std::lock_guard guard(storeLock);
-    return load().sources;
+    return current()->sources;
 }
 
 QList<EventStore::Calendar> EventStore::calendars() const
 {
-    std::lock_guard guard(storeLock);
-    return load().calendars;
+    return current()->calendars;
 }
 
 std::optional<EventStore::Calendar> EventStore::calendar(const QString& id) const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const Calendar* found = data.calendar(id);
+    const auto data = current();
+    const Calendar* found = data->calendar(id);
     return found ? std::optional(*found) : std::nullopt;
 }
 
 std::optional<EventStore::Calendar> EventStore::defaultCalendar() const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const Calendar* found = data.calendar(data.defaultCalendar);
+    const auto data = current();
+    const Calendar* found = data->calendar(data->defaultCalendar);
     return found ? std::optional(*found) : std::nullopt;
 }
 
 void EventStore::saveCalendar(Calendar& calendar) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
     if (calendar.id.isEmpty())
         calendar.id = newId();
-    const auto existing = std::find_if(
-        data.calendars.begin(), data.calendars.end(), [&](const Calendar& kept) { return kept.id == calendar.id; });
-    if (existing != data.calendars.end())
-        *existing = calendar;
-    else
-        data.calendars << calendar;
-    store(data);
+    change([&](Data& data) {
+        const auto existing = std::find_if(
+            data.calendars.begin(), data.calendars.end(), [&](const Calendar& kept) { return kept.id == calendar.id; });
+        if (existing != data.calendars.end())
+            *existing = calendar;
+        else
+            data.calendars << calendar;
+    });
 }
 
 QTimeZone EventStore::zone(const Event& event)
@@ -628,11 +717,12 @@ EventStore::Event EventStore::newEvent() const
 
 std::optional<EventStore::Event> EventStore::item(const QString& itemId) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    if (const StoredEvent* found = data.master(itemId))
-        return handedOut(found->event);
-    for (const StoredEvent& stored : data.events) {
+    const auto data = current();
+    for (const StoredEvent& stored : data->events) {
+        if (stored.event.itemId == itemId && !stored.event.detached)
+            return handedOut(stored.event);
+    }
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.itemId == itemId)
             return handedOut(stored.event);
     }
@@ -641,10 +731,9 @@ std::optional<EventStore::Event> EventStore::item(const QString& itemId) const
 
 std::optional<EventStore::Event> EventStore::event(const QString& eventId) const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
+    const auto data = current();
     std::optional<Event> found;
-    for (const StoredEvent& stored : data.events) {
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.eventId == eventId && (!found || (found->detached && !stored.event.detached)))
             found = handedOut(stored.event);
     }
@@ -653,9 +742,9 @@ std::optional<EventStore::Event> EventStore::event(const QString& eventId) const
 
 QList<EventStore::Event> EventStore::items(const QString& externalId) const
 {
-    std::lock_guard guard(storeLock);
+    const auto data = current();
     QList<Event> found;
-    for (const StoredEvent& stored : load().events) {
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.externalId == externalId)
             found << handedOut(stored.event);
     }
@@ -665,9 +754,9 @@ QList<EventStore::Event> EventStore::items(const QString& externalId) const
 QList<EventStore::Event> EventStore::events(
     const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& calendarIds) const
 {
-    std::lock_guard guard(storeLock);
+    const auto data = current();
     QList<Event> found;
-    for (const StoredEvent& stored : load().events) {
+    for (const StoredEvent& stored : data->events) {
         const Event& event = stored.event;
         if (calendarIds && !calendarIds->contains(event.calendarId.value_or(QString())))
             continue;
@@ -687,118 +776,115 @@ QList<EventStore::Event> EventStore::events(
 
 void EventStore::save(Event& event, Span span) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    checkWritable(data, event.calendarId);
-    StoredEvent* stored
-        = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
-    if (stored)
-        checkWritable(data, stored->event.calendarId);
+    change([&](Data& data) {
+        checkWritable(data, event.calendarId);
+        StoredEvent* stored
+            = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
+        if (stored)
+            checkWritable(data, stored->event.calendarId);
 
-    // The occurrence alone, changed on its own under the series' ids.
-    const auto detach = [&](const QDateTime& at) {
-        Event alone = event;
-        alone.rules.clear();
-        alone.detached = true;
-        alone.occurrenceDate = at;
-        stored->exceptions << at;
-        data.events << StoredEvent { alone, {} };
-        event = alone;
-    };
+        // The occurrence alone, changed on its own under the series' ids.
+        const auto detach = [&](const QDateTime& at) {
+            Event alone = event;
+            alone.rules.clear();
+            alone.detached = true;
+            alone.occurrenceDate = at;
+            stored->exceptions << at;
+            data.events << StoredEvent { alone, {} };
+            event = alone;
+        };
 
-    if (!stored) {
-        if (event.itemId.isEmpty()) {
-            event.itemId = newId();
-            event.eventId = newId();
-        }
-        event.occurrenceDate = std::nullopt;
-        data.events << StoredEvent { event, {} };
-    } else if (isSeries(*stored) && event.occurrenceDate && *event.occurrenceDate != *stored->event.start) {
-        const QDateTime at = *event.occurrenceDate;
-        if (span == Span::thisEvent) {
-            detach(at);
+        if (!stored) {
+            if (event.itemId.isEmpty()) {
+                event.itemId = newId();
+                event.eventId = newId();
+            }
+            event.occurrenceDate = std::nullopt;
+            data.events << StoredEvent { event, {} };
+        } else if (isSeries(*stored) && event.occurrenceDate && *event.occurrenceDate != *stored->event.start) {
+            const QDateTime at = *event.occurrenceDate;
+            if (span == Span::thisEvent) {
+                detach(at);
+            } else {
+                // The part from this occurrence on becomes a series of its own; a count goes on counting.
+                const Rule before = stored->event.rules.front();
+                const qint64 earlier
+                    = Recurrence::starts(before, *stored->event.start, EventStore::zone(stored->event), at).size();
+                endBefore(data, *data.master(event.itemId), at);
+                Event later = event;
+                later.itemId = newId();
+                later.eventId = newId();
+                if (later.externalId)
+                    later.externalId = newId();
+                if (!later.rules.isEmpty() && later.rules.front() == before && before.count)
+                    later.rules.front().count = std::max<qint64>(*before.count - earlier, 1);
+                later.occurrenceDate = std::nullopt;
+                data.events << StoredEvent { later, {} };
+                event = later;
+            }
         } else {
-            // The part from this occurrence on becomes a series of its own; a count goes on counting.
-            const Rule before = stored->event.rules.front();
-            const qint64 earlier
-                = Recurrence::starts(before, *stored->event.start, EventStore::zone(stored->event), at).size();
-            endBefore(data, *data.master(event.itemId), at);
-            Event later = event;
-            later.itemId = newId();
-            later.eventId = newId();
-            if (later.externalId)
-                later.externalId = newId();
-            if (!later.rules.isEmpty() && later.rules.front() == before && before.count)
-                later.rules.front().count = std::max<qint64>(*before.count - earlier, 1);
-            later.occurrenceDate = std::nullopt;
-            data.events << StoredEvent { later, {} };
-            event = later;
+            // A plain event, a detached occurrence, or a series changed from its first occurrence on
+            // (which "this" on the first occurrence also changes, as one event).
+            if (span == Span::thisEvent && isSeries(*stored) && !event.rules.isEmpty()
+                && event.rules.front() == stored->event.rules.front()) {
+                detach(*stored->event.start);
+            } else {
+                Event kept = event;
+                if (!kept.detached)
+                    kept.occurrenceDate = std::nullopt;
+                stored->event = kept;
+            }
         }
-    } else {
-        // A plain event, a detached occurrence, or a series changed from its first occurrence on
-        // (which "this" on the first occurrence also changes, as one event).
-        if (span == Span::thisEvent && isSeries(*stored) && !event.rules.isEmpty()
-            && event.rules.front() == stored->event.rules.front()) {
-            detach(*stored->event.start);
-        } else {
-            Event kept = event;
-            if (!kept.detached)
-                kept.occurrenceDate = std::nullopt;
-            stored->event = kept;
-        }
-    }
-    store(data);
+    });
     event = handedOut(event);
 }
 
 void EventStore::remove(const Event& event, Span span) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    StoredEvent* stored
-        = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
-    if (!stored)
-        refuse(QStringLiteral("That event is not in the calendar store."));
-    checkWritable(data, stored->event.calendarId);
+    change([&](Data& data) {
+        StoredEvent* stored
+            = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
+        if (!stored)
+            refuse(QStringLiteral("That event is not in the calendar store."));
+        checkWritable(data, stored->event.calendarId);
 
-    const QString itemId = event.itemId;
-    const auto removeSeries
-        = [&] { data.events.removeIf([&](const StoredEvent& kept) { return kept.event.itemId == itemId; }); };
-    StoredEvent* series = data.master(itemId);
-    const std::optional<QDateTime> at = event.occurrenceDate;
-    if (series && isSeries(*series) && at) {
-        if (span == Span::futureEvents) {
-            if (*at <= *series->event.start)
-                removeSeries();
-            else
-                endBefore(data, *series, *at);
+        const QString itemId = event.itemId;
+        const auto removeSeries
+            = [&] { data.events.removeIf([&](const StoredEvent& kept) { return kept.event.itemId == itemId; }); };
+        StoredEvent* series = data.master(itemId);
+        const std::optional<QDateTime> at = event.occurrenceDate;
+        if (series && isSeries(*series) && at) {
+            if (span == Span::futureEvents) {
+                if (*at <= *series->event.start)
+                    removeSeries();
+                else
+                    endBefore(data, *series, *at);
+            } else {
+                if (!series->exceptions.contains(*at))
+                    series->exceptions << *at;
+                data.events.removeIf([&](const StoredEvent& kept) {
+                    return kept.event.itemId == itemId && kept.event.detached && kept.event.occurrenceDate == at;
+                });
+            }
+        } else if (event.detached) {
+            data.events.removeAt(stored - data.events.data());
         } else {
-            if (!series->exceptions.contains(*at))
-                series->exceptions << *at;
-            data.events.removeIf([&](const StoredEvent& kept) {
-                return kept.event.itemId == itemId && kept.event.detached && kept.event.occurrenceDate == at;
-            });
+            removeSeries();
         }
-    } else if (event.detached) {
-        data.events.removeAt(stored - data.events.data());
-    } else {
-        removeSeries();
-    }
-    store(data);
+    });
 }
 
 QList<EventStore::List> EventStore::lists() const
 {
-    std::lock_guard guard(storeLock);
-    return load().lists;
+    return current()->lists;
 }
 
 std::optional<EventStore::List> EventStore::defaultList() const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const auto found = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& list) { return list.id == data.defaultList; });
-    return found == data.lists.end() ? std::nullopt : std::optional(*found);
+    const auto data = current();
+    const auto found = std::find_if(
+        data->lists.begin(), data->lists.end(), [&](const List& list) { return list.id == data->defaultList; });
+    return found == data->lists.end() ? std::nullopt : std::optional(*found);
 }
 
 EventStore::Reminder EventStore::newReminder() const
@@ -808,8 +894,8 @@ EventStore::Reminder EventStore::newReminder() const
 
 std::optional<EventStore::Reminder> EventStore::reminder(const QString& itemId) const
 {
-    std::lock_guard guard(storeLock);
-    for (const Reminder& reminder : load().reminders) {
+    const auto data = current();
+    for (const Reminder& reminder : data->reminders) {
         if (reminder.itemId == itemId)
             return reminder;
     }
@@ -818,9 +904,12 @@ std::optional<EventStore::Reminder> EventStore::reminder(const QString& itemId) 
 
 QList<EventStore::Reminder> EventStore::reminders(const QString& externalId) const
 {
-    std::lock_guard guard(storeLock);
-    QList<Reminder> found = load().reminders;
-    found.removeIf([&](const Reminder& reminder) { return reminder.externalId != externalId; });
+    const auto data = current();
+    QList<Reminder> found;
+    for (const Reminder& reminder : data->reminders) {
+        if (reminder.externalId == externalId)
+            found << reminder;
+    }
     return found;
 }
 
@@ -829,49 +918,48 @@ void EventStore::fetchReminders(const QStringList& listIds, bool completed, Fetc
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, listIds, completed, answer = std::move(answer)] {
         QList<Reminder> found;
         try {
-            std::lock_guard guard(storeLock);
-            found = store.load().reminders;
+            const auto data = store.current();
+            for (const Reminder& reminder : data->reminders) {
+                if (reminder.completed == completed && listIds.contains(reminder.listId.value_or(QString())))
+                    found << reminder;
+            }
         } catch (const Error&) {
+            // An unreadable store holds no reminders to give.
         }
-        found.removeIf([&](const Reminder& reminder) {
-            return reminder.completed != completed || !listIds.contains(reminder.listId.value_or(QString()));
-        });
         answer(std::move(found));
     });
 }
 
 void EventStore::saveReminder(Reminder& reminder) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    const auto list = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
-    if (list == data.lists.end())
-        refuse(QStringLiteral("That list is not in the reminder store."));
-    const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {
-        return !reminder.itemId.isEmpty() && one.itemId == reminder.itemId;
+    change([&](Data& data) {
+        const auto list = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
+        if (list == data.lists.end())
+            refuse(QStringLiteral("That list is not in the reminder store."));
+        const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {
+            return !reminder.itemId.isEmpty() && one.itemId == reminder.itemId;
+        });
+        const bool wasCompleted = stored != data.reminders.end() && stored->completed;
+        if (reminder.completed && !wasCompleted)
+            reminder.completionDate = QDateTime::currentDateTimeUtc();
+        else if (!reminder.completed)
+            reminder.completionDate.reset();
+        if (stored != data.reminders.end()) {
+            *stored = reminder;
+        } else {
+            if (reminder.itemId.isEmpty())
+                reminder.itemId = newId();
+            data.reminders << reminder;
+        }
     });
-    const bool wasCompleted = stored != data.reminders.end() && stored->completed;
-    if (reminder.completed && !wasCompleted)
-        reminder.completionDate = QDateTime::currentDateTimeUtc();
-    else if (!reminder.completed)
-        reminder.completionDate.reset();
-    if (stored != data.reminders.end()) {
-        *stored = reminder;
-    } else {
-        if (reminder.itemId.isEmpty())
-            reminder.itemId = newId();
-        data.reminders << reminder;
-    }
-    store(data);
 }
 
 void EventStore::removeReminder(const Reminder& reminder) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    if (data.reminders.removeIf([&](const Reminder& one) { return one.itemId == reminder.itemId; }) == 0)
-        refuse(QStringLiteral("That reminder is not in the reminder store."));
-    store(data);
+    change([&](Data& data) {
+        if (data.reminders.removeIf([&](const Reminder& one) { return one.itemId == reminder.itemId; }) == 0)
+            refuse(QStringLiteral("That reminder is not in the reminder store."));
+    });
 }
 
 } // namespace tandrel

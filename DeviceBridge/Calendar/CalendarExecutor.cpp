@@ -1,6 +1,7 @@
 #include "DeviceBridge/Calendar/CalendarExecutor.h"
 
 #include "DeviceBridge/Async/OneShot.h"
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Calendar/AgentControlText.h"
 #include "DeviceBridge/Calendar/AlertSpec.h"
 #include "DeviceBridge/Calendar/Availability.h"
@@ -223,7 +224,11 @@ QStringList CalendarExecutor::capabilities() const
 
 QCoro::Task<void> CalendarExecutor::precheck(const Job&)
 {
-    if (m_store.authorizationStatus(EventStore::Entity::events) != EventStore::fullAccess) {
+    // Named tasks, not temporaries of the co_await: GCC 12 destroys those twice.
+    QCoro::Task<int> reading
+        = Async::onWorker([store = m_store] { return store.authorizationStatus(EventStore::Entity::events); });
+    const int status = co_await std::move(reading);
+    if (status != EventStore::fullAccess) {
         throw ExecutorError(
             QStringLiteral("Tandrel doesn't have access to Calendar on this device. The user can allow it in the app "
                            "(or in Settings, Privacy, Calendars)."),
@@ -245,32 +250,42 @@ QCoro::Task<std::optional<QString>> CalendarExecutor::alwaysAllowKey(const Job&)
 
 QCoro::Task<QString> CalendarExecutor::describe(const Job& job)
 {
+    QCoro::Task<QString> describing
+        = Async::onWorker([copy = CalendarExecutor(m_store), job] { return copy.description(job); });
+    co_return co_await std::move(describing);
+}
+
+QString CalendarExecutor::description(const Job& job) const
+{
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString sentence = AgentControlText::describe(job, zone).value_or(ActionText::generic(job));
     const Args args(job);
     const auto id = args.string(QStringLiteral("id"));
     if ((job.kind != JobKind::calendarUpdate && job.kind != JobKind::calendarDelete) || !id)
-        co_return sentence;
+        return sentence;
     Event event;
     try {
         event = findEvent(*id, occurrenceOf(args));
     } catch (const ExecutorError&) {
-        co_return sentence;
+        return sentence;
     }
     const QString title = curly(event.title.value_or(QString()));
     const QString start = event.start ? DateWords::shortForm(*event.start, zone) : QString();
     if (job.kind == JobKind::calendarDelete) {
         if (args.string(QStringLiteral("span")) == u"future")
-            co_return QStringLiteral("Delete %1 from %2 on").arg(title, start);
-        co_return QStringLiteral("Delete %1 on %2").arg(title, start);
+            return QStringLiteral("Delete %1 from %2 on").arg(title, start);
+        return QStringLiteral("Delete %1 on %2").arg(title, start);
     }
-    co_return QStringLiteral("Change %1 on %2").arg(title, start)
+    return QStringLiteral("Change %1 on %2").arg(title, start)
         + sentence.mid(QStringLiteral("Change an event").size());
 }
 
 QCoro::Task<JSONValue> CalendarExecutor::run(const Job& job)
 {
-    co_return perform(job);
+    // The store's work (a parse when the file changed, a save) would hold the event loop.
+    QCoro::Task<JSONValue> performing
+        = Async::onWorker([copy = CalendarExecutor(m_store), job] { return copy.perform(job); });
+    co_return co_await std::move(performing);
 }
 
 JSONValue CalendarExecutor::perform(const Job& job) const
