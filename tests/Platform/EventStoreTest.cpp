@@ -2,13 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace tandrel;
 
@@ -208,6 +214,105 @@ TEST_F(EventStoreTest, GrantsAccessFromAnotherThreadAndKeepsIt)
     EXPECT_NE(answeredOn, std::this_thread::get_id());
     EXPECT_EQ(EventStore(folder.path()).authorizationStatus(EventStore::Entity::events), EventStore::fullAccess);
     EXPECT_EQ(store.authorizationStatus(EventStore::Entity::reminders), 0) << "reminders are asked for apart";
+}
+
+TEST_F(EventStoreTest, ParsesTheFileOnceAndAgainOnlyWhenItChangedOnDisk)
+{
+    EventStore::Event plain = event("2031-01-01T09:00:00Z", "UTC");
+    store.save(plain, EventStore::Span::thisEvent);
+    std::atomic<int> parses = 0;
+    EventStore::observe([&](EventStore::Access access) { parses += access == EventStore::Access::parse; });
+    const auto title = [&] {
+        const auto found = EventStore(folder.path()).item(plain.itemId);
+        return found ? found->title.value_or(QString()) : QStringLiteral("(none)");
+    };
+    for (int read = 0; read < 5; ++read)
+        EXPECT_EQ(title(), QStringLiteral("Class"));
+    EXPECT_EQ(parses, 0) << "the save left the store parsed";
+
+    const QString path = folder.filePath(EventStore::fileName);
+    const auto rewritten = [&](const char* from, const char* to) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().replace(from, to);
+    };
+    const auto write = [](const QString& at, const QByteArray& bytes) {
+        QFile file(at);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* title;
+    };
+    const Case cases[] {
+        { "replaced by another program",
+            [&] {
+                write(path + QStringLiteral(".new"), rewritten("\"Class\"", "\"Replaced\""));
+                ASSERT_EQ(std::rename(qPrintable(path + QStringLiteral(".new")), qPrintable(path)), 0);
+            },
+            "Replaced" },
+        // The same size in the same file: only its times tell. They are set apart, since two writes
+        // within one tick of the kernel's clock carry the same time.
+        { "edited in place to the same size",
+            [&] {
+                write(path, rewritten("\"Replaced\"", "\"Edited!!\""));
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+            },
+            "Edited!!" },
+        { "removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, "(none)" },
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        one.change();
+        parses = 0;
+        EXPECT_EQ(title(), QString::fromLatin1(one.title));
+        EXPECT_EQ(title(), QString::fromLatin1(one.title));
+        EXPECT_EQ(parses, 1);
+    }
+    EventStore::observe(nullptr);
+}
+
+TEST_F(EventStoreTest, ChangesFromManyThreadsAtOnceAreAllKept)
+{
+    const QString calendar = store.defaultCalendar()->id;
+    constexpr int threads = 4;
+    constexpr int each = 6;
+    std::vector<std::thread> savers;
+    for (int thread = 0; thread < threads; ++thread) {
+        savers.emplace_back([&, thread] {
+            const EventStore own(folder.path());
+            for (int n = 0; n < each; ++n) {
+                EventStore::Event made = own.newEvent();
+                made.title = QStringLiteral("%1.%2").arg(thread).arg(n);
+                made.calendarId = calendar;
+                made.start = utc("2031-01-01T09:00:00Z").addSecs(n * 60);
+                own.save(made, EventStore::Span::thisEvent);
+                EventStore::Reminder reminder = own.newReminder();
+                reminder.listId = own.defaultList()->id;
+                own.saveReminder(reminder);
+            }
+        });
+    }
+    std::atomic<bool> granted = false;
+    store.requestFullAccess(EventStore::Entity::reminders, [&](bool, std::optional<QString>) { granted = true; });
+    for (std::thread& saver : savers)
+        saver.join();
+    QDeadlineTimer guard(10'000);
+    while (!granted && !guard.hasExpired())
+        std::this_thread::yield();
+
+    QFile file(folder.filePath(EventStore::fileName));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(kept["events"].toArray().size(), threads * each);
+    EXPECT_EQ(kept["reminders"].toArray().size(), threads * each);
+    EXPECT_EQ(kept["access"].toObject()["reminders"].toInt(), EventStore::fullAccess);
+    EXPECT_EQ(store.events(utc("2031-01-01T00:00:00Z"), utc("2031-01-02T00:00:00Z"), std::nullopt).size(),
+        threads * each);
 }
 
 } // namespace
