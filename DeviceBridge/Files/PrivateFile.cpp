@@ -1,9 +1,9 @@
 #include "DeviceBridge/Files/PrivateFile.h"
 
 #include "DeviceBridge/Model/JSONValue.h"
+#include "Platform/DurableFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtGlobal>
 
 namespace tandrel::PrivateFile {
@@ -44,15 +44,11 @@ bool setAside(const QString& path, const QString& what, const QString& reason)
 
 void write(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    file.setPermissions(ownerOnly);
-    if (file.write(content) != content.size() || !file.commit())
-        fail();
+    try {
+        DurableFile::replace(path, content, 0600);
+    } catch (const DurableFile::Error& error) {
+        throw Error(QString::fromUtf8(error.what()), error.reason());
+    }
 }
 
 bool read(const QString& path, const QString& what, const std::function<void(QByteArrayView)>& decode)

@@ -5,6 +5,7 @@
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "TestFiles.h"
 #include "support/Await.h"
+#include "support/SmallDisk.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -578,21 +579,8 @@ TEST_F(DriveOpsTest, ReplacesAFileWithTheLongestName)
 // the copy must go again. Mounting happens in a mount namespace of the test's own.
 TEST(DriveReadOnlyMountTest, AMoveOrTrashThatCannotFinishChangesNothing)
 {
-    if (!qEnvironmentVariableIsSet("TANDREL_OWN_MOUNTS")) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TANDREL_OWN_MOUNTS"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("unshare"), { QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                                   QCoreApplication::applicationFilePath(),
-                                                   QStringLiteral("--gtest_filter=DriveReadOnlyMountTest.*") });
-        ASSERT_TRUE(child.waitForFinished(120'000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << "a private mount namespace needs root (unshare --mount)\n" << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    if (test::ranInOwnMountNamespace())
         return;
-    }
     QTemporaryDir drive;
     QTemporaryDir trashFolder;
     const QString archive = drive.filePath(QStringLiteral("Archive"));

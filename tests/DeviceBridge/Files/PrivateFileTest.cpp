@@ -1,6 +1,7 @@
 #include "DeviceBridge/Files/PrivateFile.h"
 
 #include "DeviceBridge/Model/JSONValue.h"
+#include "support/SmallDisk.h"
 #include "support/UnopenableFile.h"
 
 #include <QFile>
@@ -117,4 +118,29 @@ TEST(PrivateFileTest, AFileThatCannotBeReadIsSetAsideBeforeTheReadFails)
         PrivateFile::write(path, "good");
         EXPECT_EQ(contentOf(aside), "damaged") << "the next write leaves it alone";
     }
+}
+
+// On a full disk the write throws with the system's reason, and the old file stays whole: the next
+// read takes it as it was and sets nothing aside.
+TEST(PrivateFileTest, AWriteThatFindsNoRoomKeepsTheOldFile)
+{
+    if (test::ranInOwnMountNamespace())
+        return;
+    test::SmallDisk disk(256 * 1024);
+    ASSERT_TRUE(disk.isMounted());
+    const QString path = disk.filePath("store.json");
+    PrivateFile::write(path, "good");
+    disk.fill();
+
+    std::optional<QString> reason;
+    try {
+        PrivateFile::write(path, "better");
+    } catch (const PrivateFile::Error& error) {
+        reason = error.reason();
+    }
+    EXPECT_EQ(reason, QStringLiteral("No space left on device"));
+    const Reading reading = readGood(path);
+    EXPECT_FALSE(reading.error);
+    EXPECT_EQ(reading.handed, "good");
+    EXPECT_FALSE(QFile::exists(PrivateFile::setAsidePath(path)));
 }

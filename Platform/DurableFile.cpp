@@ -1,0 +1,161 @@
+#include "Platform/DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tandrel::DurableFile {
+
+namespace {
+
+// Closes on every path out, keeping the first error a caller has not seen.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) { }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+    // close's own result: the last error of a write on some file systems shows only there.
+    int close() { return ::close(std::exchange(m_fd, -1)) == 0 ? 0 : errno; }
+
+private:
+    int m_fd;
+};
+
+int openFolder(const QString& folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The file a link at the path stands for is the one replaced, so a store kept elsewhere through a
+// link stays there.
+QString replacedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+// Hidden and beside the file, so the rename stays inside one file system and a crash leaves no part
+// of the file under its name.
+QByteArray temporaryName(const QByteArray& name)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temporary = '.' + name.left(200) + '.';
+    for (int i = 0; i < 6; ++i)
+        temporary += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return temporary;
+}
+
+int writeAll(int fd, QByteArrayView content)
+{
+    for (qsizetype done = 0; done < content.size();) {
+        const ssize_t put = ::write(fd, content.data() + done, size_t(content.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return ENOSPC;
+        done += put;
+    }
+    return 0;
+}
+
+// Writes the temporary file whole and on disk; 0, or the errno of the first failure.
+int fill(int fd, QByteArrayView content, mode_t mode)
+{
+    if (::fchmod(fd, mode) != 0)
+        return errno;
+    if (const int error = writeAll(fd, content))
+        return error;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+Error::Error(const QString& path, int errorNumber, const QString& action)
+    : std::runtime_error(QStringLiteral("%1 %2: %3").arg(action, path, QString::fromLocal8Bit(std::strerror(errorNumber))).toStdString())
+    , m_path(path)
+    , m_errorNumber(errorNumber)
+{
+}
+
+QString Error::reason() const
+{
+    return QString::fromLocal8Bit(std::strerror(m_errorNumber));
+}
+
+void replace(const QString& path, QByteArrayView content, mode_t mode)
+{
+    const QFileInfo target(replacedPath(path));
+    const Descriptor folder(openFolder(target.path()));
+    if (folder.fd() < 0)
+        throw Error(path, errno);
+    const QByteArray name = QFile::encodeName(target.fileName());
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = temporaryName(name);
+        fd = ::openat(folder.fd(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            throw Error(path, errno);
+    }
+    Descriptor file(fd);
+    int error = fill(file.fd(), content, mode);
+    if (const int closed = file.close(); error == 0)
+        error = closed;
+    if (error == 0 && ::renameat(folder.fd(), temporary.constData(), folder.fd(), name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(folder.fd(), temporary.constData(), 0);
+        throw Error(path, error);
+    }
+    if (const int synced = syncFolder(folder.fd()))
+        throw Error(path, synced);
+}
+
+int syncFolder(int folderFd)
+{
+    return ::fsync(folderFd) == 0 ? 0 : errno;
+}
+
+void syncFolder(const QString& folder)
+{
+    const Descriptor opened(openFolder(folder));
+    if (opened.fd() < 0)
+        throw Error(folder, errno);
+    if (const int error = syncFolder(opened.fd()))
+        throw Error(folder, error);
+}
+
+void makeFolder(const QString& path, mode_t mode)
+{
+    QStringList missing;
+    for (QFileInfo folder(QFileInfo(path).absoluteFilePath()); !folder.exists(); folder = QFileInfo(folder.path())) {
+        if (folder.isRoot())
+            break;
+        missing.prepend(folder.absoluteFilePath());
+    }
+    for (const QString& folder : missing) {
+        if (::mkdir(QFile::encodeName(folder).constData(), mode) != 0 && errno != EEXIST)
+            throw Error(folder, errno, QStringLiteral("cannot make"));
+        syncFolder(QFileInfo(folder).path());
+    }
+    if (!QFileInfo(path).isDir())
+        throw Error(path, ENOTDIR, QStringLiteral("cannot make"));
+}
+
+} // namespace tandrel::DurableFile
