@@ -1,5 +1,7 @@
 #include "Platform/EventStore.h"
 
+#include "Platform/DurableFile.h"
+#include "Platform/JSONText.h"
 #include "Platform/Recurrence.h"
 #include "Platform/WallTime.h"
 
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -36,19 +37,9 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QJsonValue text(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
 std::optional<QString> textOf(const QJsonValue& value)
 {
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-QJsonValue moment(const std::optional<QDateTime>& value)
-{
-    return value ? QJsonValue(value->toUTC().toString(Qt::ISODateWithMs)) : QJsonValue();
 }
 
 std::optional<QDateTime> momentOf(const QJsonValue& value)
@@ -59,12 +50,12 @@ std::optional<QDateTime> momentOf(const QJsonValue& value)
     return read.isValid() ? std::optional(read.toUTC()) : std::nullopt;
 }
 
-QJsonArray numbers(const QList<int>& values)
+void writeNumbers(JSONText& out, const QList<int>& values)
 {
-    QJsonArray array;
+    out.openArray();
     for (const int value : values)
-        array.append(value);
-    return array;
+        out.integer(value);
+    out.closeArray();
 }
 
 QList<int> numbersOf(const QJsonValue& value)
@@ -77,12 +68,19 @@ QList<int> numbersOf(const QJsonValue& value)
     return read;
 }
 
-QJsonObject locationJSON(const EventStore::StructuredLocation& location)
+// Keys in sorted order, as QJsonObject keeps them.
+void writeLocation(JSONText& out, const EventStore::StructuredLocation& location)
 {
-    QJsonObject object { { "title", text(location.title) }, { "radius", location.radius } };
-    if (location.point)
-        object.insert("point", QJsonArray { location.point->latitude, location.point->longitude });
-    return object;
+    out.openObject();
+    if (location.point) {
+        out.key("point").openArray();
+        out.number(location.point->latitude);
+        out.number(location.point->longitude);
+        out.closeArray();
+    }
+    out.key("radius").number(location.radius);
+    out.key("title").string(location.title);
+    out.closeObject();
 }
 
 std::optional<EventStore::StructuredLocation> locationOf(const QJsonValue& value)
@@ -97,25 +95,40 @@ std::optional<EventStore::StructuredLocation> locationOf(const QJsonValue& value
     return location;
 }
 
-QJsonObject itemJSON(const EventStore::CalendarItem& item)
+void writeAlarms(JSONText& out, const EventStore::CalendarItem& item)
 {
-    QJsonArray alarms;
+    out.key("alarms").openArray();
     for (const auto& alarm : item.alarms) {
-        QJsonObject object { { "date", moment(alarm.absoluteDate) }, { "offset", alarm.relativeOffset },
-            { "proximity", int(alarm.proximity) } };
+        out.openObject();
+        out.key("date").moment(alarm.absoluteDate);
         if (alarm.location)
-            object.insert("location", locationJSON(*alarm.location));
-        alarms.append(object);
+            writeLocation(out.key("location"), *alarm.location);
+        out.key("offset").number(alarm.relativeOffset);
+        out.key("proximity").integer(int(alarm.proximity));
+        out.closeObject();
     }
-    QJsonArray rules;
+    out.closeArray();
+}
+
+void writeRules(JSONText& out, const EventStore::CalendarItem& item)
+{
+    out.key("rules").openArray();
     for (const auto& rule : item.rules) {
-        rules.append(QJsonObject { { "frequency", int(rule.frequency) }, { "interval", rule.interval },
-            { "daysOfWeek", numbers(rule.daysOfWeek) }, { "daysOfMonth", numbers(rule.daysOfMonth) },
-            { "monthsOfYear", numbers(rule.monthsOfYear) }, { "setPositions", numbers(rule.setPositions) },
-            { "until", moment(rule.until) },
-            { "count", rule.count ? QJsonValue(double(*rule.count)) : QJsonValue() } });
+        out.openObject();
+        if (rule.count)
+            out.key("count").number(double(*rule.count));
+        else
+            out.key("count").null();
+        writeNumbers(out.key("daysOfMonth"), rule.daysOfMonth);
+        writeNumbers(out.key("daysOfWeek"), rule.daysOfWeek);
+        out.key("frequency").integer(int(rule.frequency));
+        out.key("interval").integer(rule.interval);
+        writeNumbers(out.key("monthsOfYear"), rule.monthsOfYear);
+        writeNumbers(out.key("setPositions"), rule.setPositions);
+        out.key("until").moment(rule.until);
+        out.closeObject();
     }
-    return { { "alarms", alarms }, { "rules", rules } };
+    out.closeArray();
 }
 
 void readItem(const QJsonObject& object, EventStore::CalendarItem& item)
@@ -255,42 +268,46 @@ struct EventStore::Model {
 
 namespace {
 
-QJsonObject eventJSON(const StoredEvent& stored)
+void writeEvent(JSONText& out, const StoredEvent& stored)
 {
     const EventStore::Event& event = stored.event;
-    QJsonObject object = itemJSON(event);
-    QJsonArray attendees;
-    for (const auto& attendee : event.attendees)
-        attendees.append(QJsonObject {
-            { "name", text(attendee.name) }, { "url", text(attendee.url) }, { "status", attendee.status } });
-    QJsonArray exceptions;
+    out.openObject();
+    writeAlarms(out, event);
+    out.key("allDay").boolean(event.allDay);
+    out.key("attendees").openArray();
+    for (const auto& attendee : event.attendees) {
+        out.openObject();
+        out.key("name").string(attendee.name);
+        out.key("status").integer(attendee.status);
+        out.key("url").string(attendee.url);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.key("availability").integer(event.availability);
+    out.key("calendar").string(event.calendarId);
+    out.key("detached").boolean(event.detached);
+    out.key("end").moment(event.end);
+    out.key("eventId").string(event.eventId);
+    out.key("exceptions").openArray();
     for (const QDateTime& date : stored.exceptions)
-        exceptions.append(moment(date));
-    const std::initializer_list<std::pair<QString, QJsonValue>> fields {
-        { "id", event.itemId },
-        { "eventId", event.eventId },
-        { "externalId", text(event.externalId) },
-        { "title", text(event.title) },
-        { "calendar", text(event.calendarId) },
-        { "start", moment(event.start) },
-        { "end", moment(event.end) },
-        { "allDay", event.allDay },
-        { "timeZone", text(event.timeZone) },
-        { "location", text(event.location) },
-        { "structuredLocation",
-            event.structuredLocation ? QJsonValue(locationJSON(*event.structuredLocation)) : QJsonValue() },
-        { "url", text(event.url) },
-        { "notes", text(event.notes) },
-        { "availability", event.availability },
-        { "occurrenceDate", moment(event.occurrenceDate) },
-        { "detached", event.detached },
-        { "attendees", attendees },
-        { "organizer", text(event.organizer) },
-        { "exceptions", exceptions },
-    };
-    for (const auto& [key, value] : fields)
-        object.insert(key, value);
-    return object;
+        out.moment(date);
+    out.closeArray();
+    out.key("externalId").string(event.externalId);
+    out.key("id").string(event.itemId);
+    out.key("location").string(event.location);
+    out.key("notes").string(event.notes);
+    out.key("occurrenceDate").moment(event.occurrenceDate);
+    out.key("organizer").string(event.organizer);
+    writeRules(out, event);
+    out.key("start").moment(event.start);
+    if (event.structuredLocation)
+        writeLocation(out.key("structuredLocation"), *event.structuredLocation);
+    else
+        out.key("structuredLocation").null();
+    out.key("timeZone").string(event.timeZone);
+    out.key("title").string(event.title);
+    out.key("url").string(event.url);
+    out.closeObject();
 }
 
 StoredEvent eventOf(const QJsonObject& object)
@@ -426,20 +443,26 @@ void checkWritable(const EventStore::Data& data, const std::optional<QString>& c
 
 namespace {
 
-QJsonValue componentsJSON(const std::optional<EventStore::DateComponents>& parts)
+void writeComponents(JSONText& out, const std::optional<EventStore::DateComponents>& parts)
 {
-    if (!parts)
-        return QJsonValue();
-    QJsonObject object;
-    const std::pair<const char*, const std::optional<int>*> numbers[] { { "year", &parts->year }, { "month", &parts->month },
-        { "day", &parts->day }, { "hour", &parts->hour }, { "minute", &parts->minute }, { "second", &parts->second } };
-    for (const auto& [key, value] : numbers) {
-        if (*value)
-            object.insert(QString::fromLatin1(key), **value);
+    if (!parts) {
+        out.null();
+        return;
     }
+    out.openObject();
+    const auto number = [&](const char* key, const std::optional<int>& value) {
+        if (value)
+            out.key(key).integer(*value);
+    };
+    number("day", parts->day);
+    number("hour", parts->hour);
+    number("minute", parts->minute);
+    number("month", parts->month);
+    number("second", parts->second);
     if (parts->timeZone)
-        object.insert("timeZone", *parts->timeZone);
-    return object;
+        out.key("timeZone").string(*parts->timeZone);
+    number("year", parts->year);
+    out.closeObject();
 }
 
 std::optional<EventStore::DateComponents> componentsOf(const QJsonValue& value)
@@ -452,25 +475,23 @@ std::optional<EventStore::DateComponents> componentsOf(const QJsonValue& value)
         number("second"), textOf(object["timeZone"]) };
 }
 
-QJsonObject reminderJSON(const EventStore::Reminder& reminder)
+void writeReminder(JSONText& out, const EventStore::Reminder& reminder)
 {
-    QJsonObject object = itemJSON(reminder);
-    const std::initializer_list<std::pair<QString, QJsonValue>> fields {
-        { "id", reminder.itemId },
-        { "externalId", text(reminder.externalId) },
-        { "title", text(reminder.title) },
-        { "list", text(reminder.listId) },
-        { "start", componentsJSON(reminder.start) },
-        { "due", componentsJSON(reminder.due) },
-        { "priority", reminder.priority },
-        { "url", text(reminder.url) },
-        { "notes", text(reminder.notes) },
-        { "completed", reminder.completed },
-        { "completionDate", moment(reminder.completionDate) },
-    };
-    for (const auto& [key, value] : fields)
-        object.insert(key, value);
-    return object;
+    out.openObject();
+    writeAlarms(out, reminder);
+    out.key("completed").boolean(reminder.completed);
+    out.key("completionDate").moment(reminder.completionDate);
+    writeComponents(out.key("due"), reminder.due);
+    out.key("externalId").string(reminder.externalId);
+    out.key("id").string(reminder.itemId);
+    out.key("list").string(reminder.listId);
+    out.key("notes").string(reminder.notes);
+    out.key("priority").integer(reminder.priority);
+    writeRules(out, reminder);
+    writeComponents(out.key("start"), reminder.start);
+    out.key("title").string(reminder.title);
+    out.key("url").string(reminder.url);
+    out.closeObject();
 }
 
 EventStore::Reminder reminderOf(const QJsonObject& object)
@@ -600,39 +621,65 @@ EventStore::Data EventStore::load() const
 
 void EventStore::store(const Data& data) const
 {
-    QJsonArray sources;
-    for (const Source& source : data.sources)
-        sources.append(QJsonObject { { "id", source.id }, { "title", source.title }, { "type", source.type } });
-    QJsonArray calendars;
+    JSONText out;
+    out.openObject();
+    out.key("access").openObject();
+    out.key("events").integer(data.eventAccess);
+    out.key("reminders").integer(data.reminderAccess);
+    out.closeObject();
+    out.key("calendars").openArray();
     for (const Calendar& calendar : data.calendars) {
-        QJsonObject object { { "id", calendar.id }, { "title", calendar.title },
-            { "allowsChanges", calendar.allowsChanges }, { "source", text(calendar.sourceId) },
-            { "supportsAvailability", calendar.supportsAvailability } };
-        if (calendar.color)
-            object.insert("color", QJsonArray { calendar.color->red, calendar.color->green, calendar.color->blue });
-        calendars.append(object);
+        out.openObject();
+        out.key("allowsChanges").boolean(calendar.allowsChanges);
+        if (calendar.color) {
+            out.key("color").openArray();
+            out.number(calendar.color->red);
+            out.number(calendar.color->green);
+            out.number(calendar.color->blue);
+            out.closeArray();
+        }
+        out.key("id").string(calendar.id);
+        out.key("source").string(calendar.sourceId);
+        out.key("supportsAvailability").boolean(calendar.supportsAvailability);
+        out.key("title").string(calendar.title);
+        out.closeObject();
     }
-    QJsonArray events;
+    out.closeArray();
+    out.key("defaultCalendar").string(data.defaultCalendar);
+    out.key("defaultList").string(data.defaultList);
+    out.key("events").openArray();
     for (const StoredEvent& stored : data.events)
-        events.append(eventJSON(stored));
-    QJsonArray lists;
-    for (const List& list : data.lists)
-        lists.append(QJsonObject { { "id", list.id }, { "title", list.title } });
-    QJsonArray reminders;
+        writeEvent(out, stored);
+    out.closeArray();
+    out.key("lists").openArray();
+    for (const List& list : data.lists) {
+        out.openObject();
+        out.key("id").string(list.id);
+        out.key("title").string(list.title);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.key("reminders").openArray();
     for (const Reminder& reminder : data.reminders)
-        reminders.append(reminderJSON(reminder));
-    const QJsonObject root { { "access",
-                                 QJsonObject { { "events", data.eventAccess }, { "reminders", data.reminderAccess } } },
-        { "sources", sources }, { "calendars", calendars }, { "defaultCalendar", text(data.defaultCalendar) },
-        { "events", events }, { "lists", lists }, { "defaultList", text(data.defaultList) }, { "reminders", reminders } };
+        writeReminder(out, reminder);
+    out.closeArray();
+    out.key("sources").openArray();
+    for (const Source& source : data.sources) {
+        out.openObject();
+        out.key("id").string(source.id);
+        out.key("title").string(source.title);
+        out.key("type").integer(source.type);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.closeObject();
 
-    QDir().mkpath(m_folder);
-    QSaveFile file(path());
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
-    if (!written)
-        refuse(QStringLiteral("The calendar store could not be saved: ") + file.errorString());
+    try {
+        DurableFile::makeFolder(m_folder);
+        DurableFile::replace(path(), out.text);
+    } catch (const DurableFile::Error& error) {
+        refuse(QStringLiteral("The calendar store could not be saved: ") + error.reason());
+    }
 }
 
 int EventStore::authorizationStatus(Entity entity) const

@@ -282,13 +282,7 @@ QCoro::Task<JSONValue> RemindersExecutor::list(Job job) const
 JSONValue RemindersExecutor::listed(QList<Reminder> found, const QList<List>& all, const Job& job)
 {
     const Args args(job);
-    if (const auto before = args.date(QStringLiteral("due_before"))) {
-        found.removeIf([&](const Reminder& reminder) {
-            const auto due = dueMoment(reminder);
-            return !due || *due > *before;
-        });
-    }
-    sortByDue(found);
+    sortByDue(found, args.date(QStringLiteral("due_before")));
     // A negative limit lists nothing, as 0 does.
     const qint64 limit = std::max<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 0);
     JSONArray records;
@@ -343,13 +337,17 @@ JSONValue RemindersExecutor::remove(const Job& job) const
         { QStringLiteral("title"), reminder.title.value_or(QString()) } };
 }
 
-void RemindersExecutor::sortByDue(QList<Reminder>& reminders)
+void RemindersExecutor::sortByDue(QList<Reminder>& reminders, const std::optional<QDateTime>& dueBefore)
 {
-    // Each due moment is worked out once: it goes through the zone's transitions.
+    // Each due moment is worked out once, for the filter and the sort: it goes through the zone's
+    // transitions.
     std::vector<std::pair<std::optional<QDateTime>, qsizetype>> keys;
     keys.reserve(size_t(reminders.size()));
-    for (qsizetype index = 0; index < reminders.size(); ++index)
-        keys.emplace_back(dueMoment(reminders[index]), index);
+    for (qsizetype index = 0; index < reminders.size(); ++index) {
+        std::optional<QDateTime> due = dueMoment(reminders[index]);
+        if (!dueBefore || (due && *due <= *dueBefore))
+            keys.emplace_back(std::move(due), index);
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) {
         // Undated reminders sort as due at the most distant moment.
         if (!left.first || !right.first)

@@ -216,6 +216,68 @@ TEST_F(EventStoreTest, GrantsAccessFromAnotherThreadAndKeepsIt)
     EXPECT_EQ(store.authorizationStatus(EventStore::Entity::reminders), 0) << "reminders are asked for apart";
 }
 
+// The store writes its file's text itself; it must be the text QJsonDocument gives for the same
+// values, and read back to what was saved.
+TEST_F(EventStoreTest, WritesTheFileAsQJsonDocumentWouldAndReadsItBack)
+{
+    EventStore::Calendar tinted { QString(), QStringLiteral("Work \"A\""), true, store.sources().front().id,
+        EventStore::Color { 1, 0.5, 0.1 }, false };
+    store.saveCalendar(tinted);
+    EventStore::Rule weekly;
+    weekly.frequency = EventStore::Frequency::weekly;
+    weekly.interval = 2;
+    weekly.daysOfWeek = { 2 };
+    weekly.count = 12;
+    EventStore::Event rich = event("2031-01-06T09:00:00.250Z", "America/Chicago", weekly);
+    rich.calendarId = tinted.id;
+    rich.externalId = QStringLiteral("ext-1");
+    rich.notes = QStringLiteral("tab\tline\nquote\" back\\ bell\a café ✓ 🎉");
+    rich.url = QStringLiteral("https://example.com/?a=1&b=2");
+    rich.location = QStringLiteral("Room 4");
+    rich.structuredLocation = EventStore::StructuredLocation { QStringLiteral("Room 4"),
+        EventStore::StructuredLocation::Point { 41.8781136, -87.6297982 }, 25.5 };
+    rich.alarms << EventStore::Alarm { utc("2031-01-06T08:45:00Z"), 0, std::nullopt, EventStore::Proximity::none }
+                << EventStore::Alarm { std::nullopt, -900, rich.structuredLocation, EventStore::Proximity::leave };
+    rich.attendees << EventStore::Attendee { QStringLiteral("Ana"), QStringLiteral("mailto:ana@example.com"), 2 }
+                   << EventStore::Attendee { std::nullopt, std::nullopt, 0 };
+    rich.organizer = QStringLiteral("Ana");
+    store.save(rich, EventStore::Span::thisEvent);
+    const auto later = store.events(utc("2031-01-20T00:00:00Z"), utc("2031-01-21T00:00:00Z"), std::nullopt);
+    ASSERT_EQ(later.size(), 1);
+    EventStore::Event moved = later.front();
+    moved.title = QStringLiteral("Moved");
+    store.save(moved, EventStore::Span::thisEvent);
+    EventStore::Reminder reminder = store.newReminder();
+    reminder.title = QStringLiteral("Milk");
+    reminder.listId = store.defaultList()->id;
+    reminder.due = EventStore::DateComponents { 2031, 1, 6, 9, 30, 0, QStringLiteral("Europe/Paris") };
+    reminder.start = EventStore::DateComponents { 2031, 1, 5 };
+    reminder.priority = 1;
+    reminder.completed = true;
+    reminder.rules << weekly;
+    store.saveReminder(reminder);
+
+    const QString path = folder.filePath(EventStore::fileName);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QJsonParseError problem;
+    const QJsonDocument read = QJsonDocument::fromJson(written, &problem);
+    ASSERT_EQ(problem.error, QJsonParseError::NoError) << problem.errorString().toStdString();
+    EXPECT_EQ(QString::fromUtf8(read.toJson(QJsonDocument::Compact)), QString::fromUtf8(written));
+
+    // Read again from the file, as another process would.
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+    const EventStore::Event series = *store.item(rich.itemId);
+    EventStore::Event expected = rich;
+    expected.occurrenceDate = expected.start;
+    EXPECT_EQ(series, expected);
+    EXPECT_EQ(*store.reminder(reminder.itemId), reminder);
+    EXPECT_EQ(*store.calendar(tinted.id), tinted);
+    EXPECT_EQ(store.events(utc("2031-01-20T00:00:00Z"), utc("2031-01-21T00:00:00Z"), std::nullopt).front().title,
+        QStringLiteral("Moved"));
+}
+
 TEST_F(EventStoreTest, ParsesTheFileOnceAndAgainOnlyWhenItChangedOnDisk)
 {
     EventStore::Event plain = event("2031-01-01T09:00:00Z", "UTC");
