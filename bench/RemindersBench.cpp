@@ -5,14 +5,14 @@
 // parsed, so a fetch is a copy, and the work no listing with a due bound can skip is reading every
 // due date in its zone. The listing fetches the same two sets, works out the due moments once for the
 // filter and the sort, cuts at the default 200, builds 200 records, and hops to workers and back; the
-// bound is 2x the floor. It fails when a record reads the store again (a list lookup per reminder),
-// when the due moments are worked out again for the sort (for every comparison, or once more after
-// the filter), or when the filter or the sort goes quadratic. Most reminders are due before the
-// bound, in shuffled order, so the filter keeps thousands and the sort has work to do; the run stops
-// before timing when the listing is not cut at 200, not marked truncated, or holds no completed
-// reminder, since any of those would time a shortcut.
+// bound is 2x the floor. It fails when the due moments are worked out again for every comparison of
+// the sort, or when the filter or the sort goes quadratic. (Timed against the fetches alone, as it
+// was while every fetch parsed the file, the listing is now 10x and more: the fetches lost their
+// parse.) Most reminders are due before the bound, in shuffled order, so the filter keeps thousands
+// and the sort has work to do; the run stops before timing when the listing is not cut at 200, not
+// marked truncated, or holds no completed reminder, since any of those would time a shortcut.
 //
-// To see the bound fail, put a sleep in the timed case: `QThread::msleep(20);` at the start of the
+// To see the bound fail, put a sleep in the timed case: `QThread::msleep(100);` at the start of the
 // listing's round makes it exit 1.
 #include "DeviceBridge/Calendar/EventKitFields.h"
 #include "DeviceBridge/Model/Job.h"

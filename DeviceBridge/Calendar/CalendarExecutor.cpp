@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace tandrel {
 
@@ -337,8 +339,8 @@ JSONValue CalendarExecutor::list(const Job& job) const
     const qint64 limit = std::clamp<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 1, maxLimit);
     const QList<Calendar> calendars = m_store.calendars();
     JSONArray records;
-    for (const Event& event : events.first(std::min<qsizetype>(events.size(), limit)))
-        records.push_back(record(event, calendars));
+    for (qsizetype index = 0; index < std::min<qsizetype>(events.size(), limit); ++index)
+        records.push_back(record(events.at(index), calendars));
     return JSONObject {
         { QStringLiteral("events"), std::move(records) },
         { QStringLiteral("truncated"), events.size() > limit },
@@ -554,12 +556,20 @@ QList<WriteTarget::Option> CalendarExecutor::calendarOptions() const
 
 void CalendarExecutor::sortByStart(QList<Event>& events)
 {
-    std::stable_sort(events.begin(), events.end(), [](const Event& left, const Event& right) {
+    // The starts are sorted, and each event moved once: an event is too large to move about in the sort.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(events.size()));
+    for (qsizetype index = 0; index < events.size(); ++index) {
         // Without a start an event goes last.
-        if (!left.start || !right.start)
-            return left.start && !right.start;
-        return *left.start < *right.start;
-    });
+        const auto& start = events[index].start;
+        keys.emplace_back(start ? start->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(), index);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    QList<Event> sorted;
+    sorted.reserve(events.size());
+    for (const auto& key : keys)
+        sorted << std::move(events[key.second]);
+    events = std::move(sorted);
 }
 
 void CalendarExecutor::applyFields(const JSONObject& fields, Event& event, bool isNew) const

@@ -14,6 +14,8 @@
 #include "DeviceBridge/Wording/ServiceText.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace tandrel {
 
@@ -107,6 +109,28 @@ JSONValue record(const EventStore::Reminder& reminder, const QList<EventStore::L
         { QStringLiteral("completed"), reminder.completed },
         { QStringLiteral("completedAt"), Args::iso(reminder.completionDate) },
     };
+}
+
+// The positions of the reminders by due moment, earliest first and undated last, equal keys in their
+// order; with a bound, only of those due at or before it. Each due moment is worked out once, for the
+// filter and the sort (it goes through the zone's transitions), and the reminders stay where they
+// are: one is too large to move about in a sort.
+std::vector<qsizetype> dueOrder(const QList<EventStore::Reminder>& reminders, const std::optional<QDateTime>& dueBefore)
+{
+    constexpr qint64 undated = std::numeric_limits<qint64>::max();
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(reminders.size()));
+    for (qsizetype index = 0; index < reminders.size(); ++index) {
+        const std::optional<QDateTime> due = dueMoment(reminders[index]);
+        if (!dueBefore || (due && *due <= *dueBefore))
+            keys.emplace_back(due ? due->toMSecsSinceEpoch() : undated, index);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys)
+        order.push_back(key.second);
+    return order;
 }
 
 JSONValue annotated(JSONValue record, const Job& job)
@@ -282,13 +306,13 @@ QCoro::Task<JSONValue> RemindersExecutor::list(Job job) const
 JSONValue RemindersExecutor::listed(QList<Reminder> found, const QList<List>& all, const Job& job)
 {
     const Args args(job);
-    sortByDue(found, args.date(QStringLiteral("due_before")));
+    const std::vector<qsizetype> order = dueOrder(found, args.date(QStringLiteral("due_before")));
     // A negative limit lists nothing, as 0 does.
     const qint64 limit = std::max<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 0);
     JSONArray records;
-    for (const Reminder& reminder : found.first(std::min<qsizetype>(found.size(), limit)))
-        records.push_back(record(reminder, all));
-    return listing(records, limit < found.size());
+    for (size_t n = 0; n < std::min<size_t>(order.size(), size_t(limit)); ++n)
+        records.push_back(record(found[order[n]], all));
+    return listing(records, limit < qint64(order.size()));
 }
 
 JSONValue RemindersExecutor::create(const Job& job) const
@@ -337,27 +361,12 @@ JSONValue RemindersExecutor::remove(const Job& job) const
         { QStringLiteral("title"), reminder.title.value_or(QString()) } };
 }
 
-void RemindersExecutor::sortByDue(QList<Reminder>& reminders, const std::optional<QDateTime>& dueBefore)
+void RemindersExecutor::sortByDue(QList<Reminder>& reminders)
 {
-    // Each due moment is worked out once, for the filter and the sort: it goes through the zone's
-    // transitions.
-    std::vector<std::pair<std::optional<QDateTime>, qsizetype>> keys;
-    keys.reserve(size_t(reminders.size()));
-    for (qsizetype index = 0; index < reminders.size(); ++index) {
-        std::optional<QDateTime> due = dueMoment(reminders[index]);
-        if (!dueBefore || (due && *due <= *dueBefore))
-            keys.emplace_back(std::move(due), index);
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) {
-        // Undated reminders sort as due at the most distant moment.
-        if (!left.first || !right.first)
-            return left.first && !right.first;
-        return *left.first < *right.first;
-    });
     QList<Reminder> sorted;
     sorted.reserve(reminders.size());
-    for (const auto& key : keys)
-        sorted << std::move(reminders[key.second]);
+    for (const qsizetype index : dueOrder(reminders, std::nullopt))
+        sorted << std::move(reminders[index]);
     reminders = std::move(sorted);
 }
 

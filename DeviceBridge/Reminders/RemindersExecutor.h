@@ -3,12 +3,9 @@
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 #include "Platform/EventStore.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace tandrel {
 
@@ -40,9 +37,8 @@ public:
 
     // The incomplete or the completed reminders of the lists, as the store delivers them.
     QCoro::Task<QList<Reminder>> fetch(QStringList lists, bool completed) const;
-    // Earliest due first, undated last; equal keys keep their order. With a bound, only those due at
-    // or before it stay.
-    static void sortByDue(QList<Reminder>& reminders, const std::optional<QDateTime>& dueBefore = std::nullopt);
+    // Earliest due first, undated last; equal keys keep their order.
+    static void sortByDue(QList<Reminder>& reminders);
 
     JSONValue reminderRecord(const Reminder& reminder) const;
     // Refusals are ExecutorErrors.
