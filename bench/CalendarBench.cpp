@@ -18,12 +18,13 @@
 // the event, saves the whole store once and answers its record; the bound is 2x the floor. It fails
 // when a job parses the file again or saves it more than once. Each round gives the event a new
 // title, and the run stops when the saves do not write the file each time (counted through the
-// store's observer, and the title read back from the file). While the update rounds run, the event
-// loop is pinged every 5 ms and must answer each ping within 100 ms ("calendar.update.ping_ms"): the
-// update's store work belongs on a worker, and the link answers its keep-alive on that loop.
+// store's observer, and the title read back from the file). While the update rounds run, another
+// thread pings the event loop every 5 ms, and the loop must answer each ping within 100 ms
+// ("calendar.update.ping_ms"): the update's store work belongs on a worker, and the link answers its
+// keep-alive on that loop.
 //
-// To see a bound fail, put a sleep in a timed case: `QThread::msleep(50);` at the start of the
-// listing's round (or `QThread::msleep(500);` in the update's round) makes it exit 1; moving the
+// To see a bound fail, put a sleep in a timed case: `QThread::msleep(100);` at the start of the
+// listing's round (or `QThread::msleep(1000);` in the update's round) makes it exit 1; moving the
 // store's work back onto the event loop (`co_return perform(job);` in `CalendarExecutor::run`)
 // makes the ping figure miss.
 #include "DeviceBridge/Calendar/CalendarExecutor.h"
@@ -39,12 +40,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -122,38 +124,57 @@ bool listing()
     return outcome.holds;
 }
 
-// The event loop's answer to a ping posted every 5 ms while it runs: the longest wait seen. A ping
-// still queued when it stops is not counted (the floor's rounds hold the loop on purpose).
+// The event loop's answer to a ping sent every 5 ms from another thread while it runs: the longest
+// wait seen. A ping still queued when it stops is not counted (the floor's rounds hold the loop on
+// purpose).
 class Pinger {
 public:
     Pinger()
+        : m_sender([this] {
+            while (!m_done) {
+                // Read before the switch, so a ping sent as it stops carries the old run.
+                const int run = m_run;
+                if (m_running) {
+                    const qint64 sent = m_clock.nsecsElapsed();
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [this, sent, run] {
+                            if (run == m_run)
+                                m_longest = std::max<qint64>(m_longest, m_clock.nsecsElapsed() - sent);
+                        },
+                        Qt::QueuedConnection);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 sent = m_clock.nsecsElapsed();
-            QMetaObject::invokeMethod(
-                &m_timer,
-                [this, sent, run = m_run] {
-                    if (run == m_run)
-                        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - sent);
-                },
-                Qt::QueuedConnection);
-        });
-        m_clock.start();
     }
-    void start() { m_timer.start(); }
+    ~Pinger()
+    {
+        m_done = true;
+        m_sender.join();
+    }
+    void start() { m_running = true; }
+    // Answers the pings still queued first: a loop that was held shows only then.
     void stop()
     {
-        m_timer.stop();
+        QCoreApplication::sendPostedEvents();
+        m_running = false;
         ++m_run;
     }
     double longestMilliseconds() const { return double(m_longest) / 1e6; }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-    int m_run = 0;
+    const QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    std::atomic<bool> m_running = false;
+    std::atomic<bool> m_done = false;
+    std::atomic<int> m_run = 0;
+    qint64 m_longest = 0; // on the event loop only
+    std::thread m_sender;
 };
 
 bool update()

@@ -12,7 +12,7 @@
 // and the sort has work to do; the run stops before timing when the listing is not cut at 200, not
 // marked truncated, or holds no completed reminder, since any of those would time a shortcut.
 //
-// To see the bound fail, put a sleep in the timed case: `QThread::msleep(100);` at the start of the
+// To see the bound fail, put a sleep in the timed case: `QThread::msleep(200);` at the start of the
 // listing's round makes it exit 1.
 #include "DeviceBridge/Calendar/EventKitFields.h"
 #include "DeviceBridge/Model/Job.h"
