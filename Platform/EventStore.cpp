@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-
 #include <sys/stat.h>
 
 namespace tandrel {
