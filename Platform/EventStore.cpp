@@ -979,7 +979,8 @@ void EventStore::fetchReminders(const QStringList& listIds, bool completed, Fetc
 void EventStore::saveReminder(Reminder& reminder) const
 {
     change([&](Data& data) {
-        const auto list = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
+        const auto list = std::find_if(
+            data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
         if (list == data.lists.end())
             refuse(QStringLiteral("That list is not in the reminder store."));
         const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {

@@ -81,7 +81,8 @@ void writeStore(const QString& folder, int events, int series)
         { "sources", QJsonArray { QJsonObject { { "id", "s" }, { "title", "iCloud" }, { "type", 2 } } } },
         { "calendars", QJsonArray { QJsonObject { { "id", calendar }, { "title", "Calendar" }, { "source", "s" } } } },
         { "defaultCalendar", calendar } };
-    DurableFile::replace(QDir(folder).filePath(EventStore::fileName), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    DurableFile::replace(
+        QDir(folder).filePath(EventStore::fileName), QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 JSONValue run(CalendarExecutor& executor, const Job& job)

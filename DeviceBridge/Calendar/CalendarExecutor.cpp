@@ -564,7 +564,8 @@ void CalendarExecutor::sortByStart(QList<Event>& events)
         const auto& start = events[index].start;
         keys.emplace_back(start ? start->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(), index);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     QList<Event> sorted;
     sorted.reserve(events.size());
     for (const auto& key : keys)

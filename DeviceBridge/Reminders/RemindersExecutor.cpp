@@ -125,7 +125,8 @@ std::vector<qsizetype> dueOrder(const QList<EventStore::Reminder>& reminders, co
         if (!dueBefore || (due && *due <= *dueBefore))
             keys.emplace_back(due ? due->toMSecsSinceEpoch() : undated, index);
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
     std::vector<qsizetype> order;
     order.reserve(keys.size());
     for (const auto& key : keys)
@@ -298,8 +299,8 @@ QCoro::Task<JSONValue> RemindersExecutor::list(Job job) const
         found += co_await std::move(fetchingDone);
     }
     // The filter and the sort work out a due moment in its zone for every reminder.
-    QCoro::Task<JSONValue> sorting
-        = Async::onWorker([found = std::move(found), all, job]() mutable { return listed(std::move(found), all, job); });
+    QCoro::Task<JSONValue> sorting = Async::onWorker(
+        [found = std::move(found), all, job]() mutable { return listed(std::move(found), all, job); });
     co_return co_await std::move(sorting);
 }
 

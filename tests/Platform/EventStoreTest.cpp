@@ -322,7 +322,8 @@ TEST_F(EventStoreTest, ParsesTheFileOnceAndAgainOnlyWhenItChangedOnDisk)
                 write(path, rewritten("\"Replaced\"", "\"Edited!!\""));
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-                ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+                ASSERT_TRUE(
+                    file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
             },
             "Edited!!" },
         { "removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, "(none)" },
