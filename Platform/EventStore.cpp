@@ -1,5 +1,6 @@
 #include "Platform/EventStore.h"
 
+#include "Platform/DurableFile.h"
 #include "Platform/Recurrence.h"
 #include "Platform/WallTime.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -454,17 +454,32 @@ QString EventStore::path() const
     return QDir(m_folder).filePath(fileName);
 }
 
-EventStore::Data EventStore::load() const
+EventStore::Data EventStore::load(WhenUnreadable whenUnreadable) const
 {
     QFile file(path());
     if (!file.exists())
         return Data::fresh();
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("The calendar store could not be read: ") + file.errorString());
-    QJsonParseError problem;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &problem);
-    if (!document.isObject())
-        refuse(QStringLiteral("The calendar store could not be read: ") + problem.errorString());
+    QString unreadable;
+    QJsonDocument document;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable = file.errorString();
+    } else {
+        QJsonParseError problem {};
+        document = QJsonDocument::fromJson(file.readAll(), &problem);
+        if (problem.error != QJsonParseError::NoError)
+            unreadable = problem.errorString();
+        else if (!document.isObject())
+            unreadable = QStringLiteral("not a JSON object");
+    }
+    if (!unreadable.isEmpty()) {
+        if (whenUnreadable == WhenUnreadable::report)
+            throw Unreadable(unreadable);
+        // Out of the way, so the next write cannot destroy it unseen.
+        DurableFile::setAside(path(), QStringLiteral("The calendar store"), unreadable);
+        refuse(QStringLiteral("The calendar store could not be read: “%1” is damaged (%2). It was set aside as “%3”; "
+                              "turning Calendar or Reminders on again in Tandrel starts a new store.")
+                   .arg(path(), unreadable, DurableFile::setAsidePath(path())));
+    }
     const QJsonObject root = document.object();
 
     // A half the file does not hold yet (a file from before reminders were kept) is fresh.
@@ -530,21 +545,24 @@ void EventStore::store(const Data& data) const
         { "sources", sources }, { "calendars", calendars }, { "defaultCalendar", text(data.defaultCalendar) },
         { "events", events }, { "lists", lists }, { "defaultList", text(data.defaultList) }, { "reminders", reminders } };
 
-    QDir().mkpath(m_folder);
-    QSaveFile file(path());
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
-    if (!written)
-        refuse(QStringLiteral("The calendar store could not be saved: ") + file.errorString());
+    try {
+        DurableFile::makeFolder(m_folder);
+        DurableFile::replace(path(), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    } catch (const DurableFile::Error& error) {
+        refuse(QStringLiteral("The calendar store could not be saved: ") + error.reason());
+    }
 }
 
 int EventStore::authorizationStatus(Entity entity) const
 {
     std::lock_guard guard(storeLock);
     try {
-        const Data data = load();
+        const Data data = load(WhenUnreadable::report);
         return entity == Entity::events ? data.eventAccess : data.reminderAccess;
+    } catch (const Unreadable&) {
+        // The job goes on to the store, which says it could not be read: "turned off" would send the
+        // person looking in the wrong place.
+        return fullAccess;
     } catch (const Error&) {
         return 0;
     }
@@ -555,7 +573,14 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, entity, answer = std::move(answer)] {
         try {
             std::lock_guard guard(storeLock);
-            Data data = store.load();
+            Data data = Data::fresh();
+            try {
+                data = store.load();
+            } catch (const Error&) {
+                // Set aside: access starts a new store.
+                if (QFile::exists(store.path()))
+                    throw;
+            }
             (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
             store.store(data);
         } catch (const Error& error) {

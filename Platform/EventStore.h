@@ -235,7 +235,13 @@ public:
     struct Data;
 
 private:
-    Data load() const;
+    // A file that cannot be read or decoded is set aside, once, and the load throws Error saying so;
+    // an access check only reports it, leaving the job to say why.
+    enum class WhenUnreadable { setAside, report };
+    class Unreadable : public Error {
+        using Error::Error;
+    };
+    Data load(WhenUnreadable whenUnreadable = WhenUnreadable::setAside) const;
     void store(const Data& data) const;
     QString path() const;
 
