@@ -98,7 +98,11 @@ QString Error::reason() const
     return QString::fromLocal8Bit(std::strerror(m_errorNumber));
 }
 
-void replace(const QString& path, QByteArrayView content, mode_t mode)
+namespace {
+
+enum class Existing { replace, keep };
+
+void put(const QString& path, QByteArrayView content, mode_t mode, Existing existing)
 {
     const QFileInfo target(replacedPath(path));
     const Descriptor folder(openFolder(target.path()));
@@ -117,19 +121,65 @@ void replace(const QString& path, QByteArrayView content, mode_t mode)
     int error = fill(file.fd(), content, mode);
     if (const int closed = file.close(); error == 0)
         error = closed;
-    if (error == 0 && ::renameat(folder.fd(), temporary.constData(), folder.fd(), name.constData()) != 0)
+    if (error == 0 && existing == Existing::keep) {
+        error = renameNoReplace(folder.fd(), temporary, folder.fd(), name);
+        if (error == 0)
+            return;
+    } else if (error == 0 && ::renameat(folder.fd(), temporary.constData(), folder.fd(), name.constData()) != 0) {
         error = errno;
+    }
     if (error != 0) {
         ::unlinkat(folder.fd(), temporary.constData(), 0);
         throw Error(path, error);
     }
-    if (const int synced = syncFolder(folder.fd()))
-        throw Error(path, synced);
+    if (::fsync(folder.fd()) != 0)
+        throw Error(path, errno);
 }
 
+} // namespace
+
+void replace(const QString& path, QByteArrayView content, mode_t mode)
+{
+    put(path, content, mode, Existing::replace);
+}
+
+void create(const QString& path, QByteArrayView content, mode_t mode)
+{
+    put(path, content, mode, Existing::keep);
+}
+
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS)
+            return error;
+        struct stat item {};
+        if (::fstatat(fromFolder, from.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (S_ISDIR(item.st_mode))
+            return error;
+        if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+            return errno;
+        if (::unlinkat(fromFolder, from.constData(), 0) != 0) {
+            const int unlinkError = errno;
+            ::unlinkat(toFolder, to.constData(), 0);
+            return unlinkError;
+        }
+    }
+    // The new name first: a cut between the two flushes leaves the item under both names, never none.
+    if (const int error = syncFolder(toFolder))
+        return error;
+    return fromFolder == toFolder ? 0 : syncFolder(fromFolder);
+}
+
+// Opened again for reading, since a folder held only as a place (O_PATH) cannot be flushed.
 int syncFolder(int folderFd)
 {
-    return ::fsync(folderFd) == 0 ? 0 : errno;
+    const Descriptor readable(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.fd() < 0)
+        return errno;
+    return ::fsync(readable.fd()) == 0 ? 0 : errno;
 }
 
 void syncFolder(const QString& folder)
@@ -137,8 +187,30 @@ void syncFolder(const QString& folder)
     const Descriptor opened(openFolder(folder));
     if (opened.fd() < 0)
         throw Error(folder, errno);
-    if (const int error = syncFolder(opened.fd()))
-        throw Error(folder, error);
+    if (::fsync(opened.fd()) != 0)
+        throw Error(folder, errno);
+}
+
+QString setAsidePath(const QString& path)
+{
+    return path + QStringLiteral(".corrupt");
+}
+
+// Renamed, not copied: a file this process may not open cannot be copied, but it can be moved out
+// of the way of the next write.
+bool setAside(const QString& path, const QString& what, const QString& reason)
+{
+    const QString aside = setAsidePath(path);
+    QFile::remove(aside);
+    if (QFile::rename(path, aside)) {
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qWarning("Tandrel: %s %s could not be read (%s); it was set aside as %s.", qUtf8Printable(what),
+            qUtf8Printable(path), qUtf8Printable(reason), qUtf8Printable(aside));
+        return true;
+    }
+    qWarning("Tandrel: %s %s could not be read (%s), nor set aside.", qUtf8Printable(what), qUtf8Printable(path),
+        qUtf8Printable(reason));
+    return false;
 }
 
 void makeFolder(const QString& path, mode_t mode)

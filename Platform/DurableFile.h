@@ -31,11 +31,26 @@ private:
 
 // Replaces the file at `path` with `content`, giving it `mode`; its folder must exist.
 void replace(const QString& path, QByteArrayView content, mode_t mode = 0600);
+// The same for a name that must be new: whatever appears there first is never overwritten, and the
+// call throws Error with EEXIST.
+void create(const QString& path, QByteArrayView content, mode_t mode = 0600);
+
+// A rename that never replaces, the folders flushed once it is done; 0, or the errno of the
+// failure. Where the file system can't refuse an existing name in a rename (EINVAL), a file moves by
+// link and unlink; a folder is refused.
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
 
 // Flushes a folder's entries, so the names made, renamed or removed in it survive a power cut.
 void syncFolder(const QString& folder);
 // The same on an open folder; 0, or the errno of the failure.
 int syncFolder(int folderFd);
+
+// Where a stored file that could not be read is kept: its name and ".corrupt".
+QString setAsidePath(const QString& path);
+// Moves a stored file that could not be read or decoded out of the way of the next write, to its
+// set-aside name (private, replacing one set aside before), with one line on standard error naming it
+// as `what` and saying why. False when it could not be moved.
+bool setAside(const QString& path, const QString& what, const QString& reason);
 
 // Makes a folder and its missing parents (`mode` less the umask), each new one flushed into its
 // parent, up to the first one that existed.

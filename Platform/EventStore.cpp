@@ -530,7 +530,7 @@ void EventStore::observe(Observer told)
     observer = std::move(told);
 }
 
-std::shared_ptr<const EventStore::Data> EventStore::current() const
+std::shared_ptr<const EventStore::Data> EventStore::current(WhenUnreadable whenUnreadable) const
 {
     tell(Access::read);
     // Taken before the read, so a file replaced meanwhile is read again next time.
@@ -539,7 +539,7 @@ std::shared_ptr<const EventStore::Data> EventStore::current() const
     if (!m_model->data || m_model->stamp != stamp) {
         tell(Access::parse);
         m_model->data.reset();
-        m_model->data = std::make_shared<const Data>(load());
+        m_model->data = std::make_shared<const Data>(load(whenUnreadable));
         m_model->stamp = stamp;
     }
     return m_model->data;
@@ -570,17 +570,32 @@ QString EventStore::path() const
     return QDir(m_folder).filePath(fileName);
 }
 
-EventStore::Data EventStore::load() const
+EventStore::Data EventStore::load(WhenUnreadable whenUnreadable) const
 {
     QFile file(path());
     if (!file.exists())
         return Data::fresh();
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("The calendar store could not be read: ") + file.errorString());
-    QJsonParseError problem;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &problem);
-    if (!document.isObject())
-        refuse(QStringLiteral("The calendar store could not be read: ") + problem.errorString());
+    QString unreadable;
+    QJsonDocument document;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable = file.errorString();
+    } else {
+        QJsonParseError problem {};
+        document = QJsonDocument::fromJson(file.readAll(), &problem);
+        if (problem.error != QJsonParseError::NoError)
+            unreadable = problem.errorString();
+        else if (!document.isObject())
+            unreadable = QStringLiteral("not a JSON object");
+    }
+    if (!unreadable.isEmpty()) {
+        if (whenUnreadable == WhenUnreadable::report)
+            throw Unreadable(unreadable);
+        // Out of the way, so the next write cannot destroy it unseen.
+        DurableFile::setAside(path(), QStringLiteral("The calendar store"), unreadable);
+        refuse(QStringLiteral("The calendar store could not be read: “%1” is damaged (%2). It was set aside as “%3”; "
+                              "turning Calendar or Reminders on again in Tandrel starts a new store.")
+                   .arg(path(), unreadable, DurableFile::setAsidePath(path())));
+    }
     const QJsonObject root = document.object();
 
     // A half the file does not hold yet (a file from before reminders were kept) is fresh.
@@ -684,8 +699,12 @@ void EventStore::store(const Data& data) const
 int EventStore::authorizationStatus(Entity entity) const
 {
     try {
-        const auto data = current();
+        const auto data = current(WhenUnreadable::report);
         return entity == Entity::events ? data->eventAccess : data->reminderAccess;
+    } catch (const Unreadable&) {
+        // The job goes on to the store, which says it could not be read: "turned off" would send the
+        // person looking in the wrong place.
+        return fullAccess;
     } catch (const Error&) {
         return 0;
     }
@@ -695,9 +714,17 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
 {
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, entity, answer = std::move(answer)] {
         try {
-            store.change([entity](Data& data) {
+            const auto grant = [entity](Data& data) {
                 (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
-            });
+            };
+            try {
+                store.change(grant);
+            } catch (const Error&) {
+                // Set aside: access starts a new store.
+                if (QFile::exists(store.path()))
+                    throw;
+                store.change(grant);
+            }
         } catch (const Error& error) {
             answer(false, QString::fromStdString(error.what()));
             return;

@@ -244,15 +244,22 @@ public:
     static void observe(Observer observer);
 
 private:
+    // A file that cannot be read or decoded is set aside, once, and the load throws Error saying so;
+    // an access check only reports it, leaving the job to say why.
+    enum class WhenUnreadable { setAside, report };
+    class Unreadable : public Error {
+        using Error::Error;
+    };
+
     // The file as last parsed or saved, shared by every store over the folder.
     struct Model;
 
     // The data as the file holds it now, parsed again only when the file changed.
-    std::shared_ptr<const Data> current() const;
+    std::shared_ptr<const Data> current(WhenUnreadable whenUnreadable = WhenUnreadable::setAside) const;
     // Makes the change on a copy of the current data and saves it; the copy becomes current only
     // once it is saved, so a failed save leaves the store as the file is. Changes come one at a time.
     void change(const std::function<void(Data& data)>& edit) const;
-    Data load() const;
+    Data load(WhenUnreadable whenUnreadable) const;
     void store(const Data& data) const;
     QString path() const;
 

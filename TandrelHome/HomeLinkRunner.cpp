@@ -11,10 +11,10 @@
 #include "DeviceBridge/Pipeline/MemoryAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "HomeHelperKit/RemoteOnlyApprover.h"
+#include "Platform/DurableFile.h"
 #include "TandrelHome/HomeExecutor.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace tandrel {
 
@@ -48,7 +48,12 @@ void HomeLinkRunner::build()
     auto policy = std::make_shared<ApprovalPolicy>(alwaysAllowed, ApprovalPolicy::defaultRules(), seconds);
     auto registry = std::make_shared<ExecutorRegistry>();
     registry->registerExecutor(std::make_shared<HomeExecutor>(m_homePath));
-    QDir().mkpath(m_supportFolder);
+    // Made durably, so the ledger's folder outlasts a power cut soon after the first start.
+    try {
+        DurableFile::makeFolder(m_supportFolder);
+    } catch (const DurableFile::Error& error) {
+        qWarning("Tandrel: %s", error.what());
+    }
     auto ledger = std::make_shared<JobLedger>(SQLiteLedgerStorage::inFolder(m_supportFolder));
     m_runner = std::make_shared<JobRunner>(registry, policy, alwaysAllowed, ledger,
         std::make_shared<RemoteOnlyApprover>(), std::make_shared<SocketFirstSink>(HTTPResultSink(m_api), m_box),

@@ -10,6 +10,7 @@
 #include "DeviceBridge/Files/FolderReader.h"
 #include "DeviceBridge/Files/SecretNames.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "Platform/DurableFile.h"
 
 #include <QCollator>
 #include <QCoro/QCoroTimer>
@@ -134,13 +135,14 @@ QByteArray writeAside(const FolderItem& item, const QByteArray& data, std::optio
 void createFile(const FolderItem& item, const QByteArray& data)
 {
     const QByteArray temporary = writeAside(item, data, std::nullopt);
-    if (const int error = NoReplaceMove::renameNoReplace(item.folderFd(), temporary, item.folderFd(), item.name)) {
+    if (const int error = DurableFile::renameNoReplace(item.folderFd(), temporary, item.folderFd(), item.name)) {
         ::unlinkat(item.folderFd(), temporary.constData(), 0);
         throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
     }
 }
 
 // A reader sees the old file or the new one, never a part: the new one takes its place in one rename.
+// The folder is flushed before the answer, so a file answered "saved" outlasts a power cut.
 void replaceFile(const FolderItem& item, const QByteArray& data, mode_t mode)
 {
     const QByteArray temporary = writeAside(item, data, mode & 07777);
@@ -149,6 +151,8 @@ void replaceFile(const FolderItem& item, const QByteArray& data, mode_t mode)
         ::unlinkat(item.folderFd(), temporary.constData(), 0);
         throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
     }
+    if (const int error = DurableFile::syncFolder(item.folderFd()))
+        throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
 }
 
 // The chunk as text when it is valid UTF-8 without NUL; a chunk cut inside a character is not.
@@ -476,6 +480,8 @@ JSONValue DriveOps::mkdir(const QString& path) const
         const FolderItem target = m_folder->item(inside);
         if (::mkdirat(target.folderFd(), target.name.constData(), 0777) != 0)
             throw FileSystemError(QStringLiteral("Couldn't create the folder"), location, errno);
+        if (const int error = DurableFile::syncFolder(target.folderFd()))
+            throw FileSystemError(QStringLiteral("Couldn't create the folder"), location, error);
         return JSONValue::object({
             { QStringLiteral("path"), path },
             { QStringLiteral("created"), true },

@@ -3,6 +3,7 @@
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Files/FolderReader.h"
+#include "Platform/DurableFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -114,6 +115,8 @@ void copyItem(int fromFolder, const QByteArray& from, int toFolder, const QByteA
             copyItem(original.fd(), name, copy.fd(), name, below(path, name), nullptr);
         ::fchmod(copy.fd(), source.st_mode & 07777);
         keepTimes(copy.fd(), source);
+        if (const int error = DurableFile::syncFolder(copy.fd()))
+            fail(moveAction, path, error);
     } else if (S_ISREG(source.st_mode)) {
         copyFile(fromFolder, from, toFolder, to, source, path, created);
     } else {
@@ -191,33 +194,9 @@ QByteArray NoReplaceMove::temporaryName()
     return name;
 }
 
-int NoReplaceMove::renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
-{
-    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return error;
-    // The file system can't refuse an existing name in a rename, but a link refuses it; a folder
-    // can't be linked.
-    struct stat item {};
-    if (::fstatat(fromFolder, from.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (S_ISDIR(item.st_mode))
-        return error;
-    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
-        return errno;
-    if (::unlinkat(fromFolder, from.constData(), 0) != 0) {
-        const int unlinkError = errno;
-        ::unlinkat(toFolder, to.constData(), 0);
-        return unlinkError;
-    }
-    return 0;
-}
-
 void NoReplaceMove::move(const FolderItem& from, const FolderItem& to)
 {
-    const int error = renameNoReplace(from.folderFd(), from.name, to.folderFd(), to.name);
+    const int error = DurableFile::renameNoReplace(from.folderFd(), from.name, to.folderFd(), to.name);
     if (error == 0)
         return;
     if (error == EXDEV)
@@ -235,6 +214,10 @@ void NoReplaceMove::byLink(const FolderItem& from, const FolderItem& to)
             ::unlinkat(to.folderFd(), to.name.constData(), 0);
             fail(moveAction, from.path, error);
         }
+        if (const int error = DurableFile::syncFolder(to.folderFd()))
+            fail(moveAction, to.path, error);
+        if (const int error = DurableFile::syncFolder(from.folderFd()))
+            fail(moveAction, from.path, error);
     });
 }
 
@@ -256,7 +239,7 @@ void NoReplaceMove::byCopy(const FolderItem& from, const FolderItem& to, const R
                     throw;
             }
         }
-        if (const int error = renameNoReplace(to.folderFd(), temporary, to.folderFd(), to.name)) {
+        if (const int error = DurableFile::renameNoReplace(to.folderFd(), temporary, to.folderFd(), to.name)) {
             removeQuietly(to.folderFd(), temporary, to.path);
             fail(moveAction, to.path, error);
         }
@@ -276,7 +259,7 @@ void NoReplaceMove::removeWhole(const FolderItem& item)
     QByteArray aside;
     for (int attempt = 0;; ++attempt) {
         aside = temporaryName();
-        const int error = renameNoReplace(item.folderFd(), item.name, item.folderFd(), aside);
+        const int error = DurableFile::renameNoReplace(item.folderFd(), item.name, item.folderFd(), aside);
         if (error == 0)
             break;
         if (error != EEXIST || attempt == 100)

@@ -11,7 +11,8 @@ namespace tandrel {
 
 // Moves a file or folder to a new name that must not exist yet: whatever appears there between a
 // check and the move is never overwritten. A failure changes nothing, and its FileSystemError
-// says so ("Nothing was moved.").
+// says so ("Nothing was moved."). A move that succeeds has its folders flushed, so it outlasts a
+// power cut.
 class NoReplaceMove {
 public:
     // Takes an item away whole, or throws and leaves it as it was.
@@ -31,8 +32,6 @@ public:
     // Checks that the whole item can go, sets it aside under a hidden name, then deletes it.
     static void removeWhole(const FolderItem& item);
 
-    // A rename that never replaces; 0, or the errno of the failure.
-    static int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
     // A short hidden name for an item being made beside others: ".tandrel-" and six random letters.
     static QByteArray temporaryName();
 

@@ -4,6 +4,7 @@
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONRecord.h"
 #include "MacKit/Actions/ActionError.h"
+#include "Platform/DurableFile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -117,8 +118,11 @@ void ScriptLibrary::write(const QList<SavedScript>& scripts) const
     const auto fail = [](const QString& reason) {
         throw ActionError(QStringLiteral("Tandrel couldn't save your scripts: %1.").arg(reason));
     };
-    if (!QDir().mkpath(m_folder))
+    try {
+        DurableFile::makeFolder(m_folder);
+    } catch (const DurableFile::Error&) {
         fail(QStringLiteral("the folder %1 could not be made").arg(m_folder));
+    }
     try {
         PrivateFile::write(m_path, JSCompatibleJSON::utf8(encodeJSON(scripts)));
     } catch (const PrivateFile::Error& error) {

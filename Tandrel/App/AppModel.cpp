@@ -33,6 +33,7 @@
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Platform/DesktopUrlOpener.h"
 #include "Platform/DesktopWorkspace.h"
+#include "Platform/DurableFile.h"
 #include "Platform/LocalServices.h"
 #include "Platform/ObservableDefaults.h"
 #include "Platform/SettingsDefaults.h"
@@ -183,7 +184,13 @@ AppModel::AppModel(Environment environment, QObject* parent)
     ScriptSwitches::install(m_switches);
     m_settings = std::make_unique<MacSettings>(&ScriptSwitches::store, m_environment.authentication, m_environment.access);
 
-    QDir().mkpath(m_environment.supportFolder);
+    // Made durably, its parents too: a power cut soon after a first start must not take the ledger's
+    // folder, and with it the answers already given.
+    try {
+        DurableFile::makeFolder(m_environment.supportFolder);
+    } catch (const DurableFile::Error& error) {
+        qWarning("Tandrel: %s", error.what());
+    }
     m_log = std::make_shared<ActivityLog>(m_environment.supportFolder);
     m_library = std::make_shared<ScriptLibrary>(m_environment.supportFolder);
     m_folders = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);

@@ -20,6 +20,9 @@ using namespace tandrel;
 
 namespace {
 
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logged.append(message); }
+
 QDateTime utc(const char* text)
 {
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
@@ -178,7 +181,9 @@ TEST_F(EventStoreTest, AReadOnlyCalendarRefusesSavesAndRemovals)
     EXPECT_EQ(starts("2031-01-01T00:00:00Z", "2031-02-01T00:00:00Z").size(), 1);
 }
 
-TEST_F(EventStoreTest, EveryStoreOverTheFolderSeesTheSameDataAndAnUnreadableFileIsAnError)
+// An unreadable file is named and set aside once: the access check lets the job through, so the job
+// says the store could not be read rather than that the service is off; then a new store starts.
+TEST_F(EventStoreTest, EveryStoreOverTheFolderSeesTheSameDataAndAnUnreadableFileIsSetAside)
 {
     EventStore::Event plain = event("2031-01-01T09:00:00Z", "UTC");
     store.save(plain, EventStore::Span::thisEvent);
@@ -190,10 +195,27 @@ TEST_F(EventStoreTest, EveryStoreOverTheFolderSeesTheSameDataAndAnUnreadableFile
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("{not json");
     broken.close();
-    EXPECT_THROW(
-        other.events(utc("2031-01-01T00:00:00Z"), utc("2031-02-01T00:00:00Z"), std::nullopt), EventStore::Error);
-    EXPECT_THROW(store.save(plain, EventStore::Span::thisEvent), EventStore::Error);
-    EXPECT_EQ(store.authorizationStatus(EventStore::Entity::events), 0);
+    EXPECT_EQ(store.authorizationStatus(EventStore::Entity::events), EventStore::fullAccess);
+    const QString path = folder.filePath(EventStore::fileName);
+    logged.clear();
+    const auto previous = qInstallMessageHandler(keepLog);
+    QString refusal;
+    try {
+        other.events(utc("2031-01-01T00:00:00Z"), utc("2031-02-01T00:00:00Z"), std::nullopt);
+    } catch (const EventStore::Error& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(other.events(utc("2031-01-01T00:00:00Z"), utc("2031-02-01T00:00:00Z"), std::nullopt).size(), 0);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The calendar store could not be read: “%1” is damaged (").arg(path)))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(path + QStringLiteral(".corrupt"))) << refusal.toStdString();
+    ASSERT_EQ(logged.size(), 1) << "once";
+    EXPECT_TRUE(logged[0].contains(path)) << logged[0].toStdString();
+    QFile aside(path + QStringLiteral(".corrupt"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), "{not json");
+    EXPECT_EQ(store.authorizationStatus(EventStore::Entity::events), 0) << "a new store, its access not yet given";
 }
 
 TEST_F(EventStoreTest, GrantsAccessFromAnotherThreadAndKeepsIt)

@@ -1,10 +1,12 @@
 #include "DeviceBridge/Drive/DriveOps.h"
 
 #include "DeviceBridge/Drive/DesktopTrash.h"
+#include "DeviceBridge/Drive/NoReplaceMove.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "TestFiles.h"
 #include "support/Await.h"
+#include "support/PowerCut.h"
 #include "support/SmallDisk.h"
 
 #include <QCoreApplication>
@@ -573,6 +575,37 @@ TEST_F(DriveOpsTest, ReplacesAFileWithTheLongestName)
     ops.write(name, "new", DriveOps::WriteMode::replace);
     EXPECT_EQ(contents(name), "new");
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList { name });
+}
+
+// What the drive answered as done outlasts a power cut at the moment of the answer: the file's data
+// and every name it made, in each way a write, a new folder or a move can take.
+TEST_F(DriveOpsTest, WhatItAnswersOutlastsAPowerCut)
+{
+    makeFile(QStringLiteral("old.txt"), "old");
+    makeFile(QStringLiteral("Docs/a.txt"), "a");
+    makeFile(QStringLiteral("b.txt"), "b");
+    makeFile(QStringLiteral("c.txt"), "c");
+    makeFile(QStringLiteral("Tree/Inner/d.txt"), "d");
+    makeFolder(QStringLiteral("Archive"));
+    const struct {
+        const char* name;
+        const char* kept;
+        std::function<void()> call;
+    } cases[] = {
+        { "a new file", "new.txt", [&] { ops.write(QStringLiteral("new.txt"), "saved", DriveOps::WriteMode::create); } },
+        { "a replaced file", "old.txt", [&] { ops.write(QStringLiteral("old.txt"), "saved", DriveOps::WriteMode::replace); } },
+        { "a new folder", "Made", [&] { ops.mkdir(QStringLiteral("Made")); } },
+        { "a move", "Archive/a.txt", [&] { ops.move(QStringLiteral("Docs/a.txt"), QStringLiteral("Archive/a.txt")); } },
+        { "a move by link", "Archive/b.txt", [&] { NoReplaceMove::byLink(at(QStringLiteral("b.txt")), at(QStringLiteral("Archive/b.txt"))); } },
+        { "a move by copy", "Archive/Tree/Inner/d.txt",
+            [&] { NoReplaceMove::byCopy(at(QStringLiteral("Tree")), at(QStringLiteral("Archive/Tree"))); } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const test::PowerCut cut;
+        row.call();
+        EXPECT_EQ(cut.lostOf(at(QString::fromUtf8(row.kept))).join(u", ").toStdString(), "");
+    }
 }
 
 // On a read-only mount inside the drive, a move out of it can copy but never remove the original:

@@ -2,6 +2,7 @@
 
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Pipeline/SQLiteLedgerStorage.h"
 #include "MacBridge/AppControl/MacAlwaysAllowStore.h"
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
@@ -16,6 +17,7 @@
 #include "Tandrel/Settings/LoginItem.h"
 #include "support/Await.h"
 #include "support/LockedKeychain.h"
+#include "support/PowerCut.h"
 #include "support/SoftwarePasskeyAuthenticator.h"
 #include "support/TestService.h"
 
@@ -257,4 +259,17 @@ TEST_F(AppModelTest, ThePermissionsAreReadOnceWhenTheModelIsBuilt)
     EXPECT_EQ(model->permissions().localNetwork(), MacPermissions::State::asked);
     // This platform's answer: Automation is never decided, so its row offers to ask again.
     EXPECT_EQ(model->permissions().automation(), MacPermissions::State::notAsked);
+}
+
+// A first start makes the support folder and the parents it lacks; a power cut soon after must keep
+// them, or the ledger goes with them and answered jobs run again.
+TEST_F(AppModelTest, AFirstStartsLedgerOutlastsAPowerCut)
+{
+    const QString support = folder.filePath("Library/Application Support/Tandrel");
+    const test::PowerCut cut;
+    build(std::make_shared<MemoryKeychain>(), {}, nullptr, [&](AppModel::Environment& environment) { environment.supportFolder = support; });
+    SQLiteLedgerStorage::inFolder(support)->recordAnswer("answered", { JobResult::success("answered", "done"), 1e15 });
+
+    // Closed, the storage has moved its log into the database file.
+    EXPECT_EQ(cut.lostOf(support + "/job-ledger.sqlite").join(u", ").toStdString(), "");
 }
