@@ -1,9 +1,9 @@
 #include "Platform/DesktopEntry.h"
 
-#include <QDir>
+#include "Platform/DurableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -119,14 +119,20 @@ QString DesktopEntry::execArgument(const QString& argument)
 
 void DesktopEntry::writeApplication(const QString& path, const QString& name, const QStringList& exec, const QStringList& lines)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    try {
+        DurableFile::makeFolder(QFileInfo(path).path());
+    } catch (const DurableFile::Error&) {
         throw std::runtime_error("the folder of the desktop entry could not be made");
+    }
     QByteArray text = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec.join(u' ').toUtf8() + "\n";
     for (const QString& line : lines)
         text += line.toUtf8() + "\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error("the desktop entry could not be written");
+    // Readable by all, as the desktop's other entries are.
+    try {
+        DurableFile::replace(path, text, 0644);
+    } catch (const DurableFile::Error& error) {
+        throw std::runtime_error("the desktop entry could not be written: " + error.reason().toStdString());
+    }
 }
 
 } // namespace tandrel

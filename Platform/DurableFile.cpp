@@ -191,6 +191,28 @@ void syncFolder(const QString& folder)
         throw Error(folder, errno);
 }
 
+QString setAsidePath(const QString& path)
+{
+    return path + QStringLiteral(".corrupt");
+}
+
+// Renamed, not copied: a file this process may not open cannot be copied, but it can be moved out
+// of the way of the next write.
+bool setAside(const QString& path, const QString& what, const QString& reason)
+{
+    const QString aside = setAsidePath(path);
+    QFile::remove(aside);
+    if (QFile::rename(path, aside)) {
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qWarning("Tandrel: %s %s could not be read (%s); it was set aside as %s.", qUtf8Printable(what),
+            qUtf8Printable(path), qUtf8Printable(reason), qUtf8Printable(aside));
+        return true;
+    }
+    qWarning("Tandrel: %s %s could not be read (%s), nor set aside.", qUtf8Printable(what), qUtf8Printable(path),
+        qUtf8Printable(reason));
+    return false;
+}
+
 void makeFolder(const QString& path, mode_t mode)
 {
     QStringList missing;

@@ -45,6 +45,13 @@ void syncFolder(const QString& folder);
 // The same on an open folder; 0, or the errno of the failure.
 int syncFolder(int folderFd);
 
+// Where a stored file that could not be read is kept: its name and ".corrupt".
+QString setAsidePath(const QString& path);
+// Moves a stored file that could not be read or decoded out of the way of the next write, to its
+// set-aside name (private, replacing one set aside before), with one line on standard error naming it
+// as `what` and saying why. False when it could not be moved.
+bool setAside(const QString& path, const QString& what, const QString& reason);
+
 // Makes a folder and its missing parents (`mode` less the umask), each new one flushed into its
 // parent, up to the first one that existed.
 void makeFolder(const QString& path, mode_t mode = 0777);

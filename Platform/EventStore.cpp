@@ -1,5 +1,7 @@
 #include "Platform/EventStore.h"
 
+#include "Platform/DurableFile.h"
+#include "Platform/JSONText.h"
 #include "Platform/Recurrence.h"
 #include "Platform/WallTime.h"
 
@@ -8,24 +10,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace tandrel {
 
 const QString EventStore::fileName = QStringLiteral("calendar.json");
 
 namespace {
-
-// Every store of the process over any folder: a change is read, made and written whole under it,
-// so an access grant from another thread cannot undo a job's save.
-std::mutex storeLock;
 
 // The fresh store's account and calendar keep their ids, so an unchanged store needs no file.
 const QString freshSourceId = QStringLiteral("6C2B0E55-3D0A-4B8E-9E55-1C0A51D00001");
@@ -37,19 +36,9 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QJsonValue text(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue();
-}
-
 std::optional<QString> textOf(const QJsonValue& value)
 {
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
-}
-
-QJsonValue moment(const std::optional<QDateTime>& value)
-{
-    return value ? QJsonValue(value->toUTC().toString(Qt::ISODateWithMs)) : QJsonValue();
 }
 
 std::optional<QDateTime> momentOf(const QJsonValue& value)
@@ -60,12 +49,12 @@ std::optional<QDateTime> momentOf(const QJsonValue& value)
     return read.isValid() ? std::optional(read.toUTC()) : std::nullopt;
 }
 
-QJsonArray numbers(const QList<int>& values)
+void writeNumbers(JSONText& out, const QList<int>& values)
 {
-    QJsonArray array;
+    out.openArray();
     for (const int value : values)
-        array.append(value);
-    return array;
+        out.integer(value);
+    out.closeArray();
 }
 
 QList<int> numbersOf(const QJsonValue& value)
@@ -78,12 +67,19 @@ QList<int> numbersOf(const QJsonValue& value)
     return read;
 }
 
-QJsonObject locationJSON(const EventStore::StructuredLocation& location)
+// Keys in sorted order, as QJsonObject keeps them.
+void writeLocation(JSONText& out, const EventStore::StructuredLocation& location)
 {
-    QJsonObject object { { "title", text(location.title) }, { "radius", location.radius } };
-    if (location.point)
-        object.insert("point", QJsonArray { location.point->latitude, location.point->longitude });
-    return object;
+    out.openObject();
+    if (location.point) {
+        out.key("point").openArray();
+        out.number(location.point->latitude);
+        out.number(location.point->longitude);
+        out.closeArray();
+    }
+    out.key("radius").number(location.radius);
+    out.key("title").string(location.title);
+    out.closeObject();
 }
 
 std::optional<EventStore::StructuredLocation> locationOf(const QJsonValue& value)
@@ -98,25 +94,40 @@ std::optional<EventStore::StructuredLocation> locationOf(const QJsonValue& value
     return location;
 }
 
-QJsonObject itemJSON(const EventStore::CalendarItem& item)
+void writeAlarms(JSONText& out, const EventStore::CalendarItem& item)
 {
-    QJsonArray alarms;
+    out.key("alarms").openArray();
     for (const auto& alarm : item.alarms) {
-        QJsonObject object { { "date", moment(alarm.absoluteDate) }, { "offset", alarm.relativeOffset },
-            { "proximity", int(alarm.proximity) } };
+        out.openObject();
+        out.key("date").moment(alarm.absoluteDate);
         if (alarm.location)
-            object.insert("location", locationJSON(*alarm.location));
-        alarms.append(object);
+            writeLocation(out.key("location"), *alarm.location);
+        out.key("offset").number(alarm.relativeOffset);
+        out.key("proximity").integer(int(alarm.proximity));
+        out.closeObject();
     }
-    QJsonArray rules;
+    out.closeArray();
+}
+
+void writeRules(JSONText& out, const EventStore::CalendarItem& item)
+{
+    out.key("rules").openArray();
     for (const auto& rule : item.rules) {
-        rules.append(QJsonObject { { "frequency", int(rule.frequency) }, { "interval", rule.interval },
-            { "daysOfWeek", numbers(rule.daysOfWeek) }, { "daysOfMonth", numbers(rule.daysOfMonth) },
-            { "monthsOfYear", numbers(rule.monthsOfYear) }, { "setPositions", numbers(rule.setPositions) },
-            { "until", moment(rule.until) },
-            { "count", rule.count ? QJsonValue(double(*rule.count)) : QJsonValue() } });
+        out.openObject();
+        if (rule.count)
+            out.key("count").number(double(*rule.count));
+        else
+            out.key("count").null();
+        writeNumbers(out.key("daysOfMonth"), rule.daysOfMonth);
+        writeNumbers(out.key("daysOfWeek"), rule.daysOfWeek);
+        out.key("frequency").integer(int(rule.frequency));
+        out.key("interval").integer(rule.interval);
+        writeNumbers(out.key("monthsOfYear"), rule.monthsOfYear);
+        writeNumbers(out.key("setPositions"), rule.setPositions);
+        out.key("until").moment(rule.until);
+        out.closeObject();
     }
-    return { { "alarms", alarms }, { "rules", rules } };
+    out.closeArray();
 }
 
 void readItem(const QJsonObject& object, EventStore::CalendarItem& item)
@@ -195,42 +206,107 @@ struct EventStore::Data {
 
 namespace {
 
-QJsonObject eventJSON(const StoredEvent& stored)
+// What tells one version of the file from another: a replacement is a new file, and an edit in
+// place moves its change time.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0; // nanoseconds
+    qint64 changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return { true, status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim),
+        nanoseconds(status.st_ctim) };
+}
+
+std::mutex observerLock;
+EventStore::Observer observer;
+
+void tell(EventStore::Access access)
+{
+    EventStore::Observer told;
+    {
+        std::lock_guard guard(observerLock);
+        told = observer;
+    }
+    if (told)
+        told(access);
+}
+
+} // namespace
+
+struct EventStore::Model {
+    // Held by a change from its read to its save, so no change is made on data another is replacing.
+    std::mutex changing;
+    // Guards the two below, only while they are read or replaced.
+    std::mutex reading;
+    std::shared_ptr<const Data> data; // none until the file is read
+    FileStamp stamp;
+
+    // One for each folder, for the life of the process.
+    static std::shared_ptr<Model> of(const QString& folder)
+    {
+        static std::mutex lock;
+        static std::map<QString, std::shared_ptr<Model>> models;
+        std::lock_guard guard(lock);
+        std::shared_ptr<Model>& model = models[QDir::cleanPath(QDir(folder).absolutePath())];
+        if (!model)
+            model = std::make_shared<Model>();
+        return model;
+    }
+};
+
+namespace {
+
+void writeEvent(JSONText& out, const StoredEvent& stored)
 {
     const EventStore::Event& event = stored.event;
-    QJsonObject object = itemJSON(event);
-    QJsonArray attendees;
-    for (const auto& attendee : event.attendees)
-        attendees.append(QJsonObject {
-            { "name", text(attendee.name) }, { "url", text(attendee.url) }, { "status", attendee.status } });
-    QJsonArray exceptions;
+    out.openObject();
+    writeAlarms(out, event);
+    out.key("allDay").boolean(event.allDay);
+    out.key("attendees").openArray();
+    for (const auto& attendee : event.attendees) {
+        out.openObject();
+        out.key("name").string(attendee.name);
+        out.key("status").integer(attendee.status);
+        out.key("url").string(attendee.url);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.key("availability").integer(event.availability);
+    out.key("calendar").string(event.calendarId);
+    out.key("detached").boolean(event.detached);
+    out.key("end").moment(event.end);
+    out.key("eventId").string(event.eventId);
+    out.key("exceptions").openArray();
     for (const QDateTime& date : stored.exceptions)
-        exceptions.append(moment(date));
-    const std::initializer_list<std::pair<QString, QJsonValue>> fields {
-        { "id", event.itemId },
-        { "eventId", event.eventId },
-        { "externalId", text(event.externalId) },
-        { "title", text(event.title) },
-        { "calendar", text(event.calendarId) },
-        { "start", moment(event.start) },
-        { "end", moment(event.end) },
-        { "allDay", event.allDay },
-        { "timeZone", text(event.timeZone) },
-        { "location", text(event.location) },
-        { "structuredLocation",
-            event.structuredLocation ? QJsonValue(locationJSON(*event.structuredLocation)) : QJsonValue() },
-        { "url", text(event.url) },
-        { "notes", text(event.notes) },
-        { "availability", event.availability },
-        { "occurrenceDate", moment(event.occurrenceDate) },
-        { "detached", event.detached },
-        { "attendees", attendees },
-        { "organizer", text(event.organizer) },
-        { "exceptions", exceptions },
-    };
-    for (const auto& [key, value] : fields)
-        object.insert(key, value);
-    return object;
+        out.moment(date);
+    out.closeArray();
+    out.key("externalId").string(event.externalId);
+    out.key("id").string(event.itemId);
+    out.key("location").string(event.location);
+    out.key("notes").string(event.notes);
+    out.key("occurrenceDate").moment(event.occurrenceDate);
+    out.key("organizer").string(event.organizer);
+    writeRules(out, event);
+    out.key("start").moment(event.start);
+    if (event.structuredLocation)
+        writeLocation(out.key("structuredLocation"), *event.structuredLocation);
+    else
+        out.key("structuredLocation").null();
+    out.key("timeZone").string(event.timeZone);
+    out.key("title").string(event.title);
+    out.key("url").string(event.url);
+    out.closeObject();
 }
 
 StoredEvent eventOf(const QJsonObject& object)
@@ -366,20 +442,26 @@ void checkWritable(const EventStore::Data& data, const std::optional<QString>& c
 
 namespace {
 
-QJsonValue componentsJSON(const std::optional<EventStore::DateComponents>& parts)
+void writeComponents(JSONText& out, const std::optional<EventStore::DateComponents>& parts)
 {
-    if (!parts)
-        return QJsonValue();
-    QJsonObject object;
-    const std::pair<const char*, const std::optional<int>*> numbers[] { { "year", &parts->year }, { "month", &parts->month },
-        { "day", &parts->day }, { "hour", &parts->hour }, { "minute", &parts->minute }, { "second", &parts->second } };
-    for (const auto& [key, value] : numbers) {
-        if (*value)
-            object.insert(QString::fromLatin1(key), **value);
+    if (!parts) {
+        out.null();
+        return;
     }
+    out.openObject();
+    const auto number = [&](const char* key, const std::optional<int>& value) {
+        if (value)
+            out.key(key).integer(*value);
+    };
+    number("day", parts->day);
+    number("hour", parts->hour);
+    number("minute", parts->minute);
+    number("month", parts->month);
+    number("second", parts->second);
     if (parts->timeZone)
-        object.insert("timeZone", *parts->timeZone);
-    return object;
+        out.key("timeZone").string(*parts->timeZone);
+    number("year", parts->year);
+    out.closeObject();
 }
 
 std::optional<EventStore::DateComponents> componentsOf(const QJsonValue& value)
@@ -392,25 +474,23 @@ std::optional<EventStore::DateComponents> componentsOf(const QJsonValue& value)
         number("second"), textOf(object["timeZone"]) };
 }
 
-QJsonObject reminderJSON(const EventStore::Reminder& reminder)
+void writeReminder(JSONText& out, const EventStore::Reminder& reminder)
 {
-    QJsonObject object = itemJSON(reminder);
-    const std::initializer_list<std::pair<QString, QJsonValue>> fields {
-        { "id", reminder.itemId },
-        { "externalId", text(reminder.externalId) },
-        { "title", text(reminder.title) },
-        { "list", text(reminder.listId) },
-        { "start", componentsJSON(reminder.start) },
-        { "due", componentsJSON(reminder.due) },
-        { "priority", reminder.priority },
-        { "url", text(reminder.url) },
-        { "notes", text(reminder.notes) },
-        { "completed", reminder.completed },
-        { "completionDate", moment(reminder.completionDate) },
-    };
-    for (const auto& [key, value] : fields)
-        object.insert(key, value);
-    return object;
+    out.openObject();
+    writeAlarms(out, reminder);
+    out.key("completed").boolean(reminder.completed);
+    out.key("completionDate").moment(reminder.completionDate);
+    writeComponents(out.key("due"), reminder.due);
+    out.key("externalId").string(reminder.externalId);
+    out.key("id").string(reminder.itemId);
+    out.key("list").string(reminder.listId);
+    out.key("notes").string(reminder.notes);
+    out.key("priority").integer(reminder.priority);
+    writeRules(out, reminder);
+    writeComponents(out.key("start"), reminder.start);
+    out.key("title").string(reminder.title);
+    out.key("url").string(reminder.url);
+    out.closeObject();
 }
 
 EventStore::Reminder reminderOf(const QJsonObject& object)
@@ -440,7 +520,43 @@ EventStore::Error::Error(const QString& message)
 
 EventStore::EventStore(QString folder)
     : m_folder(std::move(folder))
+    , m_model(Model::of(m_folder))
 {
+}
+
+void EventStore::observe(Observer told)
+{
+    std::lock_guard guard(observerLock);
+    observer = std::move(told);
+}
+
+std::shared_ptr<const EventStore::Data> EventStore::current(WhenUnreadable whenUnreadable) const
+{
+    tell(Access::read);
+    // Taken before the read, so a file replaced meanwhile is read again next time.
+    const FileStamp stamp = stampOf(path());
+    std::lock_guard guard(m_model->reading);
+    if (!m_model->data || m_model->stamp != stamp) {
+        tell(Access::parse);
+        m_model->data.reset();
+        m_model->data = std::make_shared<const Data>(load(whenUnreadable));
+        m_model->stamp = stamp;
+    }
+    return m_model->data;
+}
+
+void EventStore::change(const std::function<void(Data& data)>& edit) const
+{
+    std::lock_guard guard(m_model->changing);
+    Data data = *current();
+    edit(data);
+    tell(Access::save);
+    store(data);
+    const FileStamp stamp = stampOf(path());
+    auto saved = std::make_shared<const Data>(std::move(data));
+    std::lock_guard reading(m_model->reading);
+    m_model->data = std::move(saved);
+    m_model->stamp = stamp;
 }
 
 EventStore EventStore::ofThisProcess()
@@ -454,17 +570,32 @@ QString EventStore::path() const
     return QDir(m_folder).filePath(fileName);
 }
 
-EventStore::Data EventStore::load() const
+EventStore::Data EventStore::load(WhenUnreadable whenUnreadable) const
 {
     QFile file(path());
     if (!file.exists())
         return Data::fresh();
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("The calendar store could not be read: ") + file.errorString());
-    QJsonParseError problem;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &problem);
-    if (!document.isObject())
-        refuse(QStringLiteral("The calendar store could not be read: ") + problem.errorString());
+    QString unreadable;
+    QJsonDocument document;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable = file.errorString();
+    } else {
+        QJsonParseError problem {};
+        document = QJsonDocument::fromJson(file.readAll(), &problem);
+        if (problem.error != QJsonParseError::NoError)
+            unreadable = problem.errorString();
+        else if (!document.isObject())
+            unreadable = QStringLiteral("not a JSON object");
+    }
+    if (!unreadable.isEmpty()) {
+        if (whenUnreadable == WhenUnreadable::report)
+            throw Unreadable(unreadable);
+        // Out of the way, so the next write cannot destroy it unseen.
+        DurableFile::setAside(path(), QStringLiteral("The calendar store"), unreadable);
+        refuse(QStringLiteral("The calendar store could not be read: “%1” is damaged (%2). It was set aside as “%3”; "
+                              "turning Calendar or Reminders on again in Tandrel starts a new store.")
+                   .arg(path(), unreadable, DurableFile::setAsidePath(path())));
+    }
     const QJsonObject root = document.object();
 
     // A half the file does not hold yet (a file from before reminders were kept) is fresh.
@@ -504,47 +635,76 @@ EventStore::Data EventStore::load() const
 
 void EventStore::store(const Data& data) const
 {
-    QJsonArray sources;
-    for (const Source& source : data.sources)
-        sources.append(QJsonObject { { "id", source.id }, { "title", source.title }, { "type", source.type } });
-    QJsonArray calendars;
+    JSONText out;
+    out.openObject();
+    out.key("access").openObject();
+    out.key("events").integer(data.eventAccess);
+    out.key("reminders").integer(data.reminderAccess);
+    out.closeObject();
+    out.key("calendars").openArray();
     for (const Calendar& calendar : data.calendars) {
-        QJsonObject object { { "id", calendar.id }, { "title", calendar.title },
-            { "allowsChanges", calendar.allowsChanges }, { "source", text(calendar.sourceId) },
-            { "supportsAvailability", calendar.supportsAvailability } };
-        if (calendar.color)
-            object.insert("color", QJsonArray { calendar.color->red, calendar.color->green, calendar.color->blue });
-        calendars.append(object);
+        out.openObject();
+        out.key("allowsChanges").boolean(calendar.allowsChanges);
+        if (calendar.color) {
+            out.key("color").openArray();
+            out.number(calendar.color->red);
+            out.number(calendar.color->green);
+            out.number(calendar.color->blue);
+            out.closeArray();
+        }
+        out.key("id").string(calendar.id);
+        out.key("source").string(calendar.sourceId);
+        out.key("supportsAvailability").boolean(calendar.supportsAvailability);
+        out.key("title").string(calendar.title);
+        out.closeObject();
     }
-    QJsonArray events;
+    out.closeArray();
+    out.key("defaultCalendar").string(data.defaultCalendar);
+    out.key("defaultList").string(data.defaultList);
+    out.key("events").openArray();
     for (const StoredEvent& stored : data.events)
-        events.append(eventJSON(stored));
-    QJsonArray lists;
-    for (const List& list : data.lists)
-        lists.append(QJsonObject { { "id", list.id }, { "title", list.title } });
-    QJsonArray reminders;
+        writeEvent(out, stored);
+    out.closeArray();
+    out.key("lists").openArray();
+    for (const List& list : data.lists) {
+        out.openObject();
+        out.key("id").string(list.id);
+        out.key("title").string(list.title);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.key("reminders").openArray();
     for (const Reminder& reminder : data.reminders)
-        reminders.append(reminderJSON(reminder));
-    const QJsonObject root { { "access",
-                                 QJsonObject { { "events", data.eventAccess }, { "reminders", data.reminderAccess } } },
-        { "sources", sources }, { "calendars", calendars }, { "defaultCalendar", text(data.defaultCalendar) },
-        { "events", events }, { "lists", lists }, { "defaultList", text(data.defaultList) }, { "reminders", reminders } };
+        writeReminder(out, reminder);
+    out.closeArray();
+    out.key("sources").openArray();
+    for (const Source& source : data.sources) {
+        out.openObject();
+        out.key("id").string(source.id);
+        out.key("title").string(source.title);
+        out.key("type").integer(source.type);
+        out.closeObject();
+    }
+    out.closeArray();
+    out.closeObject();
 
-    QDir().mkpath(m_folder);
-    QSaveFile file(path());
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
-    if (!written)
-        refuse(QStringLiteral("The calendar store could not be saved: ") + file.errorString());
+    try {
+        DurableFile::makeFolder(m_folder);
+        DurableFile::replace(path(), out.text);
+    } catch (const DurableFile::Error& error) {
+        refuse(QStringLiteral("The calendar store could not be saved: ") + error.reason());
+    }
 }
 
 int EventStore::authorizationStatus(Entity entity) const
 {
-    std::lock_guard guard(storeLock);
     try {
-        const Data data = load();
-        return entity == Entity::events ? data.eventAccess : data.reminderAccess;
+        const auto data = current(WhenUnreadable::report);
+        return entity == Entity::events ? data->eventAccess : data->reminderAccess;
+    } catch (const Unreadable&) {
+        // The job goes on to the store, which says it could not be read: "turned off" would send the
+        // person looking in the wrong place.
+        return fullAccess;
     } catch (const Error&) {
         return 0;
     }
@@ -554,10 +714,17 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
 {
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, entity, answer = std::move(answer)] {
         try {
-            std::lock_guard guard(storeLock);
-            Data data = store.load();
-            (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
-            store.store(data);
+            const auto grant = [entity](Data& data) {
+                (entity == Entity::events ? data.eventAccess : data.reminderAccess) = fullAccess;
+            };
+            try {
+                store.change(grant);
+            } catch (const Error&) {
+                // Set aside: access starts a new store.
+                if (QFile::exists(store.path()))
+                    throw;
+                store.change(grant);
+            }
         } catch (const Error& error) {
             answer(false, QString::fromStdString(error.what()));
             return;
@@ -568,45 +735,40 @@ void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const
 
 QList<EventStore::Source> EventStore::sources() const
 {
-    std::lock_guard guard(storeLock);
-    return load().sources;
+    return current()->sources;
 }
 
 QList<EventStore::Calendar> EventStore::calendars() const
 {
-    std::lock_guard guard(storeLock);
-    return load().calendars;
+    return current()->calendars;
 }
 
 std::optional<EventStore::Calendar> EventStore::calendar(const QString& id) const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const Calendar* found = data.calendar(id);
+    const auto data = current();
+    const Calendar* found = data->calendar(id);
     return found ? std::optional(*found) : std::nullopt;
 }
 
 std::optional<EventStore::Calendar> EventStore::defaultCalendar() const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const Calendar* found = data.calendar(data.defaultCalendar);
+    const auto data = current();
+    const Calendar* found = data->calendar(data->defaultCalendar);
     return found ? std::optional(*found) : std::nullopt;
 }
 
 void EventStore::saveCalendar(Calendar& calendar) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
     if (calendar.id.isEmpty())
         calendar.id = newId();
-    const auto existing = std::find_if(
-        data.calendars.begin(), data.calendars.end(), [&](const Calendar& kept) { return kept.id == calendar.id; });
-    if (existing != data.calendars.end())
-        *existing = calendar;
-    else
-        data.calendars << calendar;
-    store(data);
+    change([&](Data& data) {
+        const auto existing = std::find_if(
+            data.calendars.begin(), data.calendars.end(), [&](const Calendar& kept) { return kept.id == calendar.id; });
+        if (existing != data.calendars.end())
+            *existing = calendar;
+        else
+            data.calendars << calendar;
+    });
 }
 
 QTimeZone EventStore::zone(const Event& event)
@@ -628,11 +790,12 @@ EventStore::Event EventStore::newEvent() const
 
 std::optional<EventStore::Event> EventStore::item(const QString& itemId) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    if (const StoredEvent* found = data.master(itemId))
-        return handedOut(found->event);
-    for (const StoredEvent& stored : data.events) {
+    const auto data = current();
+    for (const StoredEvent& stored : data->events) {
+        if (stored.event.itemId == itemId && !stored.event.detached)
+            return handedOut(stored.event);
+    }
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.itemId == itemId)
             return handedOut(stored.event);
     }
@@ -641,10 +804,9 @@ std::optional<EventStore::Event> EventStore::item(const QString& itemId) const
 
 std::optional<EventStore::Event> EventStore::event(const QString& eventId) const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
+    const auto data = current();
     std::optional<Event> found;
-    for (const StoredEvent& stored : data.events) {
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.eventId == eventId && (!found || (found->detached && !stored.event.detached)))
             found = handedOut(stored.event);
     }
@@ -653,9 +815,9 @@ std::optional<EventStore::Event> EventStore::event(const QString& eventId) const
 
 QList<EventStore::Event> EventStore::items(const QString& externalId) const
 {
-    std::lock_guard guard(storeLock);
+    const auto data = current();
     QList<Event> found;
-    for (const StoredEvent& stored : load().events) {
+    for (const StoredEvent& stored : data->events) {
         if (stored.event.externalId == externalId)
             found << handedOut(stored.event);
     }
@@ -665,9 +827,9 @@ QList<EventStore::Event> EventStore::items(const QString& externalId) const
 QList<EventStore::Event> EventStore::events(
     const QDateTime& start, const QDateTime& end, const std::optional<QStringList>& calendarIds) const
 {
-    std::lock_guard guard(storeLock);
+    const auto data = current();
     QList<Event> found;
-    for (const StoredEvent& stored : load().events) {
+    for (const StoredEvent& stored : data->events) {
         const Event& event = stored.event;
         if (calendarIds && !calendarIds->contains(event.calendarId.value_or(QString())))
             continue;
@@ -687,118 +849,115 @@ QList<EventStore::Event> EventStore::events(
 
 void EventStore::save(Event& event, Span span) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    checkWritable(data, event.calendarId);
-    StoredEvent* stored
-        = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
-    if (stored)
-        checkWritable(data, stored->event.calendarId);
+    change([&](Data& data) {
+        checkWritable(data, event.calendarId);
+        StoredEvent* stored
+            = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
+        if (stored)
+            checkWritable(data, stored->event.calendarId);
 
-    // The occurrence alone, changed on its own under the series' ids.
-    const auto detach = [&](const QDateTime& at) {
-        Event alone = event;
-        alone.rules.clear();
-        alone.detached = true;
-        alone.occurrenceDate = at;
-        stored->exceptions << at;
-        data.events << StoredEvent { alone, {} };
-        event = alone;
-    };
+        // The occurrence alone, changed on its own under the series' ids.
+        const auto detach = [&](const QDateTime& at) {
+            Event alone = event;
+            alone.rules.clear();
+            alone.detached = true;
+            alone.occurrenceDate = at;
+            stored->exceptions << at;
+            data.events << StoredEvent { alone, {} };
+            event = alone;
+        };
 
-    if (!stored) {
-        if (event.itemId.isEmpty()) {
-            event.itemId = newId();
-            event.eventId = newId();
-        }
-        event.occurrenceDate = std::nullopt;
-        data.events << StoredEvent { event, {} };
-    } else if (isSeries(*stored) && event.occurrenceDate && *event.occurrenceDate != *stored->event.start) {
-        const QDateTime at = *event.occurrenceDate;
-        if (span == Span::thisEvent) {
-            detach(at);
+        if (!stored) {
+            if (event.itemId.isEmpty()) {
+                event.itemId = newId();
+                event.eventId = newId();
+            }
+            event.occurrenceDate = std::nullopt;
+            data.events << StoredEvent { event, {} };
+        } else if (isSeries(*stored) && event.occurrenceDate && *event.occurrenceDate != *stored->event.start) {
+            const QDateTime at = *event.occurrenceDate;
+            if (span == Span::thisEvent) {
+                detach(at);
+            } else {
+                // The part from this occurrence on becomes a series of its own; a count goes on counting.
+                const Rule before = stored->event.rules.front();
+                const qint64 earlier
+                    = Recurrence::starts(before, *stored->event.start, EventStore::zone(stored->event), at).size();
+                endBefore(data, *data.master(event.itemId), at);
+                Event later = event;
+                later.itemId = newId();
+                later.eventId = newId();
+                if (later.externalId)
+                    later.externalId = newId();
+                if (!later.rules.isEmpty() && later.rules.front() == before && before.count)
+                    later.rules.front().count = std::max<qint64>(*before.count - earlier, 1);
+                later.occurrenceDate = std::nullopt;
+                data.events << StoredEvent { later, {} };
+                event = later;
+            }
         } else {
-            // The part from this occurrence on becomes a series of its own; a count goes on counting.
-            const Rule before = stored->event.rules.front();
-            const qint64 earlier
-                = Recurrence::starts(before, *stored->event.start, EventStore::zone(stored->event), at).size();
-            endBefore(data, *data.master(event.itemId), at);
-            Event later = event;
-            later.itemId = newId();
-            later.eventId = newId();
-            if (later.externalId)
-                later.externalId = newId();
-            if (!later.rules.isEmpty() && later.rules.front() == before && before.count)
-                later.rules.front().count = std::max<qint64>(*before.count - earlier, 1);
-            later.occurrenceDate = std::nullopt;
-            data.events << StoredEvent { later, {} };
-            event = later;
+            // A plain event, a detached occurrence, or a series changed from its first occurrence on
+            // (which "this" on the first occurrence also changes, as one event).
+            if (span == Span::thisEvent && isSeries(*stored) && !event.rules.isEmpty()
+                && event.rules.front() == stored->event.rules.front()) {
+                detach(*stored->event.start);
+            } else {
+                Event kept = event;
+                if (!kept.detached)
+                    kept.occurrenceDate = std::nullopt;
+                stored->event = kept;
+            }
         }
-    } else {
-        // A plain event, a detached occurrence, or a series changed from its first occurrence on
-        // (which "this" on the first occurrence also changes, as one event).
-        if (span == Span::thisEvent && isSeries(*stored) && !event.rules.isEmpty()
-            && event.rules.front() == stored->event.rules.front()) {
-            detach(*stored->event.start);
-        } else {
-            Event kept = event;
-            if (!kept.detached)
-                kept.occurrenceDate = std::nullopt;
-            stored->event = kept;
-        }
-    }
-    store(data);
+    });
     event = handedOut(event);
 }
 
 void EventStore::remove(const Event& event, Span span) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    StoredEvent* stored
-        = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
-    if (!stored)
-        refuse(QStringLiteral("That event is not in the calendar store."));
-    checkWritable(data, stored->event.calendarId);
+    change([&](Data& data) {
+        StoredEvent* stored
+            = event.detached ? data.detached(event.itemId, event.occurrenceDate) : data.master(event.itemId);
+        if (!stored)
+            refuse(QStringLiteral("That event is not in the calendar store."));
+        checkWritable(data, stored->event.calendarId);
 
-    const QString itemId = event.itemId;
-    const auto removeSeries
-        = [&] { data.events.removeIf([&](const StoredEvent& kept) { return kept.event.itemId == itemId; }); };
-    StoredEvent* series = data.master(itemId);
-    const std::optional<QDateTime> at = event.occurrenceDate;
-    if (series && isSeries(*series) && at) {
-        if (span == Span::futureEvents) {
-            if (*at <= *series->event.start)
-                removeSeries();
-            else
-                endBefore(data, *series, *at);
+        const QString itemId = event.itemId;
+        const auto removeSeries
+            = [&] { data.events.removeIf([&](const StoredEvent& kept) { return kept.event.itemId == itemId; }); };
+        StoredEvent* series = data.master(itemId);
+        const std::optional<QDateTime> at = event.occurrenceDate;
+        if (series && isSeries(*series) && at) {
+            if (span == Span::futureEvents) {
+                if (*at <= *series->event.start)
+                    removeSeries();
+                else
+                    endBefore(data, *series, *at);
+            } else {
+                if (!series->exceptions.contains(*at))
+                    series->exceptions << *at;
+                data.events.removeIf([&](const StoredEvent& kept) {
+                    return kept.event.itemId == itemId && kept.event.detached && kept.event.occurrenceDate == at;
+                });
+            }
+        } else if (event.detached) {
+            data.events.removeAt(stored - data.events.data());
         } else {
-            if (!series->exceptions.contains(*at))
-                series->exceptions << *at;
-            data.events.removeIf([&](const StoredEvent& kept) {
-                return kept.event.itemId == itemId && kept.event.detached && kept.event.occurrenceDate == at;
-            });
+            removeSeries();
         }
-    } else if (event.detached) {
-        data.events.removeAt(stored - data.events.data());
-    } else {
-        removeSeries();
-    }
-    store(data);
+    });
 }
 
 QList<EventStore::List> EventStore::lists() const
 {
-    std::lock_guard guard(storeLock);
-    return load().lists;
+    return current()->lists;
 }
 
 std::optional<EventStore::List> EventStore::defaultList() const
 {
-    std::lock_guard guard(storeLock);
-    const Data data = load();
-    const auto found = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& list) { return list.id == data.defaultList; });
-    return found == data.lists.end() ? std::nullopt : std::optional(*found);
+    const auto data = current();
+    const auto found = std::find_if(
+        data->lists.begin(), data->lists.end(), [&](const List& list) { return list.id == data->defaultList; });
+    return found == data->lists.end() ? std::nullopt : std::optional(*found);
 }
 
 EventStore::Reminder EventStore::newReminder() const
@@ -808,8 +967,8 @@ EventStore::Reminder EventStore::newReminder() const
 
 std::optional<EventStore::Reminder> EventStore::reminder(const QString& itemId) const
 {
-    std::lock_guard guard(storeLock);
-    for (const Reminder& reminder : load().reminders) {
+    const auto data = current();
+    for (const Reminder& reminder : data->reminders) {
         if (reminder.itemId == itemId)
             return reminder;
     }
@@ -818,9 +977,12 @@ std::optional<EventStore::Reminder> EventStore::reminder(const QString& itemId) 
 
 QList<EventStore::Reminder> EventStore::reminders(const QString& externalId) const
 {
-    std::lock_guard guard(storeLock);
-    QList<Reminder> found = load().reminders;
-    found.removeIf([&](const Reminder& reminder) { return reminder.externalId != externalId; });
+    const auto data = current();
+    QList<Reminder> found;
+    for (const Reminder& reminder : data->reminders) {
+        if (reminder.externalId == externalId)
+            found << reminder;
+    }
     return found;
 }
 
@@ -829,49 +991,49 @@ void EventStore::fetchReminders(const QStringList& listIds, bool completed, Fetc
     [[maybe_unused]] auto pending = QtConcurrent::run([store = *this, listIds, completed, answer = std::move(answer)] {
         QList<Reminder> found;
         try {
-            std::lock_guard guard(storeLock);
-            found = store.load().reminders;
+            const auto data = store.current();
+            for (const Reminder& reminder : data->reminders) {
+                if (reminder.completed == completed && listIds.contains(reminder.listId.value_or(QString())))
+                    found << reminder;
+            }
         } catch (const Error&) {
+            // An unreadable store holds no reminders to give.
         }
-        found.removeIf([&](const Reminder& reminder) {
-            return reminder.completed != completed || !listIds.contains(reminder.listId.value_or(QString()));
-        });
         answer(std::move(found));
     });
 }
 
 void EventStore::saveReminder(Reminder& reminder) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    const auto list = std::find_if(data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
-    if (list == data.lists.end())
-        refuse(QStringLiteral("That list is not in the reminder store."));
-    const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {
-        return !reminder.itemId.isEmpty() && one.itemId == reminder.itemId;
+    change([&](Data& data) {
+        const auto list = std::find_if(
+            data.lists.begin(), data.lists.end(), [&](const List& one) { return one.id == reminder.listId; });
+        if (list == data.lists.end())
+            refuse(QStringLiteral("That list is not in the reminder store."));
+        const auto stored = std::find_if(data.reminders.begin(), data.reminders.end(), [&](const Reminder& one) {
+            return !reminder.itemId.isEmpty() && one.itemId == reminder.itemId;
+        });
+        const bool wasCompleted = stored != data.reminders.end() && stored->completed;
+        if (reminder.completed && !wasCompleted)
+            reminder.completionDate = QDateTime::currentDateTimeUtc();
+        else if (!reminder.completed)
+            reminder.completionDate.reset();
+        if (stored != data.reminders.end()) {
+            *stored = reminder;
+        } else {
+            if (reminder.itemId.isEmpty())
+                reminder.itemId = newId();
+            data.reminders << reminder;
+        }
     });
-    const bool wasCompleted = stored != data.reminders.end() && stored->completed;
-    if (reminder.completed && !wasCompleted)
-        reminder.completionDate = QDateTime::currentDateTimeUtc();
-    else if (!reminder.completed)
-        reminder.completionDate.reset();
-    if (stored != data.reminders.end()) {
-        *stored = reminder;
-    } else {
-        if (reminder.itemId.isEmpty())
-            reminder.itemId = newId();
-        data.reminders << reminder;
-    }
-    store(data);
 }
 
 void EventStore::removeReminder(const Reminder& reminder) const
 {
-    std::lock_guard guard(storeLock);
-    Data data = load();
-    if (data.reminders.removeIf([&](const Reminder& one) { return one.itemId == reminder.itemId; }) == 0)
-        refuse(QStringLiteral("That reminder is not in the reminder store."));
-    store(data);
+    change([&](Data& data) {
+        if (data.reminders.removeIf([&](const Reminder& one) { return one.itemId == reminder.itemId; }) == 0)
+            refuse(QStringLiteral("That reminder is not in the reminder store."));
+    });
 }
 
 } // namespace tandrel

@@ -7,16 +7,19 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace tandrel {
 
 // The person's calendars and events as the platform keeps them, standing in for the Mac's calendar
-// store: "calendar.json" in the platform data folder, read afresh by every call and replaced whole
-// and durably by every change, so every store over the same folder sees the same data and a change
-// survives a restart. Events and calendars are handed out as copies: a change is seen only once it
-// is saved. Without the file the store is fresh: one writable calendar "Calendar", the default, in
+// store: "calendar.json" in the platform data folder, replaced whole and durably by every change, so
+// a change survives a restart. Every store of the process over the same folder shares one parsed copy
+// of the file, read once and again only when the file changed on disk, so a call costs no parse.
+// Events and calendars are handed out as copies: a change is seen only once it is saved, and a call
+// that reads never waits for a save being written. The calls block (a parse, a write) and belong on
+// a worker. Without the file the store is fresh: one writable calendar "Calendar", the default, in
 // the synced account "iCloud", one reminder list "Reminders", the default, and no events or reminders.
 class EventStore {
 public:
@@ -234,12 +237,34 @@ public:
     // What the file holds; only the store's own source knows it.
     struct Data;
 
+    // For tests: told on the calling thread of every read of the store, every parse of the file and
+    // every save. None by default.
+    enum class Access { read, parse, save };
+    using Observer = std::function<void(Access access)>;
+    static void observe(Observer observer);
+
 private:
-    Data load() const;
+    // A file that cannot be read or decoded is set aside, once, and the load throws Error saying so;
+    // an access check only reports it, leaving the job to say why.
+    enum class WhenUnreadable { setAside, report };
+    class Unreadable : public Error {
+        using Error::Error;
+    };
+
+    // The file as last parsed or saved, shared by every store over the folder.
+    struct Model;
+
+    // The data as the file holds it now, parsed again only when the file changed.
+    std::shared_ptr<const Data> current(WhenUnreadable whenUnreadable = WhenUnreadable::setAside) const;
+    // Makes the change on a copy of the current data and saves it; the copy becomes current only
+    // once it is saved, so a failed save leaves the store as the file is. Changes come one at a time.
+    void change(const std::function<void(Data& data)>& edit) const;
+    Data load(WhenUnreadable whenUnreadable) const;
     void store(const Data& data) const;
     QString path() const;
 
     QString m_folder;
+    std::shared_ptr<Model> m_model;
 };
 
 } // namespace tandrel

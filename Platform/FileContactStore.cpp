@@ -1,12 +1,13 @@
 #include "Platform/FileContactStore.h"
 
+#include "Platform/DurableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -265,15 +266,12 @@ void FileContactStore::keep(const Book& book)
     if (m_unreadable)
         throw ContactStoreError(
             QStringLiteral("The address book could not be read (%1), so it cannot be changed.").arg(*m_unreadable));
-    QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QByteArray bytes = writeBook(book);
-        if (file.write(bytes) == bytes.size() && file.commit())
-            return;
+    try {
+        DurableFile::makeFolder(QFileInfo(m_path).path());
+        DurableFile::replace(m_path, writeBook(book));
+    } catch (const DurableFile::Error& error) {
+        throw ContactStoreError(QStringLiteral("The address book could not be saved (%1).").arg(error.reason()));
     }
-    throw ContactStoreError(QStringLiteral("The address book could not be saved (%1).").arg(file.errorString()));
 }
 
 } // namespace tandrel

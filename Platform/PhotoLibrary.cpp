@@ -1,5 +1,7 @@
 #include "Platform/PhotoLibrary.h"
 
+#include "Platform/DurableFile.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -93,17 +95,47 @@ std::shared_ptr<PhotoLibrary> PhotoLibrary::ofThisProcess()
     return std::make_shared<PhotoLibrary>(data + u"/tandrel-platform/photos"_s);
 }
 
+namespace {
+
+// Why the index could not be read; thrown before anything is set aside.
+struct Unreadable {
+    QString reason;
+};
+
+} // namespace
+
+QString PhotoLibrary::indexPath() const
+{
+    return QDir(m_folder).filePath(indexName);
+}
+
 PhotoLibrary::Index PhotoLibrary::read() const
 {
+    try {
+        return readIndex();
+    } catch (const Unreadable& unreadable) {
+        // Out of the way, so the next write cannot destroy it unseen; this job says why it failed.
+        const QString path = indexPath();
+        DurableFile::setAside(path, u"The photo library's index"_s, unreadable.reason);
+        throw Error(u"The photo library could not be read: its index “%1” is damaged (%2). It was set aside as “%3”; "
+                    u"turning Photos on again in Tandrel starts a new library."_s.arg(path, unreadable.reason, DurableFile::setAsidePath(path)));
+    }
+}
+
+PhotoLibrary::Index PhotoLibrary::readIndex() const
+{
     Index index;
-    QFile file(QDir(m_folder).filePath(indexName));
+    QFile file(indexPath());
     if (!file.exists())
         return index;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"The photo library could not be read: "_s + file.errorString() + u'.');
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        throw Unreadable { file.errorString() };
+    QJsonParseError problem {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &problem);
+    if (problem.error != QJsonParseError::NoError)
+        throw Unreadable { problem.errorString() };
     if (!document.isObject())
-        throw Error(u"The photo library's index is damaged."_s);
+        throw Unreadable { u"not a JSON object"_s };
     const QJsonObject root = document.object();
     index.authorized = root[u"authorized"_s].toBool();
     index.nextNumber = std::max(1, root[u"next"_s].toInt(1));
@@ -149,14 +181,33 @@ void PhotoLibrary::write(const Index& index) const
     const QJsonObject root { { u"authorized"_s, index.authorized }, { u"next"_s, index.nextNumber }, { u"assets"_s, assets },
         { u"albums"_s, albums } };
 
-    if (!QDir().mkpath(m_folder))
+    try {
+        DurableFile::makeFolder(m_folder);
+    } catch (const DurableFile::Error&) {
         throw Error(u"The photo library's folder could not be made."_s);
-    const QString path = QDir(m_folder).filePath(indexName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
-        throw Error(u"The photo library could not be saved: "_s + file.errorString() + u'.');
-    // By its name: a committed save file has none left.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    try {
+        DurableFile::replace(indexPath(), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    } catch (const DurableFile::Error& error) {
+        throw Error(u"The photo library could not be saved: "_s + error.reason() + u'.');
+    }
+}
+
+QString PhotoLibrary::savePhoto(Index& index, const QByteArray& bytes, const QString& extension) const
+{
+    const QDir folder(QDir(m_folder).filePath(originals));
+    for (int attempt = 0;; ++attempt) {
+        const QString name = QStringLiteral("IMG_%1.").arg(index.nextNumber++, 4, 10, QChar(u'0')) + extension;
+        if (std::any_of(index.assets.begin(), index.assets.end(), [&](const Asset& asset) { return asset.resourceName == name; }))
+            continue;
+        try {
+            DurableFile::create(folder.filePath(name), bytes);
+            return name;
+        } catch (const DurableFile::Error& error) {
+            if (error.errorNumber() != EEXIST || attempt == 100'000)
+                throw Error(u"The photo could not be saved: "_s + error.reason() + u'.');
+        }
+    }
 }
 
 QString PhotoLibrary::newIdentifier() const
@@ -168,9 +219,11 @@ bool PhotoLibrary::isAuthorized() const
 {
     std::lock_guard guard(m_lock);
     try {
-        return read().authorized;
-    } catch (const Error&) {
-        return false;
+        return readIndex().authorized;
+    } catch (const Unreadable&) {
+        // Let the job through to the library, which says the index could not be read: the access
+        // the person gave is not known, and "turned off" would send them looking in the wrong place.
+        return true;
     }
 }
 
@@ -178,7 +231,14 @@ bool PhotoLibrary::requestAccess()
 {
     std::lock_guard guard(m_lock);
     try {
-        Index index = read();
+        Index index;
+        try {
+            index = read();
+        } catch (const Error&) {
+            // Set aside: access starts a new library.
+            if (QFile::exists(indexPath()))
+                throw;
+        }
         if (!index.authorized) {
             index.authorized = true;
             write(index);
@@ -272,18 +332,14 @@ void PhotoLibrary::writeResource(const Asset& asset, const QString& destination)
     QFile source(QDir(m_folder).filePath(originals + u'/' + name));
     if (!source.open(QIODevice::ReadOnly))
         throw Error(source.errorString());
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly))
-        throw Error(target.errorString());
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            throw Error(source.errorString());
-        if (target.write(chunk) != chunk.size())
-            throw Error(target.errorString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw Error(source.errorString());
+    try {
+        DurableFile::create(destination, bytes);
+    } catch (const DurableFile::Error& error) {
+        throw Error(error.reason());
     }
-    if (!target.commit())
-        throw Error(target.errorString());
 }
 
 QString PhotoLibrary::resourcePath(const QString& id) const
@@ -392,11 +448,22 @@ std::optional<QString> PhotoLibrary::apply(const Changes& changes)
     }
 
     std::lock_guard guard(m_lock);
+    const QDir folder(m_folder);
+    // The photos saved by a change that then fails go again: the index never names them.
+    QStringList saved;
+    const auto removeSaved = [&] {
+        for (const QString& name : saved)
+            QFile::remove(folder.filePath(originals + u'/' + name));
+    };
     try {
         Index index = read();
-        const QDir folder(m_folder);
-        if (!decoded.empty() && !folder.mkpath(originals))
-            return u"The photo library's folder could not be made."_s;
+        if (!decoded.empty()) {
+            try {
+                DurableFile::makeFolder(folder.filePath(originals));
+            } catch (const DurableFile::Error&) {
+                return u"The photo library's folder could not be made."_s;
+            }
+        }
         const QDateTime now = m_clock();
         for (const Decoded& photo : decoded) {
             Asset asset;
@@ -404,10 +471,8 @@ std::optional<QString> PhotoLibrary::apply(const Changes& changes)
             asset.created = now;
             asset.pixelWidth = photo.size.width();
             asset.pixelHeight = photo.size.height();
-            asset.resourceName = QStringLiteral("IMG_%1.").arg(index.nextNumber++, 4, 10, QChar(u'0')) + photo.extension;
-            QSaveFile file(folder.filePath(originals + u'/' + asset.resourceName));
-            if (!file.open(QIODevice::WriteOnly) || file.write(photo.bytes) != photo.bytes.size() || !file.commit())
-                return u"The photo could not be saved: "_s + file.errorString() + u'.';
+            asset.resourceName = savePhoto(index, photo.bytes, photo.extension);
+            saved << asset.resourceName;
             index.assets.push_back(std::move(asset));
         }
         for (const Album& album : changes.m_albums)
@@ -437,6 +502,7 @@ std::optional<QString> PhotoLibrary::apply(const Changes& changes)
         }
         write(index);
     } catch (const Error& error) {
+        removeSaved();
         return QString::fromUtf8(error.what());
     }
     return std::nullopt;

@@ -126,8 +126,13 @@ public:
 
 private:
     struct Index;
+    QString indexPath() const;
+    // Throws Error; an index that cannot be read or decoded is set aside first.
     Index read() const;
+    Index readIndex() const;
     void write(const Index& index) const;
+    // Saves a new photo's file under the next number free on disk and in the index; gives its name.
+    QString savePhoto(Index& index, const QByteArray& bytes, const QString& extension) const;
     // Applies the changes, or gives the error that kept them all out.
     std::optional<QString> apply(const Changes& changes);
     QString newIdentifier() const;

@@ -2,16 +2,20 @@
 
 #include "Platform/Defaults.h"
 
-#include <QSettings>
+#include <QMap>
+#include <QString>
+#include <QVariant>
 
-#include <memory>
 #include <mutex>
 
 namespace tandrel {
 
-// The user defaults of the app, kept by QSettings: the standard place for the application's name,
-// or a given INI file. Each value is stored as its JSON text, so its type survives a restart
-// (QSettings' own text form turns a bool into "true" and a one-element list into a plain text).
+// The user defaults of the app, in the INI file QSettings keeps for the application's name, or a
+// given one. Each value is stored as its JSON text, so its type survives a restart (QSettings' own
+// text form turns a bool into "true" and a one-element list into a plain text). QSettings reads the
+// file once; each change writes it whole through the durable replace, in the same INI form, because
+// QSettings' own write reports success after a full disk emptied the file. A change that cannot be
+// written holds until the program ends, says so on standard error, and leaves the file as it was.
 class SettingsDefaults : public Defaults {
 public:
     SettingsDefaults();
@@ -23,9 +27,15 @@ public:
 
     QString fileName() const;
 
+    // The INI text QSettings reads back as these values, keys with "/" going to their sections.
+    static QByteArray iniText(const QMap<QString, QVariant>& values);
+
 private:
+    void change(const QString& key, const QVariant& stored);
+
     mutable std::mutex m_lock;
-    std::unique_ptr<QSettings> m_settings;
+    QString m_file;
+    QMap<QString, QVariant> m_values; // as stored: mostly JSON texts
 };
 
 } // namespace tandrel

@@ -1,15 +1,23 @@
 // Listing the reminders of a store of 5 000, a third of them completed, with "include_completed" and
-// "due_before", through the reminders executor, beside the store's own two fetches (incomplete, then
-// completed) called directly. The listing fetches the same two sets, filters, sorts, cuts at the
-// default 200 and builds 200 records; the target is within 2x of the fetches. It fails when a record
-// reads the store again (a list lookup per reminder), when the due moments are worked out again for
-// every comparison of the sort, or when the filter or the sort goes quadratic. Most reminders are due
-// before the bound, in shuffled order, so the filter keeps thousands and the sort has work to do; the
-// run stops when the listing is not cut at 200, not marked truncated, or holds no completed reminder,
-// since any of those would time a shortcut.
+// "due_before", through the reminders executor, beside its floor, timed in alternating rounds (median
+// of 21: the margin is small). The floor is the store's own two fetches (incomplete, then completed)
+// called directly, and each fetched reminder's due moment worked out once: the store keeps its file
+// parsed, so a fetch is a copy, and the work no listing with a due bound can skip is reading every
+// due date in its zone. The listing fetches the same two sets, works out the due moments once for the
+// filter and the sort, cuts at the default 200, builds 200 records, and hops to workers and back; the
+// bound is 2x the floor. It fails when the due moments are worked out again for every comparison of
+// the sort, or when the filter or the sort goes quadratic. (Timed against the fetches alone, as it
+// was while every fetch parsed the file, the listing is now 10x and more: the fetches lost their
+// parse.) Most reminders are due before the bound, in shuffled order, so the filter keeps thousands
+// and the sort has work to do; the run stops before timing when the listing is not cut at 200, not
+// marked truncated, or holds no completed reminder, since any of those would time a shortcut.
+//
+// To see the bound fail, put a sleep in the timed case: `QThread::msleep(200);` at the start of the
+// listing's round makes it exit 1.
+#include "DeviceBridge/Calendar/EventKitFields.h"
 #include "DeviceBridge/Model/Job.h"
 #include "DeviceBridge/Reminders/RemindersExecutor.h"
-#include "RatioReporter.h"
+#include "Interleaved.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +27,6 @@
 #include <QJsonObject>
 #include <QSemaphore>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,57 +77,56 @@ void writeStore()
         stop("the store could not be written");
 }
 
-void storeFetches(benchmark::State& state)
+QList<EventStore::Reminder> fetched(const EventStore& store, const QStringList& lists, bool completed)
 {
-    const EventStore store(folder().path());
-    const QStringList lists { QStringLiteral("home"), QStringLiteral("work") };
-    for (auto _ : state) {
-        qsizetype total = 0;
-        for (const bool completed : { false, true }) {
-            QSemaphore answered;
-            store.fetchReminders(lists, completed, [&](QList<EventStore::Reminder> found) {
-                total += found.size();
-                answered.release();
-            });
-            answered.acquire();
-        }
-        if (total != reminders)
-            stop("the fetches missed reminders");
-    }
-}
-
-void listThroughExecutor(benchmark::State& state)
-{
-    RemindersExecutor executor { EventStore(folder().path()) };
-    const Job job { QStringLiteral("j"), JobKind::remindersList,
-        JSONObject { { "include_completed", true }, { "due_before", "2031-12-01T00:00:00Z" } } };
-    for (auto _ : state) {
-        const JSONValue listed = QCoro::waitFor(executor.run(job));
-        const auto found = listed["reminders"];
-        if (!found || found->array()->size() != 200 || listed["truncated"] != JSONValue(true))
-            stop("the listing was not cut at 200");
-        const bool anyCompleted = std::any_of(found->array()->begin(), found->array()->end(),
-            [](const JSONValue& reminder) { return reminder["completed"] == JSONValue(true); });
-        if (!anyCompleted)
-            stop("the listing holds no completed reminder");
-        benchmark::DoNotOptimize(listed);
-    }
+    QList<EventStore::Reminder> found;
+    QSemaphore answered;
+    store.fetchReminders(lists, completed, [&](QList<EventStore::Reminder> reminders) {
+        found = std::move(reminders);
+        answered.release();
+    });
+    answered.acquire();
+    return found;
 }
 
 } // namespace
-
-BENCHMARK(storeFetches)->Unit(benchmark::kMillisecond);
-BENCHMARK(listThroughExecutor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     writeStore();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("listing / fetches: %.2fx (target: within 2x)\n",
-        reporter.times["listThroughExecutor"] / reporter.times["storeFetches"]);
-    benchmark::Shutdown();
-    return 0;
+    const EventStore store(folder().path());
+    const QStringList lists { QStringLiteral("home"), QStringLiteral("work") };
+    RemindersExecutor executor { store };
+    const Job job { QStringLiteral("j"), JobKind::remindersList,
+        JSONObject { { "include_completed", true }, { "due_before", "2031-12-01T00:00:00Z" } } };
+
+    if (fetched(store, lists, false).size() + fetched(store, lists, true).size() != reminders)
+        stop("the fetches missed reminders");
+    const JSONValue listed = QCoro::waitFor(executor.run(job));
+    const auto found = listed["reminders"];
+    if (!found || found->array()->size() != 200 || listed["truncated"] != JSONValue(true))
+        stop("the listing was not cut at 200");
+    const bool anyCompleted = std::any_of(found->array()->begin(), found->array()->end(),
+        [](const JSONValue& reminder) { return reminder["completed"] == JSONValue(true); });
+    if (!anyCompleted)
+        stop("the listing holds no completed reminder");
+
+    constexpr int repetitions = 5;
+    const bench::Outcome outcome = bench::compare({ "reminders.list", 2, 21 },
+        [&] {
+            for (int n = 0; n < repetitions; ++n)
+                QCoro::waitFor(executor.run(job));
+        },
+        [&] {
+            for (int n = 0; n < repetitions; ++n) {
+                for (const bool completed : { false, true }) {
+                    for (const EventStore::Reminder& reminder : fetched(store, lists, completed)) {
+                        if (reminder.due)
+                            EventKitFields::moment(*reminder.due);
+                    }
+                }
+            }
+        });
+    return outcome.holds ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "DeviceBridge/Calendar/CalendarExecutor.h"
 
 #include "DeviceBridge/Async/OneShot.h"
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Calendar/AgentControlText.h"
 #include "DeviceBridge/Calendar/AlertSpec.h"
 #include "DeviceBridge/Calendar/Availability.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace tandrel {
 
@@ -223,7 +226,11 @@ QStringList CalendarExecutor::capabilities() const
 
 QCoro::Task<void> CalendarExecutor::precheck(const Job&)
 {
-    if (m_store.authorizationStatus(EventStore::Entity::events) != EventStore::fullAccess) {
+    // Named tasks, not temporaries of the co_await: GCC 12 destroys those twice.
+    QCoro::Task<int> reading
+        = Async::onWorker([store = m_store] { return store.authorizationStatus(EventStore::Entity::events); });
+    const int status = co_await std::move(reading);
+    if (status != EventStore::fullAccess) {
         throw ExecutorError(
             QStringLiteral("Tandrel doesn't have access to Calendar on this device. The user can allow it in the app "
                            "(or in Settings, Privacy, Calendars)."),
@@ -245,32 +252,42 @@ QCoro::Task<std::optional<QString>> CalendarExecutor::alwaysAllowKey(const Job&)
 
 QCoro::Task<QString> CalendarExecutor::describe(const Job& job)
 {
+    QCoro::Task<QString> describing
+        = Async::onWorker([copy = CalendarExecutor(m_store), job] { return copy.description(job); });
+    co_return co_await std::move(describing);
+}
+
+QString CalendarExecutor::description(const Job& job) const
+{
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString sentence = AgentControlText::describe(job, zone).value_or(ActionText::generic(job));
     const Args args(job);
     const auto id = args.string(QStringLiteral("id"));
     if ((job.kind != JobKind::calendarUpdate && job.kind != JobKind::calendarDelete) || !id)
-        co_return sentence;
+        return sentence;
     Event event;
     try {
         event = findEvent(*id, occurrenceOf(args));
     } catch (const ExecutorError&) {
-        co_return sentence;
+        return sentence;
     }
     const QString title = curly(event.title.value_or(QString()));
     const QString start = event.start ? DateWords::shortForm(*event.start, zone) : QString();
     if (job.kind == JobKind::calendarDelete) {
         if (args.string(QStringLiteral("span")) == u"future")
-            co_return QStringLiteral("Delete %1 from %2 on").arg(title, start);
-        co_return QStringLiteral("Delete %1 on %2").arg(title, start);
+            return QStringLiteral("Delete %1 from %2 on").arg(title, start);
+        return QStringLiteral("Delete %1 on %2").arg(title, start);
     }
-    co_return QStringLiteral("Change %1 on %2").arg(title, start)
+    return QStringLiteral("Change %1 on %2").arg(title, start)
         + sentence.mid(QStringLiteral("Change an event").size());
 }
 
 QCoro::Task<JSONValue> CalendarExecutor::run(const Job& job)
 {
-    co_return perform(job);
+    // The store's work (a parse when the file changed, a save) would hold the event loop.
+    QCoro::Task<JSONValue> performing
+        = Async::onWorker([copy = CalendarExecutor(m_store), job] { return copy.perform(job); });
+    co_return co_await std::move(performing);
 }
 
 JSONValue CalendarExecutor::perform(const Job& job) const
@@ -322,8 +339,8 @@ JSONValue CalendarExecutor::list(const Job& job) const
     const qint64 limit = std::clamp<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 1, maxLimit);
     const QList<Calendar> calendars = m_store.calendars();
     JSONArray records;
-    for (const Event& event : events.first(std::min<qsizetype>(events.size(), limit)))
-        records.push_back(record(event, calendars));
+    for (qsizetype index = 0; index < std::min<qsizetype>(events.size(), limit); ++index)
+        records.push_back(record(events.at(index), calendars));
     return JSONObject {
         { QStringLiteral("events"), std::move(records) },
         { QStringLiteral("truncated"), events.size() > limit },
@@ -539,12 +556,21 @@ QList<WriteTarget::Option> CalendarExecutor::calendarOptions() const
 
 void CalendarExecutor::sortByStart(QList<Event>& events)
 {
-    std::stable_sort(events.begin(), events.end(), [](const Event& left, const Event& right) {
+    // The starts are sorted, and each event moved once: an event is too large to move about in the sort.
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(events.size()));
+    for (qsizetype index = 0; index < events.size(); ++index) {
         // Without a start an event goes last.
-        if (!left.start || !right.start)
-            return left.start && !right.start;
-        return *left.start < *right.start;
-    });
+        const auto& start = events[index].start;
+        keys.emplace_back(start ? start->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(), index);
+    }
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    QList<Event> sorted;
+    sorted.reserve(events.size());
+    for (const auto& key : keys)
+        sorted << std::move(events[key.second]);
+    events = std::move(sorted);
 }
 
 void CalendarExecutor::applyFields(const JSONObject& fields, Event& event, bool isNew) const

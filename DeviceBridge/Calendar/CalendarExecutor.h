@@ -13,8 +13,9 @@
 namespace tandrel {
 
 // The executor of the "calendar." jobs: the person's calendars and events in the platform's event
-// store, read afresh by every job. The service gate in front of it decides whether the kinds are
-// offered and marks the writing ones.
+// store, read afresh by every job on a worker thread, since a store call may parse or write the whole
+// file. The service gate in front of it decides whether the kinds are offered and marks the writing
+// ones.
 class CalendarExecutor : public JobExecutor {
 public:
     using Event = EventStore::Event;
@@ -57,6 +58,8 @@ public:
     void applyFields(const JSONObject& args, Event& event, bool isNew) const;
 
 private:
+    // The jobs' work, on a worker: over a copy of the executor, which holds only the store's handle.
+    QString description(const Job& job) const;
     JSONValue perform(const Job& job) const;
     JSONValue calendars() const;
     JSONValue list(const Job& job) const;

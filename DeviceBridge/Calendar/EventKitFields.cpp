@@ -180,16 +180,18 @@ std::optional<QDateTime> moment(const EventStore::DateComponents& components)
     if (!components.year || !components.month || !components.day)
         return std::nullopt;
     // Making a zone from its name is costly, and a listing reads thousands of dates in a few zones.
+    // The device's zone is looked up only when wanted: finding it reads the system's settings.
     thread_local QHash<QString, QTimeZone> zones;
-    QTimeZone zone = QTimeZone::systemTimeZone();
-    if (components.timeZone) {
+    const auto zone = [&] {
+        if (!components.timeZone)
+            return QTimeZone::systemTimeZone();
         auto known = zones.find(*components.timeZone);
         if (known == zones.end())
             known = zones.insert(*components.timeZone, QTimeZone(components.timeZone->toUtf8()));
-        zone = *known;
-    }
+        return *known;
+    };
     return WallTime::resolve(QDate(*components.year, *components.month, *components.day),
-        QTime(components.hour.value_or(0), components.minute.value_or(0), components.second.value_or(0)), zone);
+        QTime(components.hour.value_or(0), components.minute.value_or(0), components.second.value_or(0)), zone());
 }
 
 JSONValue dateJSON(const std::optional<EventStore::DateComponents>& components)

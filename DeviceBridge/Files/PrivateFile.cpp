@@ -8,12 +8,6 @@
 
 namespace tandrel::PrivateFile {
 
-namespace {
-
-constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-} // namespace
-
 Error::Error(const QString& message, const QString& reason)
     : std::runtime_error(message.toStdString())
     , m_reason(reason)
@@ -22,24 +16,12 @@ Error::Error(const QString& message, const QString& reason)
 
 QString setAsidePath(const QString& path)
 {
-    return path + QStringLiteral(".corrupt");
+    return DurableFile::setAsidePath(path);
 }
 
-// Renamed, not copied: a file this process may not open cannot be copied, but it can be moved out
-// of the way of the next write.
 bool setAside(const QString& path, const QString& what, const QString& reason)
 {
-    const QString aside = setAsidePath(path);
-    QFile::remove(aside);
-    if (QFile::rename(path, aside)) {
-        QFile::setPermissions(aside, ownerOnly);
-        qWarning("Tandrel: %s %s could not be read (%s); it was set aside as %s.", qUtf8Printable(what),
-            qUtf8Printable(path), qUtf8Printable(reason), qUtf8Printable(aside));
-        return true;
-    }
-    qWarning("Tandrel: %s %s could not be read (%s), nor set aside.", qUtf8Printable(what), qUtf8Printable(path),
-        qUtf8Printable(reason));
-    return false;
+    return DurableFile::setAside(path, what, reason);
 }
 
 void write(const QString& path, const QByteArray& content)

@@ -1,6 +1,7 @@
 #include "DeviceBridge/Reminders/RemindersExecutor.h"
 
 #include "DeviceBridge/Async/OneShot.h"
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Calendar/AlertSpec.h"
 #include "DeviceBridge/Calendar/EventKitFields.h"
 #include "DeviceBridge/Calendar/PriorityWords.h"
@@ -13,6 +14,8 @@
 #include "DeviceBridge/Wording/ServiceText.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace tandrel {
 
@@ -108,6 +111,29 @@ JSONValue record(const EventStore::Reminder& reminder, const QList<EventStore::L
     };
 }
 
+// The positions of the reminders by due moment, earliest first and undated last, equal keys in their
+// order; with a bound, only of those due at or before it. Each due moment is worked out once, for the
+// filter and the sort (it goes through the zone's transitions), and the reminders stay where they
+// are: one is too large to move about in a sort.
+std::vector<qsizetype> dueOrder(const QList<EventStore::Reminder>& reminders, const std::optional<QDateTime>& dueBefore)
+{
+    constexpr qint64 undated = std::numeric_limits<qint64>::max();
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(size_t(reminders.size()));
+    for (qsizetype index = 0; index < reminders.size(); ++index) {
+        const std::optional<QDateTime> due = dueMoment(reminders[index]);
+        if (!dueBefore || (due && *due <= *dueBefore))
+            keys.emplace_back(due ? due->toMSecsSinceEpoch() : undated, index);
+    }
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<qsizetype> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys)
+        order.push_back(key.second);
+    return order;
+}
+
 JSONValue annotated(JSONValue record, const Job& job)
 {
     return UnsupportedFields::annotate(std::move(record), job.args, UnsupportedFields::reminders(), Route::eventKit);
@@ -152,7 +178,11 @@ QStringList RemindersExecutor::capabilities() const
 
 QCoro::Task<void> RemindersExecutor::precheck(const Job&)
 {
-    if (m_store.authorizationStatus(EventStore::Entity::reminders) != EventStore::fullAccess) {
+    // Named tasks, not temporaries of the co_await: GCC 12 destroys those twice.
+    QCoro::Task<int> reading
+        = Async::onWorker([store = m_store] { return store.authorizationStatus(EventStore::Entity::reminders); });
+    const int status = co_await std::move(reading);
+    if (status != EventStore::fullAccess) {
         throw ExecutorError(
             QStringLiteral("Tandrel doesn't have access to Reminders on this device. The user can allow it in the app "
                            "(or in Settings, Privacy, Reminders)."),
@@ -174,6 +204,13 @@ QCoro::Task<std::optional<QString>> RemindersExecutor::alwaysAllowKey(const Job&
 
 QCoro::Task<QString> RemindersExecutor::describe(const Job& job)
 {
+    QCoro::Task<QString> describing
+        = Async::onWorker([copy = RemindersExecutor(m_store), job] { return copy.description(job); });
+    co_return co_await std::move(describing);
+}
+
+QString RemindersExecutor::description(const Job& job) const
+{
     const bool named = job.kind == JobKind::remindersUpdate || job.kind == JobKind::remindersComplete
         || job.kind == JobKind::remindersDelete;
     if (named) {
@@ -185,12 +222,12 @@ QCoro::Task<QString> RemindersExecutor::describe(const Job& job)
             else if (job.kind == JobKind::remindersComplete)
                 verb = Args(job).boolean(QStringLiteral("completed")) == false ? QStringLiteral("Mark not done:")
                                                                                : QStringLiteral("Mark done:");
-            co_return verb + QStringLiteral(" the reminder “") + reminder.title.value_or(QString())
+            return verb + QStringLiteral(" the reminder “") + reminder.title.value_or(QString())
                 + QStringLiteral("”");
         } catch (const ExecutorError&) {
         }
     }
-    co_return ServiceText::describe(job);
+    return ServiceText::describe(job);
 }
 
 QCoro::Task<JSONValue> RemindersExecutor::run(const Job& job)
@@ -200,17 +237,24 @@ QCoro::Task<JSONValue> RemindersExecutor::run(const Job& job)
         co_return co_await std::move(counting);
     }
     if (job.kind == JobKind::remindersList) {
-        QCoro::Task<JSONValue> listing = list(job);
-        co_return co_await std::move(listing);
+        QCoro::Task<JSONValue> sorting = list(job);
+        co_return co_await std::move(sorting);
     }
+    JSONValue (RemindersExecutor::*change)(const Job&) const = nullptr;
     if (job.kind == JobKind::remindersCreate)
-        co_return create(job);
-    if (job.kind == JobKind::remindersUpdate)
-        co_return update(job);
-    if (job.kind == JobKind::remindersComplete)
-        co_return complete(job);
-    if (job.kind == JobKind::remindersDelete)
-        co_return remove(job);
+        change = &RemindersExecutor::create;
+    else if (job.kind == JobKind::remindersUpdate)
+        change = &RemindersExecutor::update;
+    else if (job.kind == JobKind::remindersComplete)
+        change = &RemindersExecutor::complete;
+    else if (job.kind == JobKind::remindersDelete)
+        change = &RemindersExecutor::remove;
+    if (change) {
+        // The store's work (a parse when the file changed, a save) would hold the event loop.
+        QCoro::Task<JSONValue> changing
+            = Async::onWorker([copy = RemindersExecutor(m_store), job, change] { return (copy.*change)(job); });
+        co_return co_await std::move(changing);
+    }
     throw ExecutorError(QStringLiteral("This device can't do “%1”.").arg(job.kind.rawValue), ErrorCode::failed);
 }
 
@@ -225,8 +269,9 @@ QCoro::Task<QList<EventStore::Reminder>> RemindersExecutor::fetch(QStringList li
 
 QCoro::Task<JSONValue> RemindersExecutor::lists() const
 {
-    const QList<List> all = m_store.lists();
-    const std::optional<List> fallback = m_store.defaultList();
+    QCoro::Task<std::pair<QList<List>, std::optional<List>>> reading
+        = Async::onWorker([store = m_store] { return std::pair(store.lists(), store.defaultList()); });
+    const auto [all, fallback] = co_await std::move(reading);
     JSONArray records;
     // One list at a time: the counts never run side by side.
     for (const List& list : all) {
@@ -239,33 +284,36 @@ QCoro::Task<JSONValue> RemindersExecutor::lists() const
 
 QCoro::Task<JSONValue> RemindersExecutor::list(Job job) const
 {
-    const Args args(job);
     // Read once: the records name their lists too.
-    const QList<List> all = m_store.lists();
-    QStringList ids;
-    if (const auto name = args.string(QStringLiteral("list")))
-        ids << listNamed(*name).id;
-    else
-        ids = idsOf(all);
+    QCoro::Task<std::pair<QList<List>, QStringList>> reading
+        = Async::onWorker([copy = RemindersExecutor(m_store), job] {
+              const QList<List> all = copy.m_store.lists();
+              const auto name = Args(job).string(QStringLiteral("list"));
+              return std::pair(all, name ? QStringList(copy.listNamed(*name).id) : idsOf(all));
+          });
+    const auto [all, ids] = co_await std::move(reading);
     QCoro::Task<QList<Reminder>> fetching = fetch(ids, false);
     QList<Reminder> found = co_await std::move(fetching);
-    if (args.boolean(QStringLiteral("include_completed")) == true) {
+    if (Args(job).boolean(QStringLiteral("include_completed")) == true) {
         QCoro::Task<QList<Reminder>> fetchingDone = fetch(ids, true);
         found += co_await std::move(fetchingDone);
     }
-    if (const auto before = args.date(QStringLiteral("due_before"))) {
-        found.removeIf([&](const Reminder& reminder) {
-            const auto due = dueMoment(reminder);
-            return !due || *due > *before;
-        });
-    }
-    sortByDue(found);
+    // The filter and the sort work out a due moment in its zone for every reminder.
+    QCoro::Task<JSONValue> sorting = Async::onWorker(
+        [found = std::move(found), all, job]() mutable { return listed(std::move(found), all, job); });
+    co_return co_await std::move(sorting);
+}
+
+JSONValue RemindersExecutor::listed(QList<Reminder> found, const QList<List>& all, const Job& job)
+{
+    const Args args(job);
+    const std::vector<qsizetype> order = dueOrder(found, args.date(QStringLiteral("due_before")));
     // A negative limit lists nothing, as 0 does.
     const qint64 limit = std::max<qint64>(args.integer(QStringLiteral("limit")).value_or(defaultLimit), 0);
     JSONArray records;
-    for (const Reminder& reminder : found.first(std::min<qsizetype>(found.size(), limit)))
-        records.push_back(record(reminder, all));
-    co_return listing(records, limit < found.size());
+    for (size_t n = 0; n < std::min<size_t>(order.size(), size_t(limit)); ++n)
+        records.push_back(record(found[order[n]], all));
+    return listing(records, limit < qint64(order.size()));
 }
 
 JSONValue RemindersExecutor::create(const Job& job) const
@@ -316,21 +364,10 @@ JSONValue RemindersExecutor::remove(const Job& job) const
 
 void RemindersExecutor::sortByDue(QList<Reminder>& reminders)
 {
-    // Each due moment is worked out once: it goes through the zone's transitions.
-    std::vector<std::pair<std::optional<QDateTime>, qsizetype>> keys;
-    keys.reserve(size_t(reminders.size()));
-    for (qsizetype index = 0; index < reminders.size(); ++index)
-        keys.emplace_back(dueMoment(reminders[index]), index);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& left, const auto& right) {
-        // Undated reminders sort as due at the most distant moment.
-        if (!left.first || !right.first)
-            return left.first && !right.first;
-        return *left.first < *right.first;
-    });
     QList<Reminder> sorted;
     sorted.reserve(reminders.size());
-    for (const auto& key : keys)
-        sorted << std::move(reminders[key.second]);
+    for (const qsizetype index : dueOrder(reminders, std::nullopt))
+        sorted << std::move(reminders[index]);
     reminders = std::move(sorted);
 }
 

@@ -10,8 +10,9 @@
 namespace tandrel {
 
 // The executor of the "reminders." jobs: the person's reminder lists and reminders in the platform's
-// event store, read afresh by every job. The service gate in front of it decides whether the kinds
-// are offered and marks the writing ones.
+// event store, read afresh by every job on worker threads, since a store call may parse or write the
+// whole file. The service gate in front of it decides whether the kinds are offered and marks the
+// writing ones.
 class RemindersExecutor : public JobExecutor {
 public:
     using Reminder = EventStore::Reminder;
@@ -49,8 +50,12 @@ public:
     void applyFields(const JSONObject& args, Reminder& reminder) const;
 
 private:
+    // The jobs' work, on a worker: over a copy of the executor, which holds only the store's handle.
+    QString description(const Job& job) const;
     QCoro::Task<JSONValue> lists() const;
     QCoro::Task<JSONValue> list(Job job) const;
+    // The fetched reminders filtered, sorted and cut as the job asks.
+    static JSONValue listed(QList<Reminder> found, const QList<List>& all, const Job& job);
     JSONValue create(const Job& job) const;
     JSONValue update(const Job& job) const;
     JSONValue complete(const Job& job) const;

@@ -2,6 +2,8 @@
 #include "Platform/ObservableDefaults.h"
 #include "Platform/SettingsDefaults.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,51 @@ TEST(SettingsDefaultsTest, TextWrittenByAnotherProgramReadsAsText)
         raw.setValue("plain", QStringLiteral("hello"));
     }
     EXPECT_EQ(SettingsDefaults(file).stringValue("plain"), QStringLiteral("hello"));
+}
+
+// The file stays the INI file QSettings reads: what QSettings wrote there loads and survives a change,
+// and texts and keys that need its escapes read back through QSettings as they were written.
+TEST(SettingsDefaultsTest, WritesTheIniFileQSettingsReads)
+{
+    QTemporaryDir folder;
+    const QString file = folder.path() + "/defaults.ini";
+    {
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue("by.hand", QStringList { "a", "b" });
+        raw.setValue("Group/inner", QStringLiteral("x"));
+    }
+    SettingsDefaults(file).setValue("td.flag", true);
+    {
+        const QSettings raw(file, QSettings::IniFormat);
+        EXPECT_EQ(raw.value("by.hand").toStringList(), (QStringList { "a", "b" }));
+        EXPECT_EQ(raw.value("Group/inner").toString(), QStringLiteral("x"));
+    }
+    EXPECT_EQ(SettingsDefaults(file).boolValue("td.flag"), true);
+
+    const QMap<QString, QVariant> values {
+        { "plain", QStringLiteral("text") },
+        { "separators", QStringLiteral("a, b; c = d") },
+        { "spaced", QStringLiteral("  both ends  ") },
+        { "escapes", QStringLiteral("quote \" back\\slash tab\t line\n") },
+        { "controls", QString::fromUtf16(u"\u0001f\u001fA\u0000b", 6) },
+        { "at", QStringLiteral("@Variant(not one)") },
+        { "empty", QString() },
+        { "wide", QStringLiteral("ünï 😀 中") },
+        { "with space/and%percent", QStringLiteral("keyed") },
+        { "General/in a group", QStringLiteral("g") },
+        { "ünï", QStringLiteral("u") },
+        { "list", QStringList { "one", "two, three" } },
+    };
+    const QString escaped = folder.path() + "/escaped.ini";
+    QFile written(escaped);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(SettingsDefaults::iniText(values));
+    written.close();
+    const QSettings read(escaped, QSettings::IniFormat);
+    EXPECT_EQ(read.status(), QSettings::NoError);
+    EXPECT_EQ(read.allKeys().size(), values.size());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        EXPECT_EQ(read.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST(ObservableDefaultsTest, SaysEachKeyItWritesOrRemoves)

@@ -1,5 +1,6 @@
 #include "Platform/DurableFile.h"
 
+#include "support/PowerCut.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
@@ -53,6 +54,16 @@ int replaceError(const QString& path, const QByteArray& content)
     return 0;
 }
 
+int createError(const QString& path, const QByteArray& content)
+{
+    try {
+        DurableFile::create(path, content);
+    } catch (const DurableFile::Error& error) {
+        return error.errorNumber();
+    }
+    return 0;
+}
+
 } // namespace
 
 TEST(DurableFileTest, ReplacesTheWholeFileWithItsModeAndLeavesNothingBeside)
@@ -65,6 +76,7 @@ TEST(DurableFileTest, ReplacesTheWholeFileWithItsModeAndLeavesNothingBeside)
     DurableFile::replace(path, "new");
     EXPECT_EQ(contentOf(path), "new");
     EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(createError(path, "taken"), EEXIST);
     DurableFile::replace(path, "", 0644);
     EXPECT_EQ(contentOf(path), "");
     EXPECT_EQ(modeOf(path), 0644u) << "the mode asked for, whatever the umask";
@@ -115,6 +127,32 @@ TEST(DurableFileTest, AFailedReplaceKeepsTheOldFile)
             EXPECT_EQ(contentOf(path), "the new store") << "with room again, the next write goes through";
         }
     }
+}
+
+// A flush the disk fails (which a tmpfs never does) fails the replace: before the rename the old
+// file stays; after it the new one is in place, but nothing reports it kept.
+TEST(DurableFileTest, AFailedFlushFailsTheReplace)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.json");
+    put(path, "old");
+    test::PowerCut::failNextSync(EIO);
+    EXPECT_EQ(replaceError(path, "new"), EIO);
+    EXPECT_EQ(contentOf(path), "old");
+    EXPECT_EQ(entries(folder.path()), QStringList { "store.json" });
+}
+
+// What a replace or a new folder answers outlasts a power cut: the data and each name made.
+TEST(DurableFileTest, WhatItDidOutlastsAPowerCut)
+{
+    QTemporaryDir folder;
+    const test::PowerCut cut;
+    const QString made = folder.filePath("a/b");
+    DurableFile::makeFolder(made);
+    DurableFile::replace(made + "/store.json", "new");
+    DurableFile::create(made + "/photo.jpg", "new");
+    for (const char* name : { "store.json", "photo.jpg" })
+        EXPECT_EQ(cut.lostOf(made + "/" + name).join(u", ").toStdString(), "") << name;
 }
 
 TEST(DurableFileTest, MakesAFolderWithItsParents)

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace tandrel;
@@ -155,4 +158,108 @@ TEST(PhotoLibrary, anImageRequestAnswersAPreviewThenThePictureFromAnotherThread)
     EXPECT_LT(answers[0].first.width(), 200);
     EXPECT_EQ(answers[1], std::pair(QSize(200, 150), false));
     EXPECT_TRUE(elsewhere);
+}
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void rewriteIndex(const QString& path, const std::function<void(QJsonObject&)>& edit)
+{
+    QJsonObject root = QJsonDocument::fromJson(contentOf(path)).object();
+    edit(root);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+}
+
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& message) { logged.append(message); }
+
+} // namespace
+
+// A new photo never takes the file of another: not when the index has lost its counter or holds a
+// stale one, not over a file the index does not name, not over a name the index holds.
+TEST(PhotoLibrary, aNewPhotoTakesANameNoOtherPhotoHas)
+{
+    const struct {
+        const char* name;
+        std::function<void(QJsonObject&)> edit;
+    } cases[] = {
+        { "no counter", [](QJsonObject& root) { root.remove(u"next"_s); } },
+        { "a stale counter", [](QJsonObject& root) { root[u"next"_s] = 2; } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        auto library = std::make_shared<PhotoLibrary>(folder.path());
+        ASSERT_TRUE(library->requestAccess());
+        QString first, second;
+        ASSERT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) {
+            first = changes.createAsset(picture(QSize(4, 4), "PNG"));
+            second = changes.createAsset(picture(QSize(5, 5), "PNG"));
+        }),
+            std::nullopt);
+        const QDir originals(folder.filePath(u"Originals"_s));
+        const QByteArray firstBytes = contentOf(originals.filePath(u"IMG_0001.PNG"_s));
+        const QByteArray secondBytes = contentOf(originals.filePath(u"IMG_0002.PNG"_s));
+        // A file no asset names, as a save that failed half-way could leave it.
+        QFile stray(originals.filePath(u"IMG_0003.PNG"_s));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+        stray.write("stray");
+        stray.close();
+        rewriteIndex(folder.filePath(u"library.json"_s), row.edit);
+
+        QString third;
+        ASSERT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) { third = changes.createAsset(picture(QSize(6, 6), "PNG")); }),
+            std::nullopt);
+        const std::vector<PhotoLibrary::Asset> assets = library->assets(QStringList { first, second, third });
+        ASSERT_EQ(assets.size(), 3u);
+        EXPECT_EQ(assets[0].resourceName, u"IMG_0001.PNG"_s);
+        EXPECT_EQ(assets[1].resourceName, u"IMG_0002.PNG"_s);
+        EXPECT_EQ(assets[2].resourceName, u"IMG_0004.PNG"_s);
+        EXPECT_EQ(contentOf(originals.filePath(u"IMG_0001.PNG"_s)), firstBytes);
+        EXPECT_EQ(contentOf(originals.filePath(u"IMG_0002.PNG"_s)), secondBytes);
+        EXPECT_EQ(contentOf(originals.filePath(u"IMG_0003.PNG"_s)), "stray");
+        EXPECT_EQ(QImage(originals.filePath(assets[2].resourceName)).size(), QSize(6, 6));
+    }
+}
+
+// An index that cannot be read is named and set aside once: the access check lets the job through,
+// so the job says the library could not be read rather than that access was not given; then turning
+// Photos on starts a new library.
+TEST(PhotoLibrary, anUnreadableIndexIsNamedAndSetAsideOnce)
+{
+    QTemporaryDir folder;
+    const QString index = folder.filePath(u"library.json"_s);
+    QFile broken(index);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"authorized\": tr");
+    broken.close();
+    auto library = std::make_shared<PhotoLibrary>(folder.path());
+    EXPECT_TRUE(library->isAuthorized());
+
+    logged.clear();
+    const auto previous = qInstallMessageHandler(keepLog);
+    QString refusal;
+    try {
+        library->albums(false);
+    } catch (const PhotoLibrary::Error& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    EXPECT_TRUE(library->albums(false).empty());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(refusal.startsWith(u"The photo library could not be read: its index “%1” is damaged ("_s.arg(index))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(index + u".corrupt"_s)) << refusal.toStdString();
+    ASSERT_EQ(logged.size(), 1) << "once";
+    EXPECT_TRUE(logged[0].contains(index)) << logged[0].toStdString();
+    EXPECT_EQ(contentOf(index + u".corrupt"_s), "{\"authorized\": tr");
+
+    EXPECT_FALSE(library->isAuthorized());
+    EXPECT_TRUE(library->requestAccess());
+    EXPECT_TRUE(library->isAuthorized());
 }
