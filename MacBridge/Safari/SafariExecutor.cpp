@@ -238,6 +238,9 @@ QCoro::Task<void> SafariExecutor::checkTarget(const Job& job)
                 throw failed(u"“text” is required to "_s + toWire(action) + u'.');
             // The reading is what the person approves, so its address is the one to hold the job to.
             recorded = entry.url;
+        } else if (job.kind == JobKind::macSafariEval) {
+            if (const auto refused = SafariControl::scriptRefusal(url))
+                throw failed(*refused);
         }
     }
     const std::lock_guard lock(m_lock);

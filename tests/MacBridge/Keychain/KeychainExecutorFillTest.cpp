@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<KeychainExecutor> executor;
 };
 
-const std::string filledNote = "Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab for 10 minutes.";
+const std::string filledNote = "Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab until it loads another page.";
 
 TEST_F(KeychainFillTest, FillsThePinnedTabAndNavigatingWithinTheSiteStillFills)
 {

@@ -203,7 +203,7 @@ TEST_F(SafariEndToEndTest, KeychainFillsTheFrontTabsSignInAndKeepsScriptsAway)
         << activity().join('\n').toStdString();
 
     const auto eval = ask("eval", "mac.safari.eval", { { "window", front }, { "tab", 2 }, { "script", "return pw.value" } });
-    EXPECT_EQ(outcome(eval), failure("A saved password was just filled into this tab, so no script from your AI agent runs on it for 10 minutes. Ask the user to sign in, or use another tab.", "failed"));
+    EXPECT_EQ(outcome(eval), failure("A saved password was just filled into this tab, so no script from your AI agent runs on it until it loads another page. Ask the user to sign in, or use another tab.", "failed"));
 
     standin->setWindows({ { front, { "https://shop.example/" }, 1 } });
     EXPECT_EQ(outcome(ask("elsewhere", "keychain.fill", { { "id", id } })),
