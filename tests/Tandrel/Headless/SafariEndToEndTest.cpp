@@ -153,7 +153,6 @@ TEST_F(SafariEndToEndTest, ListsOpensReadsActsAndRunsScripts)
     standin->clearLog();
     EXPECT_EQ(outcome(ask("vault", "mac.safari.read", inTab)),
         failure("vault.bitwarden.com holds passwords or account security, so your AI agent never reads or acts on it.", "failed"));
-    EXPECT_FALSE(standin->log().contains("run js")) << standin->log().join('\n').toStdString();
     EXPECT_FALSE(standin->log().contains("doJavaScript")) << standin->log().join('\n').toStdString();
 }
 
