@@ -482,7 +482,7 @@ QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QStri
     const auto element = entry.elements.find(ref);
     const auto key = entry.keys.find(ref);
     if (element == entry.elements.end() || key == entry.keys.end())
-        throw ActionError(u"There is no element "_s + ref + u" in that snapshot. Read the page again."_s);
+        throw ActionError(u"There is no element "_s + quotedInput(ref) + u" in that snapshot. Read the page again."_s);
     if (element->second.secret == true && (action == SafariAction::fill || action == SafariAction::select))
         throw ActionError(u"Password, card and one-time-code fields are never filled by your AI agent."_s);
 
