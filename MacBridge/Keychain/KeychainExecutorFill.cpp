@@ -77,6 +77,9 @@ QCoro::Task<KeychainExecutor::FillTarget> KeychainExecutor::fillTarget(Args args
     if (host != *domain && host != u"www."_s + *domain)
         throw failure(u"This password belongs to "_s + *domain + u", and that tab shows "_s + host
             + u", so nothing will be filled. Open "_s + *domain + u"'s sign-in page in Safari first."_s);
+    // Refused before the person is asked; the fill asks again when it runs.
+    if (const std::optional<QString> refused = m_parts.safari->fillRefusal({ *domain, u"www."_s + *domain }))
+        throw failure(*refused);
     co_return FillTarget { tab.window, tab.tab, host };
 }
 

@@ -606,6 +606,14 @@ QCoro::Task<SafariSigningIn::Tab> SafariControl::frontTab()
     throw ActionError(u"Safari has no open window. Ask the user to open the sign-in page in Safari."_s);
 }
 
+std::optional<QString> SafariControl::fillRefusal(const QStringList& hosts) const
+{
+    for (const QString& host : hosts)
+        if (m_scripted->holdsHost(host))
+            return u"Your AI agent ran its own script on this site, so Tandrel won't fill a password here."_s;
+    return std::nullopt;
+}
+
 QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
     QByteArray secret)
 {
@@ -613,11 +621,10 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
     if (!password || password->isEmpty())
         throw ActionError(u"That saved item isn't a text password, so it can't be filled in."_s);
     QStringList compared;
-    for (const QString& host : hosts.mid(0, 2)) {
+    for (const QString& host : hosts.mid(0, 2))
         compared << host.toLower();
-        if (m_scripted->holdsHost(host))
-            throw ActionError(u"Your AI agent ran its own script on this site, so Tandrel won't fill a password here."_s);
-    }
+    if (const std::optional<QString> refused = fillRefusal(compared))
+        throw ActionError(*refused);
     const QStringList forms = fillForms(secret, *password);
     const QString binding = m_filled.newBinding();
     QString program = signInRunner(window, tab, declaration(binding) + signInCall(compared, account, *password));

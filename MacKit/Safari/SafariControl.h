@@ -53,6 +53,7 @@ public:
     // The tab's address; empty when it shows none.
     QCoro::Task<QString> tabURL(qint64 window, qint64 tab) override;
     QCoro::Task<Tab> frontTab() override;
+    std::optional<QString> fillRefusal(const QStringList& hosts) const override;
     // Puts the account and the password into the tab's sign-in form, never submitting it, and marks
     // the tab and its site when a password went in. No error holds the password.
     QCoro::Task<SafariSignInFill> fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
