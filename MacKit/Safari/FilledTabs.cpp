@@ -17,9 +17,11 @@ QString FilledTabs::newBinding()
     return u"__tandrelFilled"_s + QString::number(++m_count) + u'_' + QString::number(random, 16);
 }
 
-void FilledTabs::mark(const std::optional<QString>& origin, const QString& binding, const QByteArray& secret)
+void FilledTabs::mark(const QStringList& origins, const QString& binding, const QByteArray& secret)
 {
-    Mark entry { origin.value_or(QString()).toLower(), binding, std::nullopt };
+    Mark entry { {}, binding, std::nullopt };
+    for (const QString& origin : origins)
+        entry.origins << origin.toLower();
     if (!secret.isEmpty())
         entry.password.emplace(secret);
     const std::lock_guard lock(m_lock);
@@ -31,7 +33,7 @@ QStringList FilledTabs::bindings(const std::optional<QString>& origin) const
     const std::lock_guard lock(m_lock);
     QStringList names;
     for (const Mark& mark : m_marks)
-        if (!origin || (!mark.origin.isEmpty() && mark.origin == origin->toLower()))
+        if (!origin || mark.origins.contains(origin->toLower()))
             names << mark.binding;
     return names;
 }
@@ -50,6 +52,33 @@ QString FilledTabs::cleaned(const QString& text) const
         if (mark.password)
             clean = mark.password->cleaned(clean);
     return clean;
+}
+
+FilledTabs::Section::~Section()
+{
+    if (!m_owner)
+        return;
+    const std::lock_guard lock(m_owner->m_lock);
+    --(m_fill ? m_owner->m_fills : m_owner->m_scripts);
+}
+
+FilledTabs::Section FilledTabs::enter(bool fill)
+{
+    const std::lock_guard lock(m_lock);
+    if (fill ? m_scripts > 0 : m_fills > 0)
+        return {};
+    ++(fill ? m_fills : m_scripts);
+    return Section(this, fill);
+}
+
+FilledTabs::Section FilledTabs::enterFill()
+{
+    return enter(true);
+}
+
+FilledTabs::Section FilledTabs::enterScript()
+{
+    return enter(false);
 }
 
 QString FilledTabs::presence(const QStringList& bindings)

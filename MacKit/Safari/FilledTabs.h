@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tandrel {
@@ -21,15 +22,35 @@ class FilledTabs {
 public:
     // A fresh name to declare in the page before it is filled.
     QString newBinding();
-    // Records a fill whose page declared `binding`; `secret` is the password, kept to clean reads
-    // until the mark is dropped. Without an origin only the document itself is guarded.
-    void mark(const std::optional<QString>& origin, const QString& binding, const QByteArray& secret);
+    // Records a fill whose page declared `binding`, on a page of one of the origins; `secret` is the
+    // password, kept to clean reads until the mark is dropped.
+    void mark(const QStringList& origins, const QString& binding, const QByteArray& secret);
     // The bindings of every mark, or of the marks on an origin (in any letter case).
     QStringList bindings(const std::optional<QString>& origin = std::nullopt) const;
     // Forgets marks whose documents are gone.
     void drop(const QStringList& bindings);
     // The text with every password of a mark replaced by "[password]".
     QString cleaned(const QString& text) const;
+
+    // Fills and agent scripts never overlap: a script built before a fill's mark existed could still
+    // run in the page after the password went in. A section is held for the whole of one; it is
+    // empty (not entered) while one of the other kind is held.
+    class Section {
+    public:
+        Section() = default;
+        Section(Section&& other) noexcept : m_owner(std::exchange(other.m_owner, nullptr)), m_fill(other.m_fill) { }
+        Section& operator=(Section&&) = delete;
+        ~Section();
+        explicit operator bool() const { return m_owner != nullptr; }
+
+    private:
+        friend class FilledTabs;
+        Section(FilledTabs* owner, bool fill) : m_owner(owner), m_fill(fill) { }
+        FilledTabs* m_owner = nullptr;
+        bool m_fill = false;
+    };
+    Section enterFill();
+    Section enterScript();
 
     // A JavaScript expression whose value is a text of one "1" or "0" a binding, in order: whether
     // the document declares it. It only uses `typeof`, which no page can redefine.
@@ -39,14 +60,18 @@ public:
 
 private:
     struct Mark {
-        QString origin; // lower-case; empty when unknown
+        QStringList origins; // lower-case
         QString binding;
         std::optional<PasswordMatcher> password;
     };
 
-    mutable std::mutex m_lock; // guards m_marks and m_count
+    Section enter(bool fill);
+
+    mutable std::mutex m_lock; // guards m_marks, m_count and the sections
     std::vector<Mark> m_marks;
     quint64 m_count = 0;
+    int m_fills = 0;
+    int m_scripts = 0;
 };
 
 } // namespace tandrel

@@ -63,6 +63,8 @@ const std::array<SecurityPage, 6> securityPages { {
 
 const QString pageUnreadable = u"The page gave an answer Tandrel couldn't read."_s;
 
+const QString scriptRunning = u"Your AI agent's script is running in Safari right now, so nothing is filled. Ask again in a moment."_s;
+
 const QString justFilled = u"A saved password was just filled into this tab, so no script from your AI agent runs on it until it loads another page. Ask the user to sign in, or use another tab."_s;
 
 // What a page reports, with every password of a fill mark taken out; the identifiers that tie a
@@ -502,6 +504,9 @@ QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QStri
 QCoro::Task<SafariEvalResult> SafariControl::eval(qint64 window, qint64 tab, QString script,
     std::optional<QString> expectOrigin)
 {
+    const FilledTabs::Section running = m_filled.enterScript();
+    if (!running)
+        throw ActionError(u"A saved password is being filled in Safari right now, so no script from your AI agent runs. Ask again in a moment."_s);
     std::optional<QString> pageOrigin = expectOrigin;
     if (!pageOrigin) {
         QCoro::Task<QString> asking = tabURL(window, tab);
@@ -557,6 +562,9 @@ QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qi
     if (!url.toLower().startsWith(u"https://"_s) || !pageOrigin)
         throw ActionError(u"Apple AutoFill is used only on https pages."_s);
 
+    const FilledTabs::Section filling = m_filled.enterFill();
+    if (!filling)
+        throw ActionError(scriptRunning);
     SafariPage::Arguments args { { u"what"_s, SafariAutoFill::rawValue(what) } };
     if (snapshot && ref) {
         const SafariSnapshotStore::Entry entry = m_snapshots.entry(*snapshot, window, tab);
@@ -583,7 +591,7 @@ QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qi
     // Before anything is pressed: once the person confirms, Safari may fill the secret at any
     // moment, and no agent script may read it back.
     if (SafariAutoFill::fillsSecret(what))
-        m_filled.mark(pageOrigin, binding, {});
+        m_filled.mark({ *pageOrigin }, binding, {});
     QCoro::Task<QString> pressing = m_sheets->pressInPage(point, *pageOrigin, SafariAutoFill::pressTarget(what));
     co_await std::move(pressing);
     if (const std::optional<QString> identifier = SafariAutoFill::menuIdentifier(what)) {
@@ -625,9 +633,19 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
         compared << host.toLower();
     if (const std::optional<QString> refused = fillRefusal(compared))
         throw ActionError(*refused);
+    const FilledTabs::Section filling = m_filled.enterFill();
+    if (!filling)
+        throw ActionError(scriptRunning);
     const QStringList forms = fillForms(secret, *password);
     const QString binding = m_filled.newBinding();
     QString program = signInRunner(window, tab, declaration(binding) + signInCall(compared, account, *password));
+    // Marked before the password goes in, so that a reading taken meanwhile is already cleaned, and
+    // kept whatever the page answers: its own code can make the fill's answer say anything. The
+    // mark goes when no tab shows its document any more.
+    QStringList origins;
+    for (const QString& host : compared)
+        origins << u"https://"_s + host;
+    m_filled.mark(origins, binding, secret);
 
     // The runner scrubs its own errors, before it cuts them.
     const SafariScripting::ErrorScrub scrub = [forms](const QString& text) { return scrubbed(text, forms); };
@@ -648,8 +666,6 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
 
     SafariSignInFill fill { stringOr(*answer, u"host"_s, QString()), boolOr(*answer, u"account"_s, false),
         boolOr(*answer, u"password"_s, false) };
-    if (fill.filledPassword)
-        m_filled.mark(fill.host.isEmpty() ? std::nullopt : std::optional(u"https://"_s + fill.host), binding, secret);
     co_return fill;
 }
 

@@ -55,7 +55,7 @@ public:
     QCoro::Task<Tab> frontTab() override;
     std::optional<QString> fillRefusal(const QStringList& hosts) const override;
     // Puts the account and the password into the tab's sign-in form, never submitting it, and marks
-    // the tab and its site when a password went in. No error holds the password.
+    // the page it ran in (see FilledTabs). No error holds the password.
     QCoro::Task<SafariSignInFill> fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
         QByteArray secret) override;
     // Without a window and tab the address opens in a new tab of the first usable window.

@@ -5,6 +5,7 @@
 #include "MacKit/Safari/SafariScripting.h"
 #include "MacKit/SafariAutoFill/SafariSheetPressing.h"
 #include "support/Await.h"
+#include "support/Latch.h"
 #include "tests/MacKit/AppControl/ActionFailure.h"
 
 #include <QJSEngine>
@@ -403,7 +404,7 @@ TEST_F(SafariOperations, TabsCarryTheirNote)
 TEST_F(SafariOperations, EvalTestsTheTabsOwnDocumentInTheSameRun)
 {
     const QString binding = control.filled().newBinding();
-    control.filled().mark(u"https://bank.example"_s, binding, "hunter2!");
+    control.filled().mark({ u"https://bank.example"_s }, binding, "hunter2!");
     // The page says the document still declares the fill's constant.
     safari->output = ranInTab(shop, JSONValue::object({ { u"filled"_s, true } }));
     EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s)),
@@ -480,6 +481,38 @@ TEST_F(SafariOperations, EvalFailuresNameTheirCause)
         safari->output = c.output;
         EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return x"_s, std::nullopt)), c.failure) << c.name;
     }
+}
+
+// Runs every program only once the test opens the latch.
+class HeldSafari : public SafariScripting {
+public:
+    QCoro::Task<QString> runJXA(QString, QStringList, ErrorScrub) override
+    {
+        co_await latch.wait();
+        co_return output;
+    }
+    test::Latch latch;
+    QString output;
+};
+
+TEST(SafariControlTest, AFillAndAnAgentScriptNeverRunAtOnce)
+{
+    auto safari = std::make_shared<HeldSafari>();
+    SafariControl control(safari, {});
+    safari->output = ranInTab(shop, JSONValue::object({ { u"ok"_s, true }, { u"value"_s, 1 } }));
+    QCoro::Task<SafariEvalResult> evaluating = control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s);
+    EXPECT_EQ(test::actionFailure(control.fillSignIn(7, 2, { u"bank.example"_s }, u"ada"_s, "hunter2!")),
+        u"Your AI agent's script is running in Safari right now, so nothing is filled. Ask again in a moment."_s);
+    safari->latch.open();
+    EXPECT_EQ(awaitTask(std::move(evaluating)).result, u"1"_s);
+
+    safari->latch.isOpen = false;
+    safari->output = u"{\"host\":\"bank.example\",\"account\":true,\"password\":true}"_s;
+    QCoro::Task<SafariSignInFill> filling = control.fillSignIn(7, 2, { u"bank.example"_s }, u"ada"_s, "hunter2!");
+    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s)),
+        u"A saved password is being filled in Safari right now, so no script from your AI agent runs. Ask again in a moment."_s);
+    safari->latch.open();
+    EXPECT_TRUE(awaitTask(std::move(filling)).filledPassword);
 }
 
 TEST(SafariMustAskTest, AsksForWhatChangesThings)
@@ -673,12 +706,14 @@ TEST_F(SafariOperations, ASignInFillReadsItsAnswerAndScrubsEveryError)
     EXPECT_EQ(safari->arguments.last(), QStringList {}) << "the runner takes no arguments: the password is in the program only";
     EXPECT_TRUE(safari->programs.last().contains(u"safari.windows.byId(7)"_s));
     EXPECT_TRUE(safari->programs.last().contains(u"\\\"hosts\\\":[\\\"bank.example\\\"]"_s)) << "hosts are lower-cased";
-    EXPECT_TRUE(control.filled().bindings().isEmpty());
+    // The page's own code can make the answer say anything: every run marks its page, on the
+    // origins of the hosts it was given, and declares the mark before it fills.
+    ASSERT_EQ(control.filled().bindings(u"https://bank.example"_s).size(), 1);
+    EXPECT_TRUE(safari->programs.last().contains(u"const "_s + control.filled().bindings()[0] + u" = true;"_s));
 
     safari->output = u"{\"host\":5,\"password\":true}"_s;
     EXPECT_EQ(awaitTask(filling("hunter2!")), (SafariSignInFill { u""_s, false, true }));
-    EXPECT_EQ(control.filled().bindings().size(), 1) << "marked in its page alone";
-    EXPECT_TRUE(control.filled().bindings(u"https://bank.example"_s).isEmpty());
+    EXPECT_EQ(control.filled().bindings(u"https://bank.example"_s).size(), 2);
 
     struct Case {
         const char* name;

@@ -62,6 +62,11 @@ const QByteArray typeFlipPage = R"(<!doctype html><title>Innskráning</title>
 <form><input id="user" name="notandi"><label for="pw">Lykilorð</label><input id="pw" name="lykill" type="password">
 <button type="button" id="show" onclick="pw.type = 'text'">Sýna</button></form>)";
 
+// A page that makes every answer of a script in it say that nothing was filled.
+const QByteArray forgingPage = R"(<!doctype html><title>Forged</title>
+<form><input id="user"><input id="pw" type="password"></form>
+<script>JSON.stringify = () => '{"host":"bank.example","account":false,"password":false}';</script>)";
+
 const QByteArray accountPage = R"(<!doctype html><title>Step one</title>
 <form><input id="user" name="who"><input id="off" disabled><button>Next</button></form>)"
     + counters;
@@ -77,6 +82,7 @@ protected:
         standin->page("/hooked", setterHookPage);
         standin->page("/listener", listenerPage);
         standin->page("/flip", typeFlipPage);
+        standin->page("/forged", forgingPage);
         standin->page("/framed", R"(<!doctype html><iframe src="https://login.bank.example/signin"></iframe>)");
     }
     static void TearDownTestSuite()
@@ -198,7 +204,10 @@ TEST_F(SafariSignInTest, KeepsAgentScriptsOffTheFilledDocumentUntilTheTabLoadsAn
     EXPECT_EQ(fill(4), (SafariSignInFill { u"bank.example"_s, true, false }));
     EXPECT_EQ(inPage(4, u"document.getElementById('user').value"_s).toString(), u"ada@bank.example"_s);
     EXPECT_EQ(inPage(4, u"submits"_s).toInt(-1), 0);
-    EXPECT_TRUE(control.filled().bindings().isEmpty()) << "an account alone marks nothing";
+    // The fill's answer comes from the page, whose own code can make it say anything: an account
+    // alone marks the page too.
+    EXPECT_EQ(evalFailure(4), justFilled);
+    standin->devTools().navigate(standin->target(front, 4), u"https://bank.example/account"_s);
 
     fill(1);
     // The page's own code tries to look like a new document; time passing changes nothing either.
@@ -213,6 +222,14 @@ TEST_F(SafariSignInTest, KeepsAgentScriptsOffTheFilledDocumentUntilTheTabLoadsAn
     EXPECT_EQ(eval(1).result, u"\"Bank\""_s);
     EXPECT_EQ(eval(3).result, u"\"Join\""_s);
     EXPECT_TRUE(control.filled().bindings().isEmpty()) << "the mark of a closed document is dropped";
+}
+
+TEST_F(SafariSignInTest, APageThatForgesTheFillsAnswerIsMarkedAllTheSame)
+{
+    standin->setWindows({ { front, { u"https://bank.example/forged"_s } } });
+    EXPECT_EQ(fill(1), (SafariSignInFill { u"bank.example"_s, false, false }));
+    ASSERT_EQ(inPage(1, u"pw.value"_s).toString(), u"hunter2!"_s) << "the password did go in";
+    EXPECT_EQ(evalFailure(1, u"return pw.value"_s), justFilled);
 }
 
 TEST_F(SafariSignInTest, NeverFillsWhereAnAgentScriptRan)
@@ -287,7 +304,6 @@ TEST_F(SafariSignInTest, RefusesWhatItMustNotFill)
     for (const Case& c : cases)
         EXPECT_EQ(failure(c.tab, c.secret, c.hosts, c.window), c.error) << c.name;
     EXPECT_EQ(inPage(1, u"document.getElementById('pw').value"_s).toString(), u""_s);
-    EXPECT_TRUE(control.filled().bindings().isEmpty());
 }
 
 TEST_F(SafariSignInTest, AFrameIsRefusedInsideThePage)

@@ -88,14 +88,30 @@ TEST(FilledTabsTest, MarksKeepTheirOriginAndCleanTheirPassword)
     const QString first = filled.newBinding();
     const QString second = filled.newBinding();
     EXPECT_NE(first, second);
-    filled.mark(u"https://Bank.Example"_s, first, "hunter2!");
-    filled.mark(std::nullopt, second, "Zq8-kT.v");
+    filled.mark({ u"https://Bank.Example"_s, u"https://www.bank.example"_s }, first, "hunter2!");
+    filled.mark({}, second, "Zq8-kT.v");
     EXPECT_EQ(filled.bindings(u"HTTPS://bank.example"_s), QStringList { first });
+    EXPECT_EQ(filled.bindings(u"https://www.bank.example"_s), QStringList { first });
     EXPECT_EQ(filled.bindings(), (QStringList { first, second }));
     EXPECT_EQ(filled.cleaned(u"t HUNTER2! hunter2%21 zq8-kt.v"_s), u"t [password] [password] [password]"_s);
     filled.drop({ first });
     EXPECT_EQ(filled.bindings(), QStringList { second });
     EXPECT_EQ(filled.cleaned(u"hunter2!"_s), u"hunter2!"_s) << "a dropped mark forgets its password";
+}
+
+TEST(FilledTabsTest, AFillAndAnAgentScriptNeverOverlap)
+{
+    FilledTabs filled;
+    {
+        const FilledTabs::Section script = filled.enterScript();
+        ASSERT_TRUE(script);
+        EXPECT_TRUE(filled.enterScript()) << "scripts may run side by side";
+        EXPECT_FALSE(filled.enterFill());
+    }
+    const FilledTabs::Section fill = filled.enterFill();
+    ASSERT_TRUE(fill);
+    EXPECT_TRUE(filled.enterFill());
+    EXPECT_FALSE(filled.enterScript());
 }
 
 } // namespace
