@@ -77,6 +77,9 @@ QCoro::Task<KeychainExecutor::FillTarget> KeychainExecutor::fillTarget(Args args
     if (host != *domain && host != u"www."_s + *domain)
         throw failure(u"This password belongs to "_s + *domain + u", and that tab shows "_s + host
             + u", so nothing will be filled. Open "_s + *domain + u"'s sign-in page in Safari first."_s);
+    // Refused before the person is asked; the fill asks again when it runs.
+    if (const std::optional<QString> refused = m_parts.safari->fillRefusal({ *domain, u"www."_s + *domain }))
+        throw failure(*refused);
     co_return FillTarget { tab.window, tab.tab, host };
 }
 
@@ -114,7 +117,7 @@ QCoro::Task<JSONValue> KeychainExecutor::fill(Args args, QString jobId)
         + item.account + u") into "_s + filled.host + u" in Safari"_s);
     co_await std::move(logging);
     const QString note = filled.filledPassword
-        ? u"Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab for 10 minutes."_s
+        ? u"Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab until it loads another page."_s
         : u"Only the account name was filled (this page asks for the password on its next step). Ask the user to continue, then fill again on the next page."_s;
     co_return JSONValue(JSONObject { { u"filled"_s, filled.filledPassword }, { u"account_filled"_s, filled.filledAccount },
         { u"site"_s, filled.host }, { u"window"_s, pinned->window }, { u"tab"_s, pinned->tab }, { u"note"_s, note } });

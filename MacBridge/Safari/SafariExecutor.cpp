@@ -9,6 +9,7 @@
 #include "MacBridge/Framework/AgentJobs.h"
 #include "MacBridge/Framework/RequiredString.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
+#include "MacKit/Actions/ActionError.h"
 #include "MacKit/Actions/JSONValues.h"
 
 #include <span>
@@ -227,7 +228,7 @@ QCoro::Task<void> SafariExecutor::checkTarget(const Job& job)
             const SafariSnapshotStore::Entry entry = m_control->snapshots().entry(snapshot, window, tab);
             const auto element = entry.elements.find(ref);
             if (element == entry.elements.end())
-                throw failed(u"There is no element "_s + ref + u" in that snapshot. Read the page again."_s);
+                throw failed(u"There is no element "_s + quotedInput(ref) + u" in that snapshot. Read the page again."_s);
             if (SafariControl::origin(url) != entry.origin)
                 throw failed(movedSinceRead);
             const SafariAction action = safariAction(job);
@@ -238,6 +239,9 @@ QCoro::Task<void> SafariExecutor::checkTarget(const Job& job)
                 throw failed(u"“text” is required to "_s + toWire(action) + u'.');
             // The reading is what the person approves, so its address is the one to hold the job to.
             recorded = entry.url;
+        } else if (job.kind == JobKind::macSafariEval) {
+            if (const auto refused = SafariControl::scriptRefusal(url))
+                throw failed(*refused);
         }
     }
     const std::lock_guard lock(m_lock);

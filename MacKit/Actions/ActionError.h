@@ -19,4 +19,8 @@ private:
     QString m_message;
 };
 
+// Agent input as an error quotes it: the first 200 characters, then "…" when there is more, so that
+// an answer (and the ledger that keeps it) never repeats unbounded input.
+QString quotedInput(const QString& input);
+
 } // namespace tandrel

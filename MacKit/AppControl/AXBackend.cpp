@@ -57,7 +57,7 @@ QCoro::Task<UIApp> AXBackend::findApp(QString nameOrBundleId)
     const QString wanted = UIGuard::trimBlanks(nameOrBundleId);
     if (const std::optional<UIApp> app = matchingApp(m_workspace->runningApps(), wanted))
         co_return *app;
-    throw ActionError(u"“"_s + wanted + u"” isn't running on this Mac. Use mac_list_apps to see what is open."_s);
+    throw ActionError(u"“"_s + quotedInput(wanted) + u"” isn't running on this Mac. Use mac_list_apps to see what is open."_s);
 }
 
 QCoro::Task<std::optional<UIApp>> AXBackend::frontmostApp()

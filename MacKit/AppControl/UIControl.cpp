@@ -279,27 +279,27 @@ QCoro::Task<UIActResult> UIControl::act(QString app, QString snapshot, QString r
 
     QCoro::Task<bool> checking = m_backend->stillSafe(target.handle);
     if (!co_await std::move(checking))
-        throw ActionError(ref + u" is gone or is now a password field. Read the app again."_s);
+        throw ActionError(quotedInput(ref) + u" is gone or is now a password field. Read the app again."_s);
     QCoro::Task<std::optional<UIIdentity>> identifying = m_backend->liveIdentity(target.handle);
     const std::optional<UIIdentity> identity = co_await std::move(identifying);
     if (identity && !isSameControl(target.role, target.texts, *identity))
-        throw ActionError(ref + u" no longer is the control the snapshot showed (the window changed). Nothing was done. Read the app again."_s);
+        throw ActionError(quotedInput(ref) + u" no longer is the control the snapshot showed (the window changed). Nothing was done. Read the app again."_s);
     if (target.window) {
         QCoro::Task<bool> placing = m_backend->isInWindow(target.handle, *target.window);
         if (!co_await std::move(placing))
-            throw ActionError(ref + u" is no longer in the window that was read. Nothing was done. Read the app again."_s);
+            throw ActionError(quotedInput(ref) + u" is no longer in the window that was read. Nothing was done. Read the app again."_s);
     }
     if (mustAsk == false && (action == UIAction::press || action == UIAction::select)) {
         QCoro::Task<std::array<std::optional<QString>, 3>> reading = m_backend->liveTexts(target.handle);
         const std::array<std::optional<QString>, 3> live = co_await std::move(reading);
         if (UIGuard::isConsequential({ live.begin(), live.end() }))
-            throw ActionError(ref + u" now reads like Send, Delete, Buy or Unlock, so it needs your approval on this Mac. Read the app again and ask."_s);
+            throw ActionError(quotedInput(ref) + u" now reads like Send, Delete, Buy or Unlock, so it needs your approval on this Mac. Read the app again and ask."_s);
     }
     if (action == UIAction::showMenu) {
         QCoro::Task<std::optional<UIApp>> asking = m_backend->frontmostApp();
         const std::optional<UIApp> front = co_await std::move(asking);
         if (!front || front->pid != resolved.pid)
-            throw ActionError(ref + u": "_s + UIGuard::noMenuInBackground(resolved.name));
+            throw ActionError(quotedInput(ref) + u": "_s + UIGuard::noMenuInBackground(resolved.name));
     }
     QCoro::Task<void> performing = m_backend->perform(action, target.handle,
         action == UIAction::type ? std::optional(text.value_or(QString())) : std::nullopt);

@@ -121,13 +121,13 @@ UISnapshotStore::Target UISnapshotStore::target(const QString& snapshot, const Q
     const auto handle = entry->handles.find(ref);
     const auto info = entry->info.find(ref);
     if (handle == entry->handles.end() || info == entry->info.end())
-        throw ActionError(u"There is no "_s + ref + u" in that snapshot."_s);
+        throw ActionError(u"There is no "_s + quotedInput(ref) + u" in that snapshot."_s);
     if (info->second.secure)
-        throw ActionError(ref + u" is a password field or holds a secret (a card number, code or PIN). Your AI agent never reads or types into it; the person fills it with Apple's AutoFill or Apple Pay instead."_s);
+        throw ActionError(quotedInput(ref) + u" is a password field or holds a secret (a card number, code or PIN). Your AI agent never reads or types into it; the person fills it with Apple's AutoFill or Apple Pay instead."_s);
     const QString wire = toWire(action);
     if (!info->second.actions.contains(wire)) {
         const QString offered = info->second.actions.isEmpty() ? u"nothing"_s : info->second.actions.join(u", "_s);
-        throw ActionError(ref + u" ("_s + info->second.role + u") can't "_s + QString(wire).replace(u'_', u' ')
+        throw ActionError(quotedInput(ref) + u" ("_s + info->second.role + u") can't "_s + QString(wire).replace(u'_', u' ')
             + u". It supports: "_s + offered + u"."_s);
     }
     return { entry->app, handle->second, info->second.role, info->second.texts, entry->window };

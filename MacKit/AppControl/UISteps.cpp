@@ -125,7 +125,7 @@ UIStep parseOne(const JSONValue& value, int n)
         for (const UIAction known : allUIActions())
             names.append(toWire(known));
         names.append(u"wait"_s);
-        throw ActionError(step + u": unknown action “"_s + parsed.action + u"”. Use one of: "_s + names.join(u", "_s) + u"."_s);
+        throw ActionError(step + u": unknown action “"_s + quotedInput(parsed.action) + u"”. Use one of: "_s + names.join(u", "_s) + u"."_s);
     }
     if (!parsed.target || parsed.target->isEmpty() || PerceivedText::count(*parsed.target) > 300)
         throw ActionError(step + u" needs a “target”: the control's title or label as it reads on screen."_s);
@@ -258,17 +258,17 @@ UINodeInfo match(const UIStep& step, const std::vector<UINodeInfo>& nodes)
     std::vector<const UINodeInfo*> list = exact;
     if (list.empty()) {
         if (partial.size() > 1)
-            throw ActionError(u"More than one control reads like “"_s + target + u"”. Give its exact words, a “role”, or an “index”."_s);
+            throw ActionError(u"More than one control reads like “"_s + quotedInput(target) + u"”. Give its exact words, a “role”, or an “index”."_s);
         list = partial;
     }
     const int n = step.index.value_or(1);
     if (n > int(list.size()) || n < 1) {
         if (!list.empty()) {
-            throw ActionError(u"Only "_s + QString::number(list.size()) + u" control(s) read “"_s + target
+            throw ActionError(u"Only "_s + QString::number(list.size()) + u" control(s) read “"_s + quotedInput(target)
                 + u"”, so there is no number "_s + QString::number(n) + u"."_s);
         }
         const QString rolePart = wantedRole ? u" ("_s + *wantedRole + u")"_s : QString();
-        throw ActionError(u"No control that can "_s + QString(wire).replace(u'_', u' ') + u" reads “"_s + target + u"”"_s
+        throw ActionError(u"No control that can "_s + QString(wire).replace(u'_', u' ') + u" reads “"_s + quotedInput(target) + u"”"_s
             + rolePart + u" in the window now."_s);
     }
     return *list[std::size_t(n - 1)];

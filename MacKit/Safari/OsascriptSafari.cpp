@@ -1,5 +1,7 @@
 #include "MacKit/Safari/OsascriptSafari.h"
 
+#include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/PerceivedText.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/Actions/MacActions.h"
@@ -15,6 +17,24 @@ const QString automationSentence = u"macOS hasn't let Tandrel control Safari. Th
 const QString notOpenSentence = u"Safari isn't open on this Mac."_s;
 constexpr qsizetype maxEchoedCharacters = 500;
 
+// The program with its arguments written into it as a JSON literal: a command line holds no more
+// than 128 KiB in one argument, and a script or an address may be longer. run(argv) gets them as
+// if they had come after "-".
+QString withArguments(const QString& program, const QStringList& args)
+{
+    if (args.isEmpty())
+        return program;
+    JSONArray list;
+    for (const QString& arg : args)
+        list.push_back(arg);
+    // Older engines end a string at a line or paragraph separator.
+    const QString literal = JSCompatibleJSON::stringify(JSONValue(std::move(list)))
+                                .replace(QChar(0x2028), u"\\u2028"_s)
+                                .replace(QChar(0x2029), u"\\u2029"_s);
+    return program + u"\nrun = (function (given, argv) {\n    return function () { return given(argv); };\n})(run, "_s + literal
+        + u");\n"_s;
+}
+
 } // namespace
 
 OsascriptSafari::OsascriptSafari(std::shared_ptr<const MacActions> actions, double timeLimit)
@@ -25,10 +45,17 @@ OsascriptSafari::OsascriptSafari(std::shared_ptr<const MacActions> actions, doub
 
 QCoro::Task<QString> OsascriptSafari::runJXA(QString program, QStringList args, ErrorScrub scrub)
 {
-    const QStringList arguments = QStringList { u"-l"_s, u"JavaScript"_s, u"-"_s } + args;
-    const QString path = m_actions->programPath(u"osascript"_s);
-    const ProcessRunner::Output output = co_await m_actions->runner().run(
-        path, arguments, program, m_timeLimit, std::nullopt, std::nullopt, outputCap);
+    const QStringList arguments { u"-l"_s, u"JavaScript"_s, u"-"_s };
+    ProcessRunner::Output output;
+    try {
+        const QString path = m_actions->programPath(u"osascript"_s);
+        QCoro::Task<ProcessRunner::Output> running = m_actions->runner().run(
+            path, arguments, withArguments(program, args), m_timeLimit, std::nullopt, std::nullopt, outputCap);
+        output = co_await std::move(running);
+    } catch (const ProcessRunner::LaunchError&) {
+        // Its message names a path of this Mac, which is no business of the AI agent.
+        throw ActionError(u"Tandrel couldn't start the script runner that reaches Safari on this Mac."_s);
+    }
     if (output.stopped)
         throw ActionError(u"Stopped by the user on the Mac."_s);
     if (output.timedOut)

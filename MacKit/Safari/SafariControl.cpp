@@ -63,6 +63,42 @@ const std::array<SecurityPage, 6> securityPages { {
 
 const QString pageUnreadable = u"The page gave an answer Tandrel couldn't read."_s;
 
+const QString scriptRunning = u"Your AI agent's script is running in Safari right now, so nothing is filled. Ask again in a moment."_s;
+
+const QString justFilled = u"A saved password was just filled into this tab, so no script from your AI agent runs on it until it loads another page. Ask the user to sign in, or use another tab."_s;
+
+// What a page reports, with every password of a fill mark taken out; the identifiers that tie a
+// reading to the page stay as they are.
+JSONValue cleaned(const JSONValue& value, const FilledTabs& filled)
+{
+    if (const QString* text = value.string())
+        return filled.cleaned(*text);
+    if (const JSONArray* array = value.array()) {
+        JSONArray items;
+        for (const JSONValue& item : *array)
+            items.push_back(cleaned(item, filled));
+        return items;
+    }
+    if (const JSONObject* object = value.object()) {
+        JSONObject members;
+        for (const auto& [key, member] : *object)
+            members.emplace(key, key == u"keys"_s || key == u"snapshot"_s ? member : cleaned(member, filled));
+        return members;
+    }
+    return value;
+}
+
+std::optional<QString> cleaned(const std::optional<QString>& text, const FilledTabs& filled)
+{
+    return text ? std::optional(filled.cleaned(*text)) : std::nullopt;
+}
+
+// A declaration that marks the document it runs in as filled (see FilledTabs).
+QString declaration(const QString& binding)
+{
+    return u"const "_s + binding + u" = true;\n"_s;
+}
+
 const QString notAWebPage = u"That tab isn't showing a web page (only https:// and http:// pages can be used)."_s;
 
 bool isOrUnder(const QString& host, const QString& entry)
@@ -75,6 +111,43 @@ bool hasBackslashBeforeQuery(const QString& url)
 {
     const qsizetype end = url.indexOf(QRegularExpression(u"[?#]"_s));
     return url.left(end < 0 ? url.size() : end).contains(u'\\');
+}
+
+// The path as a server reads it: unreserved characters written as escapes ("%2E", "%7e") decoded
+// and the dot segments removed, so "/settings/x/../security" is "/settings/security".
+QString normalisedPath(const QString& encoded)
+{
+    QString decoded;
+    decoded.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == u'%' && i + 2 < encoded.size()) {
+            bool ok = false;
+            const int byte = encoded.mid(i + 1, 2).toInt(&ok, 16);
+            const QChar c(byte);
+            if (ok && (c.isLetterOrNumber() || c == u'-' || c == u'.' || c == u'_' || c == u'~') && byte < 0x80) {
+                decoded += c;
+                i += 2;
+                continue;
+            }
+        }
+        decoded += encoded[i];
+    }
+    // Removing dot segments, segment by segment.
+    QStringList kept;
+    const QStringList segments = decoded.split(u'/');
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString& segment = segments[i];
+        const bool last = i == segments.size() - 1;
+        if (segment == u"."_s || segment == u".."_s) {
+            if (segment == u".."_s && !kept.isEmpty())
+                kept.removeLast();
+            if (last)
+                kept << QString();
+            continue;
+        }
+        kept << segment;
+    }
+    return decoded.startsWith(u'/') || !kept.isEmpty() ? u'/' + kept.join(u'/') : decoded;
 }
 
 // Some providers put an account number first: "/u/3/security" is "/security".
@@ -175,13 +248,13 @@ QString scrubbed(const QString& message, const QStringList& forms)
 const QStringList SafariControl::ownServiceHosts { u"tandrel.app"_s, u"api.tandrel.cloud"_s, u"connect.tandrel.cloud"_s };
 
 SafariControl::SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now,
-    std::shared_ptr<SafariSheetPressing> sheets, Sleep pause)
+    std::shared_ptr<SafariSheetPressing> sheets, Sleep pause, std::shared_ptr<ScriptedOrigins> scripted)
     : m_now(now)
     , m_scripting(std::move(scripting))
     , m_sheets(std::move(sheets))
     , m_pause(pause ? std::move(pause) : Sleep(&AXSafariSheets::realSleep))
     , m_snapshots(now)
-    , m_filled(now)
+    , m_scripted(scripted ? std::move(scripted) : std::make_shared<ScriptedOrigins>())
 {
     for (const QString& host : ownHosts)
         m_ownHosts << host.toLower();
@@ -227,10 +300,20 @@ std::optional<QString> SafariControl::refusal(const QString& url, const QStringL
     for (const QString& entry : passwordHosts)
         if (isOrUnder(*h, entry))
             return *h + u" holds passwords or account security, so your AI agent never reads or acts on it."_s;
-    const QString path = withoutAccountSegment(QUrl(url).path(QUrl::FullyEncoded).toLower());
+    const QString path = withoutAccountSegment(normalisedPath(QUrl(url).path(QUrl::FullyEncoded)).toLower());
     for (const SecurityPage& page : securityPages)
         if (*h == page.host && (path == page.path || path.startsWith(page.path + u'/')))
             return u"That page holds your account security settings, so your AI agent never reads or acts on it."_s;
+    return std::nullopt;
+}
+
+std::optional<QString> SafariControl::scriptRefusal(const QString& url)
+{
+    // A script on such a host can fetch its security pages with a same-origin request.
+    const std::optional<QString> h = host(url);
+    for (const SecurityPage& page : securityPages)
+        if (h == page.host)
+            return *h + u" also serves account security pages, so no script from your AI agent runs on it. Read the page instead."_s;
     return std::nullopt;
 }
 
@@ -265,11 +348,11 @@ QCoro::Task<SafariControl::InTab> SafariControl::runInTab(qint64 window, qint64 
 }
 
 QCoro::Task<SafariControl::PageAnswer> SafariControl::pageOp(qint64 window, qint64 tab, std::optional<QString> origin,
-    QString op, SafariPage::Arguments args)
+    QString op, SafariPage::Arguments args, QString prelude)
 {
     if (origin)
         args[u"origin"_s] = *origin;
-    QString code = SafariPage::call(op, args);
+    QString code = prelude + SafariPage::call(op, args);
     const InTab ran = co_await runInTab(window, tab, origin, std::move(code));
     std::optional<JSONObject> answer = parseObject(ran.value);
     if (!answer)
@@ -286,13 +369,51 @@ QCoro::Task<QString> SafariControl::tabURL(qint64 window, qint64 tab)
     co_return stringOr(answer, u"url"_s, QString());
 }
 
-QCoro::Task<SafariTabList> SafariControl::tabs()
+QCoro::Task<std::vector<SafariTab>> SafariControl::listTabs()
 {
     QStringList args { u"tabs"_s };
     const JSONObject answer = co_await runOp(std::move(args));
+    co_return decodeJSON<std::vector<SafariTab>>(valueOr(answer, u"tabs"_s, JSONArray {}));
+}
+
+QCoro::Task<SafariTabList> SafariControl::tabs()
+{
+    QCoro::Task<std::vector<SafariTab>> listing = listTabs();
     SafariTabList list;
-    list.tabs = decodeJSON<std::vector<SafariTab>>(valueOr(answer, u"tabs"_s, JSONArray {}));
+    list.tabs = co_await std::move(listing);
+    // A filled page's own code can copy the password into its title or its address.
+    for (SafariTab& tab : list.tabs) {
+        tab.url = cleaned(tab.url, m_filled);
+        tab.title = cleaned(tab.title, m_filled);
+    }
     co_return list;
+}
+
+QCoro::Task<bool> SafariControl::siteHoldsFill(QString origin)
+{
+    const QStringList marks = m_filled.bindings(origin);
+    if (marks.isEmpty())
+        co_return false;
+    QStringList present;
+    try {
+        QCoro::Task<std::vector<SafariTab>> listing = listTabs();
+        for (const SafariTab& tab : co_await std::move(listing)) {
+            if (!tab.url || SafariControl::origin(*tab.url) != origin)
+                continue;
+            QCoro::Task<InTab> asking = runInTab(tab.window, tab.tab, origin, FilledTabs::presence(marks));
+            const QString found = (co_await std::move(asking)).value;
+            for (qsizetype i = 0; i < marks.size(); ++i)
+                if (i >= found.size() || found[i] != u'0')
+                    present << marks[i];
+        }
+    } catch (const std::exception&) {
+        // A tab that could not be asked may still hold the document.
+        co_return true;
+    }
+    QStringList gone = marks;
+    gone.removeIf([&](const QString& binding) { return present.contains(binding); });
+    m_filled.drop(gone);
+    co_return !present.isEmpty();
 }
 
 QCoro::Task<SafariOpened> SafariControl::open(QString url, std::optional<qint64> window, std::optional<qint64> tab)
@@ -312,7 +433,8 @@ QCoro::Task<SafariPageSnapshot> SafariControl::read(qint64 window, qint64 tab)
     if (const std::optional<QString> refused = refusal(address))
         throw ActionError(*refused);
     const PageAnswer page = co_await pageOp(window, tab, origin(address), u"read"_s, {});
-    const JSONObject& answer = page.answer;
+    // The page's own code may have copied a filled password anywhere it shows.
+    const JSONObject answer = *cleaned(page.answer, m_filled).object();
     const auto snapshot = answer.find(u"snapshot"_s);
     if (snapshot == answer.end() || !snapshot->second.isString())
         throw ActionError(pageUnreadable);
@@ -321,7 +443,7 @@ QCoro::Task<SafariPageSnapshot> SafariControl::read(qint64 window, qint64 tab)
     reading.snapshot = *snapshot->second.string();
     reading.window = window;
     reading.tab = tab;
-    reading.url = stringOr(answer, u"url"_s, page.url);
+    reading.url = stringOr(answer, u"url"_s, m_filled.cleaned(page.url));
     reading.title = stringOr(answer, u"title"_s, QString());
     reading.text = stringOr(answer, u"text"_s, QString());
     reading.textTruncated = boolOr(answer, u"textTruncated"_s, false);
@@ -352,7 +474,7 @@ QCoro::Task<SafariElement> SafariControl::inspect(qint64 window, qint64 tab, QSt
     const SafariSnapshotStore::Entry entry = m_snapshots.entry(snapshot, window, tab);
     SafariPage::Arguments args { { u"snapshot"_s, snapshot }, { u"ref"_s, ref } };
     const PageAnswer page = co_await pageOp(window, tab, entry.origin, u"inspect"_s, std::move(args));
-    co_return SafariElement::fromJSON(valueOr(page.answer, u"element"_s, JSONObject {}));
+    co_return SafariElement::fromJSON(cleaned(valueOr(page.answer, u"element"_s, JSONObject {}), m_filled));
 }
 
 QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QString snapshot, QString ref,
@@ -362,7 +484,7 @@ QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QStri
     const auto element = entry.elements.find(ref);
     const auto key = entry.keys.find(ref);
     if (element == entry.elements.end() || key == entry.keys.end())
-        throw ActionError(u"There is no element "_s + ref + u" in that snapshot. Read the page again."_s);
+        throw ActionError(u"There is no element "_s + quotedInput(ref) + u" in that snapshot. Read the page again."_s);
     if (element->second.secret == true && (action == SafariAction::fill || action == SafariAction::select))
         throw ActionError(u"Password, card and one-time-code fields are never filled by your AI agent."_s);
 
@@ -375,20 +497,44 @@ QCoro::Task<SafariActResult> SafariControl::act(qint64 window, qint64 tab, QStri
     result.ref = ref;
     result.action = toWire(action);
     if (const auto url = page.answer.find(u"url"_s); url != page.answer.end() && url->second.isString())
-        result.url = *url->second.string();
+        result.url = m_filled.cleaned(*url->second.string());
     co_return result;
 }
 
 QCoro::Task<SafariEvalResult> SafariControl::eval(qint64 window, qint64 tab, QString script,
     std::optional<QString> expectOrigin)
 {
-    if (m_filled.isFresh(window, tab, expectOrigin))
-        throw ActionError(u"A saved password was just filled into this tab, so no script from your AI agent runs on it for 10 minutes. Ask the user to sign in, or use another tab."_s);
-    QString code = SafariPage::wrap(script, expectOrigin);
-    const InTab ran = co_await runInTab(window, tab, expectOrigin, std::move(code));
+    const FilledTabs::Section running = m_filled.enterScript();
+    if (!running)
+        throw ActionError(u"A saved password is being filled in Safari right now, so no script from your AI agent runs. Ask again in a moment."_s);
+    std::optional<QString> pageOrigin = expectOrigin;
+    if (!pageOrigin) {
+        QCoro::Task<QString> asking = tabURL(window, tab);
+        pageOrigin = origin(co_await std::move(asking));
+    }
+    if (pageOrigin) {
+        if (const std::optional<QString> refused = scriptRefusal(*pageOrigin))
+            throw ActionError(*refused);
+        QCoro::Task<bool> checking = siteHoldsFill(*pageOrigin);
+        if (co_await std::move(checking))
+            throw ActionError(justFilled);
+        // Recorded before the script runs: whatever it leaves behind, no password is filled here.
+        try {
+            m_scripted->add(*pageOrigin);
+        } catch (const std::exception&) {
+            throw ActionError(u"Tandrel couldn't record that your AI agent's script runs on this site, so it didn't run it. Try again."_s);
+        }
+    }
+    // The tab's own document is tested in the same run as the script, so no load between a test
+    // and the run can slip a filled page under it.
+    QString code = u'(' + FilledTabs::anyPresent(m_filled.bindings()) + u") ? \"{\\\"filled\\\": true}\" : ("_s
+        + SafariPage::wrap(script, pageOrigin) + u')';
+    const InTab ran = co_await runInTab(window, tab, pageOrigin, std::move(code));
     const std::optional<JSONObject> answer = parseObject(ran.value);
     if (!answer)
         throw ActionError(u"The script's answer couldn't be read."_s);
+    if (boolOr(*answer, u"filled"_s, false) && !answer->contains(u"ok"_s))
+        throw ActionError(justFilled);
     if (!boolOr(*answer, u"ok"_s, false)) {
         const QString error = stringOr(*answer, u"error"_s, u"unknown error"_s);
         throw ActionError(u"The script failed in the page: "_s + PerceivedText::prefix(error, 500));
@@ -416,6 +562,9 @@ QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qi
     if (!url.toLower().startsWith(u"https://"_s) || !pageOrigin)
         throw ActionError(u"Apple AutoFill is used only on https pages."_s);
 
+    const FilledTabs::Section filling = m_filled.enterFill();
+    if (!filling)
+        throw ActionError(scriptRunning);
     SafariPage::Arguments args { { u"what"_s, SafariAutoFill::rawValue(what) } };
     if (snapshot && ref) {
         const SafariSnapshotStore::Entry entry = m_snapshots.entry(*snapshot, window, tab);
@@ -430,7 +579,8 @@ QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qi
     QCoro::Task<void> settling = m_pause(0.3);
     co_await std::move(settling);
 
-    const PageAnswer page = co_await pageOp(window, tab, pageOrigin, u"autofill"_s, std::move(args));
+    const QString binding = m_filled.newBinding();
+    const PageAnswer page = co_await pageOp(window, tab, pageOrigin, u"autofill"_s, std::move(args), declaration(binding));
     const auto x = page.answer.find(u"x"_s);
     const auto y = page.answer.find(u"y"_s);
     if (x == page.answer.end() || y == page.answer.end() || !x->second.isNumber() || !y->second.isNumber())
@@ -441,7 +591,7 @@ QCoro::Task<SafariAutoFillResult> SafariControl::appleAutoFill(qint64 window, qi
     // Before anything is pressed: once the person confirms, Safari may fill the secret at any
     // moment, and no agent script may read it back.
     if (SafariAutoFill::fillsSecret(what))
-        m_filled.mark(window, tab, pageOrigin);
+        m_filled.mark({ *pageOrigin }, binding, {});
     QCoro::Task<QString> pressing = m_sheets->pressInPage(point, *pageOrigin, SafariAutoFill::pressTarget(what));
     co_await std::move(pressing);
     if (const std::optional<QString> identifier = SafariAutoFill::menuIdentifier(what)) {
@@ -464,6 +614,14 @@ QCoro::Task<SafariSigningIn::Tab> SafariControl::frontTab()
     throw ActionError(u"Safari has no open window. Ask the user to open the sign-in page in Safari."_s);
 }
 
+std::optional<QString> SafariControl::fillRefusal(const QStringList& hosts) const
+{
+    for (const QString& host : hosts)
+        if (m_scripted->holdsHost(host))
+            return u"Your AI agent ran its own script on this site, so Tandrel won't fill a password here."_s;
+    return std::nullopt;
+}
+
 QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
     QByteArray secret)
 {
@@ -473,8 +631,21 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
     QStringList compared;
     for (const QString& host : hosts.mid(0, 2))
         compared << host.toLower();
+    if (const std::optional<QString> refused = fillRefusal(compared))
+        throw ActionError(*refused);
+    const FilledTabs::Section filling = m_filled.enterFill();
+    if (!filling)
+        throw ActionError(scriptRunning);
     const QStringList forms = fillForms(secret, *password);
-    QString program = signInRunner(window, tab, signInCall(compared, account, *password));
+    const QString binding = m_filled.newBinding();
+    QString program = signInRunner(window, tab, declaration(binding) + signInCall(compared, account, *password));
+    // Marked before the password goes in, so that a reading taken meanwhile is already cleaned, and
+    // kept whatever the page answers: its own code can make the fill's answer say anything. The
+    // mark goes when no tab shows its document any more.
+    QStringList origins;
+    for (const QString& host : compared)
+        origins << u"https://"_s + host;
+    m_filled.mark(origins, binding, secret);
 
     // The runner scrubs its own errors, before it cuts them.
     const SafariScripting::ErrorScrub scrub = [forms](const QString& text) { return scrubbed(text, forms); };
@@ -495,8 +666,6 @@ QCoro::Task<SafariSignInFill> SafariControl::fillSignIn(qint64 window, qint64 ta
 
     SafariSignInFill fill { stringOr(*answer, u"host"_s, QString()), boolOr(*answer, u"account"_s, false),
         boolOr(*answer, u"password"_s, false) };
-    if (fill.filledPassword)
-        m_filled.mark(window, tab, fill.host.isEmpty() ? std::nullopt : std::optional(u"https://"_s + fill.host));
     co_return fill;
 }
 

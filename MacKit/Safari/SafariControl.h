@@ -6,6 +6,7 @@
 #include "MacKit/Safari/SafariPage.h"
 #include "MacKit/Safari/SafariRecords.h"
 #include "MacKit/Safari/SafariSigningIn.h"
+#include "MacKit/Safari/ScriptedOrigins.h"
 #include "MacKit/Safari/SafariSnapshotStore.h"
 #include "MacKit/SafariAutoFill/SafariAutoFillResult.h"
 
@@ -35,10 +36,12 @@ public:
     static constexpr qsizetype maxEvalBytes = SafariEvalResult::maxResultBytes;
 
     // `ownHosts` are further hosts of this app's own service (from the information list). The clock
-    // dates readings and filled-tab marks; tests move it. Without `sheets` Safari's AutoFill can't be
-    // opened; `pause` waits for Safari to bring a tab to the front (by default on the event loop).
+    // dates readings; tests move it. Without `sheets` Safari's AutoFill can't be opened; `pause`
+    // waits for Safari to bring a tab to the front (by default on the event loop). `scripted` is
+    // the lasting record of the sites where agent scripts ran; without it one in memory is kept.
     SafariControl(std::shared_ptr<SafariScripting> scripting, QStringList ownHosts, Clock now = systemClock,
-        std::shared_ptr<SafariSheetPressing> sheets = nullptr, Sleep pause = {});
+        std::shared_ptr<SafariSheetPressing> sheets = nullptr, Sleep pause = {},
+        std::shared_ptr<ScriptedOrigins> scripted = nullptr);
 
     static double systemClock();
 
@@ -50,8 +53,9 @@ public:
     // The tab's address; empty when it shows none.
     QCoro::Task<QString> tabURL(qint64 window, qint64 tab) override;
     QCoro::Task<Tab> frontTab() override;
+    std::optional<QString> fillRefusal(const QStringList& hosts) const override;
     // Puts the account and the password into the tab's sign-in form, never submitting it, and marks
-    // the tab and its site when a password went in. No error holds the password.
+    // the page it ran in (see FilledTabs). No error holds the password.
     QCoro::Task<SafariSignInFill> fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
         QByteArray secret) override;
     // Without a window and tab the address opens in a new tab of the first usable window.
@@ -79,9 +83,10 @@ public:
         QString url;
         JSONObject answer;
     };
-    // Runs one operation of the page script; an answer with an error sentence throws it.
+    // Runs one operation of the page script, after the prelude's statements; an answer with an
+    // error sentence throws it.
     QCoro::Task<PageAnswer> pageOp(qint64 window, qint64 tab, std::optional<QString> origin, QString op,
-        SafariPage::Arguments args);
+        SafariPage::Arguments args, QString prelude = {});
 
     // "https://host[:port]" with the default port dropped; none for anything but an http or https
     // address with a host. A host that ends in "." or a "\" before the query gives none as well:
@@ -92,6 +97,8 @@ public:
     // The sentence that refuses the address, or none when it may be used.
     static std::optional<QString> refusal(const QString& url, const QStringList& ownHosts);
     std::optional<QString> refusal(const QString& url) const override { return refusal(url, m_ownHosts); }
+    // The sentence that refuses an agent's script on the address beyond `refusal`, or none.
+    static std::optional<QString> scriptRefusal(const QString& url);
 
     // Runs one operation of the bridge program ("tabs", "url", "open", "js", "front" and their
     // arguments) and gives its answer object; an answer that is an error throws ActionError.
@@ -110,6 +117,12 @@ public:
     static QString jsonExpression(const JSONValue& value);
 
 private:
+    // The tab list as Safari gives it, before it is cleaned.
+    QCoro::Task<std::vector<SafariTab>> listTabs();
+    // Whether a document that a password was filled into is still open in a tab of the origin;
+    // forgets the marks of the origin whose documents are gone.
+    QCoro::Task<bool> siteHoldsFill(QString origin);
+
     Clock m_now;
     std::shared_ptr<SafariScripting> m_scripting;
     std::shared_ptr<SafariSheetPressing> m_sheets;
@@ -117,6 +130,7 @@ private:
     QStringList m_ownHosts;
     SafariSnapshotStore m_snapshots;
     FilledTabs m_filled;
+    std::shared_ptr<ScriptedOrigins> m_scripted;
 };
 
 } // namespace tandrel

@@ -39,6 +39,9 @@ public:
     virtual QCoro::Task<QString> tabURL(qint64 window, qint64 tab) = 0;
     // The site guard's sentence for the address, or none.
     virtual std::optional<QString> refusal(const QString& url) const = 0;
+    // Why no saved password is filled on any of the hosts, or none: the agent ran its own script
+    // on one of them.
+    virtual std::optional<QString> fillRefusal(const QStringList& hosts) const = 0;
     virtual QCoro::Task<SafariSignInFill> fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account,
         QByteArray secret) = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::Literals::StringLiterals;
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -160,10 +162,80 @@ const std::vector<HiddenForm>& hiddenForms(ScriptGuard::Language language)
 // A name in quotes that the text shows as it is: on one line, without escapes, not joined to more.
 const QString literalName = QStringLiteral("(\"[^\"\\\\\\n]*\"|'[^'\\\\\\n]*')(?!\\s*[&+])");
 
+QRegularExpression caseless(const QString& text)
+{
+    return QRegularExpression(text, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// Whether a match of `reference` anywhere in the code is followed by something else than what
+// `shown` allows at that point.
+bool followedOtherwise(const QString& code, const QRegularExpression& reference, const QRegularExpression& shown)
+{
+    for (auto it = reference.globalMatch(code); it.hasNext();) {
+        if (!shown.match(code, it.next().capturedEnd()).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+// Other ways than `application` to name an app or a process in AppleScript, each held to a name in
+// quotes: a process (System Events names apps so too), a whose clause that compares a name, and
+// what `open` opens, which may be an app by its path.
+bool namesAProcessOtherwise(const QString& code)
+{
+    static const QRegularExpression process = caseless(u"(?<![\\p{L}\\p{N}_])process(es)?(?![\\p{L}\\p{N}_])"_s);
+    static const QRegularExpression processShown = caseless(u"\\G(\\s*"_s + literalName
+        + u"|\\s+\\d+|\\s+id\\s+\\d+|\\s+(whose|where|that|of|in|to|is)(?![\\p{L}\\p{N}_])|\\s*[,)}]|[ \\t]*(\\r|\\n|$))"_s);
+    if (followedOtherwise(code, process, processShown))
+        return true;
+    static const QRegularExpression naming = caseless(
+        u"(?<![\\p{L}\\p{N}_])(name|displayed\\s+name|short\\s+name|bundle\\s+identifier|title|file|application\\s+file)"
+        "\\s+(is\\s+not|is\\s+equal\\s+to|is|equals|=|≠|contains|does\\s+not\\s+contain|begins\\s+with|starts\\s+with|ends\\s+with)(?![\\p{L}\\p{N}_])"_s);
+    static const QRegularExpression namingShown = caseless(u"\\G\\s*"_s + literalName);
+    for (auto it = naming.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        // Only equality with a name in quotes says which one; a part of a name picks any that has it.
+        static const QRegularExpression equality = caseless(u"^(is|is\\s+equal\\s+to|equals|=)$"_s);
+        if (!equality.match(match.captured(2)).hasMatch() || !namingShown.match(code, match.capturedEnd()).hasMatch())
+            return true;
+    }
+    // Handlers named open or reopen, and opening a file for reading or writing, open no app.
+    static const QRegularExpression open = caseless(u"(?<![\\p{L}\\p{N}_])(?<!on )(?<!end )(open|launch|reopen)(?![\\p{L}\\p{N}_])"_s);
+    static const QRegularExpression openShown = caseless(u"\\G(\\s*"_s + literalName
+        + u"|\\s+((posix\\s+)?file|folder|alias|disk\\s+item|location|document\\s+file|application\\s+file)\\s*"_s + literalName
+        + u"|\\s+((the\\s+)?selection|home|desktop|trash|startup\\s+disk|for\\s+access|application|app)(?![\\p{L}\\p{N}_])"
+          u"|\\s*[,)}]|[ \\t]*(\\r|\\n|$))"_s);
+    return followedOtherwise(code, open, openShown);
+}
+
+// The same in JavaScript: a member looked up by name (processes.byName), a whose filter whose values
+// are not names in quotes, and a path or address that opens something.
+bool namesAProcessOtherwiseInJavaScript(const QString& code)
+{
+    static const QRegularExpression byName = pattern(u"\\.\\s*byName\\s*\\("_s);
+    static const QRegularExpression literalArgument = pattern(u"\\G\\s*"_s + literalName + u"\\s*\\)"_s);
+    if (followedOtherwise(code, byName, literalArgument))
+        return true;
+    static const QRegularExpression whose = pattern(u"\\.\\s*whose\\s*\\("_s);
+    static const QRegularExpression plainFilter = pattern(u"\\G\\s*\\{(\\s*[\\p{L}_$][\\p{L}\\p{N}_$]*\\s*:\\s*("_s + literalName
+        + u"|-?\\d+(\\.\\d+)?|true|false)\\s*,?)*\\s*\\}\\s*\\)"_s);
+    if (followedOtherwise(code, whose, plainFilter))
+        return true;
+    static const QRegularExpression path = pattern(u"(?<![\\p{L}\\p{N}_$])Path\\s*\\(|\\.\\s*openLocation\\s*\\("_s);
+    if (followedOtherwise(code, path, literalArgument))
+        return true;
+    static const QRegularExpression open = pattern(u"\\.\\s*open\\s*\\("_s);
+    static const QRegularExpression openShown = pattern(
+        u"\\G\\s*("_s + literalName + u"|Path\\s*\\(\\s*"_s + literalName + u"\\s*\\))\\s*\\)"_s);
+    return followedOtherwise(code, open, openShown);
+}
+
 // AppleScript names an app as `application "Name"` or `application id "identifier"`; `current
 // application` and the classes whose names begin with "application" name none.
 bool namesAnAppOtherwise(const QString& code, ScriptGuard::Language language)
 {
+    if (language == ScriptGuard::Language::applescript ? namesAProcessOtherwise(code) : namesAProcessOtherwiseInJavaScript(code))
+        return true;
     if (language == ScriptGuard::Language::applescript) {
         static const QRegularExpression reference(QStringLiteral("(?<![\\p{L}\\p{N}_])(current\\s+)?(application|app)(?![\\p{L}\\p{N}_])"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);

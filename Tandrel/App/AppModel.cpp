@@ -204,7 +204,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
     m_control = std::make_shared<UIControl>(accessibility, std::make_shared<SCKCapturer>(desktop),
         std::make_shared<UISnapshotStore>(AppControlExecutor::systemClock));
     m_safari = std::make_shared<SafariControl>(std::make_shared<OsascriptSafari>(m_environment.actions), ownServiceHosts(m_environment.info),
-        SafariControl::systemClock, std::make_shared<AXSafariSheets>(desktop, desktop));
+        SafariControl::systemClock, std::make_shared<AXSafariSheets>(desktop, desktop), SafariControl::Sleep {},
+        std::make_shared<ScriptedOrigins>(QDir(m_environment.supportFolder).filePath(ScriptedOrigins::fileName)));
     m_appleTVPairings = std::make_shared<KeychainAppleTVPairingStore>(m_environment.keychain, identifier);
     m_running = std::make_shared<RunningJobs>();
     connect(m_running.get(), &RunningJobs::changed, this, &AppModel::runningChanged);

@@ -121,6 +121,15 @@ TEST_F(AppControlExecutorTest, refusesWithEachRefusalsCode)
         { "no steps", job(u"8"_s, JobKind::macUISteps, app(u"Studio"_s)), { u"“steps” is required: a list of steps."_s, ErrorCode::invalidInput } },
         { "steps that do not parse", job(u"9"_s, JobKind::macUISteps, { { u"app"_s, u"Studio"_s }, { u"steps"_s, JSONArray { 1 } } }),
             { u"Step 1 needs an “action”."_s, ErrorCode::invalidInput } },
+        // Agent input in an error is quoted to 200 characters, then "…".
+        { "a name of 5 MiB", job(u"10"_s, JobKind::macUIRead, app(QString(5 << 20, u'M'))),
+            { u"“"_s + QString(200, u'M') + u"…” isn't running on this Mac. Use mac_list_apps to see what is open."_s, ErrorCode::notFound } },
+        { "a reference of 1000 characters", job(u"11"_s, JobKind::macUIAct, act(snapshot, u"e"_s + QString(999, u'9'), u"press"_s)),
+            { u"There is no e"_s + QString(199, u'9') + u"… in that snapshot."_s, ErrorCode::failed } },
+        { "a step's action of 300 characters", job(u"12"_s, JobKind::macUISteps,
+              { { u"app"_s, u"Studio"_s }, { u"steps"_s, JSONArray { JSONObject { { u"action"_s, QString(300, u'x') }, { u"target"_s, u"OK"_s } } } } }),
+            { u"Step 1: unknown action “"_s + QString(200, u'x') + u"…”. Use one of: press, type, focus, select, scroll_into_view, increment, decrement, show_menu, wait."_s,
+                ErrorCode::invalidInput } },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(precheckError(c.job), c.error) << c.name;

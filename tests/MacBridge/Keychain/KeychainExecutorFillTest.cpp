@@ -57,6 +57,12 @@ struct DirectedSafari : SafariSigningIn {
         co_return url;
     }
     std::optional<QString> refusal(const QString& url) const override { return SafariControl::refusal(url, {}); }
+    std::optional<QString> fillRefusal(const QStringList& hosts) const override
+    {
+        return hosts.contains(scripted) ? std::optional(u"Your AI agent ran its own script on this site, so Tandrel won't fill a password here."_s)
+                                        : std::nullopt;
+    }
+    QString scripted; // a host where an agent script ran
     QCoro::Task<SafariSignInFill> fillSignIn(qint64 window, qint64 tab, QStringList hosts, QString account, QByteArray secret) override
     {
         fills.push_back({ window, tab, hosts, account, secret });
@@ -123,7 +129,7 @@ protected:
     std::unique_ptr<KeychainExecutor> executor;
 };
 
-const std::string filledNote = "Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab for 10 minutes.";
+const std::string filledNote = "Filled on the user's Mac; the password is not in this answer. Nothing was submitted: the user presses Sign In, or asks you to click it with mac_run_safari_action. No agent script runs on that tab until it loads another page.";
 
 TEST_F(KeychainFillTest, FillsThePinnedTabAndNavigatingWithinTheSiteStillFills)
 {
@@ -214,6 +220,14 @@ TEST_F(KeychainFillTest, RefusesBeforeApprovalWhatCanNeverBeFilled)
     EXPECT_EQ(executorErrorOf(withoutSafari.precheck(fill(u"x"_s))),
         ExecutorError(u"This Mac can't fill Safari sign-ins yet. Update the Tandrel app."_s, ErrorCode::failed));
     EXPECT_EQ(executorErrorOf(withoutSafari.run(fill(u"x"_s))), ExecutorError(u"That password can't be filled into a page."_s, ErrorCode::failed));
+
+    // A site where the agent ran its own script, by either of the item's hosts.
+    const ExecutorError scripted(u"Your AI agent ran its own script on this site, so Tandrel won't fill a password here."_s, ErrorCode::failed);
+    for (const QString& host : { u"bank.example"_s, u"www.bank.example"_s }) {
+        safari->scripted = host;
+        EXPECT_EQ(precheckFailure(fill(u"s"_s)), scripted) << host.toStdString();
+    }
+    EXPECT_TRUE(safari->fills.empty());
 }
 
 } // namespace

@@ -52,13 +52,16 @@ protected:
     std::unique_ptr<OsascriptSafari> safari;
 };
 
-TEST_F(OsascriptSafariTest, SendsTheProgramOnStandardInputAndTheArgumentsAfterIt)
+TEST_F(OsascriptSafariTest, SendsTheProgramWithItsArgumentsOnStandardInput)
 {
     install(u"printf '%s\\n' \"$@\" > args; cat > program; printf ' {\"ok\":true}\\n'"_s);
-    const QString output = awaitTask(safari->runJXA(u"function run(argv) {}\n"_s, { u"js"_s, u"a b"_s, u""_s }));
+    const QString output = awaitTask(safari->runJXA(u"function run(argv) {}\n"_s, { u"js"_s, u"a b\u2028"_s, u""_s }));
     EXPECT_EQ(output, u" {\"ok\":true}\n"_s);
-    EXPECT_EQ(read(u"args"_s), "-l\nJavaScript\n-\njs\na b\n\n");
-    EXPECT_EQ(read(u"program"_s), "function run(argv) {}\n");
+    EXPECT_EQ(read(u"args"_s), "-l\nJavaScript\n-\n") << "nothing after the program's dash";
+    EXPECT_EQ(QString::fromUtf8(read(u"program"_s)),
+        u"function run(argv) {}\n\nrun = (function (given, argv) {\n    return function () { return given(argv); };\n})(run, [\"js\",\"a b\\u2028\",\"\"]);\n"_s);
+    awaitTask(safari->runJXA(u"function run(argv) {}\n"_s, {}));
+    EXPECT_EQ(read(u"program"_s), "function run(argv) {}\n") << "a program without arguments goes as it is";
 }
 
 TEST_F(OsascriptSafariTest, AnAnswerBeyondTheRunnersDefaultCapArrivesWhole)
@@ -85,7 +88,11 @@ TEST_F(OsascriptSafariTest, FailedRunsGiveTheirSentences)
 
     actions = std::make_shared<MacActions>(Programs(std::map<QString, std::optional<QString>> { { u"osascript"_s, std::nullopt } }));
     safari = std::make_unique<OsascriptSafari>(actions);
-    EXPECT_THROW(awaitTask(safari->runJXA(u"p"_s, {})), ProcessRunner::LaunchError);
+    // The runner's own error names where it looked; the answer names no path of this Mac.
+    EXPECT_EQ(failureOf(), u"Tandrel couldn't start the script runner that reaches Safari on this Mac."_s);
+    install(u"true"_s);
+    QFile::setPermissions(folder.filePath(u"osascript"_s), QFileDevice::ReadOwner);
+    EXPECT_EQ(failureOf(), u"Tandrel couldn't start the script runner that reaches Safari on this Mac."_s);
 }
 
 TEST(OsascriptSafariFailureText, PicksTheFirstRuleThatMatches)

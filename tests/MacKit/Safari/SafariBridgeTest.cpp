@@ -107,6 +107,17 @@ TEST_F(SafariBridgeTest, AnAnswerOverTheRunnersDefaultCapArrivesWhole)
     EXPECT_EQ(op({ u"js"_s, QString::number(front), u"1"_s, u""_s, u"window.big"_s })[u"result"_s].string()->size(), 600000);
 }
 
+TEST_F(SafariBridgeTest, ArgumentsLongerThanACommandLineHoldsArriveWhole)
+{
+    // One command-line argument holds at most 128 KiB; these travel inside the program instead.
+    const QString padding(200000, u'x');
+    const QString script = u"'"_s + padding + u"\u2028\"\\\\'.length"_s;
+    EXPECT_EQ(op({ u"js"_s, QString::number(front), u"1"_s, u"https://shop.example"_s, script })[u"result"_s], JSONValue(u"200003"_s));
+    const QString address = u"https://shop.example/#"_s + padding;
+    EXPECT_EQ(op({ u"open"_s, address, QString::number(front), u"2"_s })[u"url"_s], JSONValue(address));
+    EXPECT_EQ(standin->devTools().page(standin->target(front, 2))->url, address);
+}
+
 TEST_F(SafariBridgeTest, BringsATabToTheFront)
 {
     EXPECT_EQ(failure({ u"front"_s, QString::number(back), u"1"_s, u"https://shop.example"_s }),

@@ -5,6 +5,7 @@
 #include "MacKit/Safari/SafariScripting.h"
 #include "MacKit/SafariAutoFill/SafariSheetPressing.h"
 #include "support/Await.h"
+#include "support/Latch.h"
 #include "tests/MacKit/AppControl/ActionFailure.h"
 
 #include <QJSEngine>
@@ -65,6 +66,16 @@ TEST(SafariGuardTest, RefusesWhatItMustAndNothingElse)
         { "the rest of that host", u"https://github.com/settings/profile"_s, std::nullopt },
         { "query and fragment do not count", u"https://github.com/settings/security?tab=1#top"_s, securityPage },
         { "a query that names a page does not count", u"https://github.com/?next=/settings/security"_s, std::nullopt },
+        // The server removes dot segments and decodes escaped unreserved characters before it routes.
+        { "a single-dot segment", u"https://github.com/settings/./security"_s, securityPage },
+        { "a double-dot segment", u"https://github.com/settings/x/../security"_s, securityPage },
+        { "escaped dots", u"https://github.com/settings/x/%2E%2e/security"_s, securityPage },
+        { "an escaped letter", u"https://github.com/settings/s%65curity"_s, securityPage },
+        { "dots before an account number", u"https://myaccount.google.com/a/../u/3/./security"_s, securityPage },
+        { "a trailing dot segment", u"https://github.com/settings/security/."_s, securityPage },
+        { "dots above the root", u"https://github.com/../../settings/security"_s, securityPage },
+        { "dots that leave the page", u"https://github.com/settings/security/../profile"_s, std::nullopt },
+        { "an escaped slash is no separator", u"https://github.com/settings%2Fsecurity"_s, std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SafariControl::refusal(c.url, own), c.refusal) << c.name;
@@ -390,16 +401,31 @@ TEST_F(SafariOperations, TabsCarryTheirNote)
     EXPECT_TRUE(awaitTask(control.tabs()).tabs.empty());
 }
 
-TEST_F(SafariOperations, EvalWaitsTenMinutesAfterAPasswordFill)
+TEST_F(SafariOperations, EvalTestsTheTabsOwnDocumentInTheSameRun)
 {
-    control.filled().mark(7, 1, std::nullopt);
-    now += 9 * 60;
-    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, std::nullopt)),
-        u"A saved password was just filled into this tab, so no script from your AI agent runs on it for 10 minutes. Ask the user to sign in, or use another tab."_s);
-    EXPECT_TRUE(safari->arguments.isEmpty());
-    now += 60;
-    safari->output = ranInTab(shop, JSONValue::object({ { u"ok"_s, true }, { u"value"_s, 1 } }));
-    EXPECT_EQ(awaitTask(control.eval(7, 1, u"return 1"_s, std::nullopt)).result, u"1"_s);
+    const QString binding = control.filled().newBinding();
+    control.filled().mark({ u"https://bank.example"_s }, binding, "hunter2!");
+    // The page says the document still declares the fill's constant.
+    safari->output = ranInTab(shop, JSONValue::object({ { u"filled"_s, true } }));
+    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s)),
+        u"A saved password was just filled into this tab, so no script from your AI agent runs on it until it loads another page. Ask the user to sign in, or use another tab."_s);
+    EXPECT_EQ(safari->operations(), QStringList { u"js"_s }) << "no mark on this site: nothing else is asked";
+    const QString code = safari->arguments.last()[4];
+    EXPECT_TRUE(code.startsWith(u"(typeof "_s + binding + u" !== \"undefined\") ? "_s)) << code.toStdString();
+
+    // An agent's answer of its own never passes for the test's.
+    safari->output = ranInTab(shop, JSONValue::object({ { u"ok"_s, true }, { u"filled"_s, true }, { u"value"_s, 1 } }));
+    EXPECT_EQ(awaitTask(control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s)).result, u"1"_s);
+}
+
+TEST_F(SafariOperations, EvalRefusesTheSitesOfAccountSecurityPages)
+{
+    const QString refusal = u"github.com also serves account security pages, so no script from your AI agent runs on it. Read the page instead."_s;
+    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return fetch('/settings/security')"_s, u"https://github.com"_s)), refusal);
+    safari->outputs[u"url"_s] = tabAt(u"https://GitHub.com/"_s);
+    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, std::nullopt)), refusal);
+    EXPECT_EQ(safari->operations(), QStringList { u"url"_s });
+    EXPECT_EQ(SafariControl::scriptRefusal(u"https://gist.github.com/"_s), std::nullopt);
 }
 
 TEST_F(SafariOperations, EvalGivesTheValueAsJSONText)
@@ -455,6 +481,38 @@ TEST_F(SafariOperations, EvalFailuresNameTheirCause)
         safari->output = c.output;
         EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return x"_s, std::nullopt)), c.failure) << c.name;
     }
+}
+
+// Runs every program only once the test opens the latch.
+class HeldSafari : public SafariScripting {
+public:
+    QCoro::Task<QString> runJXA(QString, QStringList, ErrorScrub) override
+    {
+        co_await latch.wait();
+        co_return output;
+    }
+    test::Latch latch;
+    QString output;
+};
+
+TEST(SafariControlTest, AFillAndAnAgentScriptNeverRunAtOnce)
+{
+    auto safari = std::make_shared<HeldSafari>();
+    SafariControl control(safari, {});
+    safari->output = ranInTab(shop, JSONValue::object({ { u"ok"_s, true }, { u"value"_s, 1 } }));
+    QCoro::Task<SafariEvalResult> evaluating = control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s);
+    EXPECT_EQ(test::actionFailure(control.fillSignIn(7, 2, { u"bank.example"_s }, u"ada"_s, "hunter2!")),
+        u"Your AI agent's script is running in Safari right now, so nothing is filled. Ask again in a moment."_s);
+    safari->latch.open();
+    EXPECT_EQ(awaitTask(std::move(evaluating)).result, u"1"_s);
+
+    safari->latch.isOpen = false;
+    safari->output = u"{\"host\":\"bank.example\",\"account\":true,\"password\":true}"_s;
+    QCoro::Task<SafariSignInFill> filling = control.fillSignIn(7, 2, { u"bank.example"_s }, u"ada"_s, "hunter2!");
+    EXPECT_EQ(test::actionFailure(control.eval(7, 1, u"return 1"_s, u"https://shop.example"_s)),
+        u"A saved password is being filled in Safari right now, so no script from your AI agent runs. Ask again in a moment."_s);
+    safari->latch.open();
+    EXPECT_TRUE(awaitTask(std::move(filling)).filledPassword);
 }
 
 TEST(SafariMustAskTest, AsksForWhatChangesThings)
@@ -558,8 +616,10 @@ TEST_F(AppleAutoFillTest, OpensTheKindsSheetAndSaysWhatHappensNext)
     EXPECT_EQ(pauses, std::vector<double> { 0.3 });
     EXPECT_EQ(sheets->calls, (QStringList { u"press 120.5,40 https://shop.example field"_s,
                                  u"menu _handleInsertFromPasswordsCommand:"_s, u"sheet password 3"_s }));
-    EXPECT_TRUE(autoFilling.filled().isFresh(7, 1, std::nullopt));
-    EXPECT_TRUE(autoFilling.filled().isFresh(2, 2, u"https://SHOP.example"_s));
+    const QStringList marks = autoFilling.filled().bindings(u"https://SHOP.example"_s);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_TRUE(safari->arguments.last()[4].startsWith(u"const "_s + marks[0] + u" = true;\n"_s))
+        << "the page that is about to be filled declares the mark";
 
     sheets->seen = false;
     answer(JSONValue::object({ { u"x"_s, 1 }, { u"y"_s, 2 } }));
@@ -581,7 +641,7 @@ TEST_F(AppleAutoFillTest, PasskeyAndApplePayOpenNoMenuAndContactNeverMarks)
         EXPECT_EQ(sheets->calls.size(), menu ? 3 : 2) << sheets->calls.join(u'\n').toStdString();
         EXPECT_EQ(sheets->calls.first().endsWith(u"button"_s), !menu);
     }
-    EXPECT_FALSE(autoFilling.filled().isFresh(7, 1, u"https://shop.example"_s));
+    EXPECT_TRUE(autoFilling.filled().bindings().isEmpty());
     EXPECT_TRUE(safari->arguments.last()[4].contains(u"\"what\":\"contact\""_s));
 }
 
@@ -625,7 +685,7 @@ TEST_F(AppleAutoFillTest, MarksASecretsTabEvenWhenThePressIsRefused)
     for (const SafariAutoFillKind what : { SafariAutoFillKind::password, SafariAutoFillKind::card }) {
         SafariControl fresh { safari, {}, [this] { return now; }, sheets, [this](double seconds) { return pause(seconds); } };
         EXPECT_EQ(test::actionFailure(fresh.appleAutoFill(7, 1, what, {}, {})), *sheets->pressRefusal);
-        EXPECT_TRUE(fresh.filled().isFresh(7, 1, std::nullopt)) << SafariAutoFill::rawValue(what).toStdString();
+        EXPECT_EQ(fresh.filled().bindings(u"https://shop.example"_s).size(), 1) << SafariAutoFill::rawValue(what).toStdString();
     }
     sheets->pressRefusal.reset();
     sheets->itemPressed = false;
@@ -646,11 +706,14 @@ TEST_F(SafariOperations, ASignInFillReadsItsAnswerAndScrubsEveryError)
     EXPECT_EQ(safari->arguments.last(), QStringList {}) << "the runner takes no arguments: the password is in the program only";
     EXPECT_TRUE(safari->programs.last().contains(u"safari.windows.byId(7)"_s));
     EXPECT_TRUE(safari->programs.last().contains(u"\\\"hosts\\\":[\\\"bank.example\\\"]"_s)) << "hosts are lower-cased";
-    EXPECT_FALSE(control.filled().isFresh(7, 1, std::nullopt));
+    // The page's own code can make the answer say anything: every run marks its page, on the
+    // origins of the hosts it was given, and declares the mark before it fills.
+    ASSERT_EQ(control.filled().bindings(u"https://bank.example"_s).size(), 1);
+    EXPECT_TRUE(safari->programs.last().contains(u"const "_s + control.filled().bindings()[0] + u" = true;"_s));
 
     safari->output = u"{\"host\":5,\"password\":true}"_s;
     EXPECT_EQ(awaitTask(filling("hunter2!")), (SafariSignInFill { u""_s, false, true }));
-    EXPECT_TRUE(control.filled().isFresh(7, 1, std::nullopt)) << "marked by its tab alone";
+    EXPECT_EQ(control.filled().bindings(u"https://bank.example"_s).size(), 2);
 
     struct Case {
         const char* name;

@@ -82,37 +82,36 @@ TEST_F(SafariSnapshotStoreTest, ATabIsMatchedByWindowAndPosition)
     EXPECT_FALSE(store.element(u"s"_s, u"w2"_s));
 }
 
-TEST(FilledTabsTest, MarksLastTenMinutes)
+TEST(FilledTabsTest, MarksKeepTheirOriginAndCleanTheirPassword)
 {
-    double now = 5000;
-    FilledTabs filled([&] { return now; });
-    filled.mark(2, 1, std::nullopt);
-    now += 599;
-    EXPECT_TRUE(filled.isFresh(2, 1, std::nullopt));
-    EXPECT_FALSE(filled.isFresh(2, 2, std::nullopt));
-    now += 1;
-    EXPECT_FALSE(filled.isFresh(2, 1, std::nullopt));
-    now -= 300; // the mark is gone, not merely old: an earlier clock does not bring it back
-    EXPECT_FALSE(filled.isFresh(2, 1, std::nullopt));
+    FilledTabs filled;
+    const QString first = filled.newBinding();
+    const QString second = filled.newBinding();
+    EXPECT_NE(first, second);
+    filled.mark({ u"https://Bank.Example"_s, u"https://www.bank.example"_s }, first, "hunter2!");
+    filled.mark({}, second, "Zq8-kT.v");
+    EXPECT_EQ(filled.bindings(u"HTTPS://bank.example"_s), QStringList { first });
+    EXPECT_EQ(filled.bindings(u"https://www.bank.example"_s), QStringList { first });
+    EXPECT_EQ(filled.bindings(), (QStringList { first, second }));
+    EXPECT_EQ(filled.cleaned(u"t HUNTER2! hunter2%21 zq8-kt.v"_s), u"t [password] [password] [password]"_s);
+    filled.drop({ first });
+    EXPECT_EQ(filled.bindings(), QStringList { second });
+    EXPECT_EQ(filled.cleaned(u"hunter2!"_s), u"hunter2!"_s) << "a dropped mark forgets its password";
 }
 
-TEST(FilledTabsTest, AMarkInTheFutureStaysFresh)
+TEST(FilledTabsTest, AFillAndAnAgentScriptNeverOverlap)
 {
-    double now = 5000;
-    FilledTabs filled([&] { return now; });
-    filled.mark(2, 1, std::nullopt);
-    now -= 3600; // the clock was set back
-    EXPECT_TRUE(filled.isFresh(2, 1, std::nullopt));
-}
-
-TEST(FilledTabsTest, ASiteMarkCoversEveryTabInAnyLetterCase)
-{
-    double now = 5000;
-    FilledTabs filled([&] { return now; });
-    filled.mark(2, 1, u"https://Bank.Example"_s);
-    EXPECT_TRUE(filled.isFresh(9, 4, u"HTTPS://bank.example"_s));
-    EXPECT_FALSE(filled.isFresh(9, 4, u"https://other.example"_s));
-    EXPECT_FALSE(filled.isFresh(9, 4, std::nullopt));
+    FilledTabs filled;
+    {
+        const FilledTabs::Section script = filled.enterScript();
+        ASSERT_TRUE(script);
+        EXPECT_TRUE(filled.enterScript()) << "scripts may run side by side";
+        EXPECT_FALSE(filled.enterFill());
+    }
+    const FilledTabs::Section fill = filled.enterFill();
+    ASSERT_TRUE(fill);
+    EXPECT_TRUE(filled.enterFill());
+    EXPECT_FALSE(filled.enterScript());
 }
 
 } // namespace

@@ -211,6 +211,65 @@ TEST(ScriptGuard, refusesWhatItCannotReadFromTheText)
     expectReasons(cases);
 }
 
+// Every way a script names an app or a process, in both languages: held to a name in quotes like
+// `tell application`, with the same refusal.
+TEST(ScriptGuard, namesAppsAndProcessesOnlyInQuotes)
+{
+    const QString appleScriptApp = QStringLiteral(
+        "Scripts name each app in quotes, as in tell application \"Finder\"; this script names one another way, which "
+        "Tandrel can't read, so it can't be saved or run.");
+    const QString javaScriptApp = QStringLiteral(
+        "Scripts name each app in quotes, as in Application('Finder'); this script names one another way, which "
+        "Tandrel can't read, so it can't be saved or run.");
+    const QString events = QStringLiteral("tell application \"System Events\"\n");
+    const QString eventsJS = QStringLiteral("const se = Application('System Events');\n");
+    const Case cases[] = {
+        { "a process by joined text", events + QStringLiteral("tell process (\"Keychain\" & \" Access\") to set frontmost to true\nend tell"),
+            Language::applescript, true, appleScriptApp },
+        { "an application process by a variable", events + QStringLiteral("set n to \"Finder\"\nget windows of application process n\nend tell"),
+            Language::applescript, true, appleScriptApp },
+        { "a process whose name holds a part", events + QStringLiteral("get first process whose name contains \"Keychain\"\nend tell"),
+            Language::applescript, true, appleScriptApp },
+        { "a process whose name is a variable", events + QStringLiteral("get first process whose name is n\nend tell"),
+            Language::applescript, true, appleScriptApp },
+        { "an app by a built path", QStringLiteral("tell application \"Finder\" to open POSIX file (\"/Applications/\" & n)"),
+            Language::applescript, true, appleScriptApp },
+        { "an app by a path in a variable", QStringLiteral("set p to \"/Applications/Notes.app\"\ntell application \"Finder\" to open p"),
+            Language::applescript, true, appleScriptApp },
+        { "a process by joined text", eventsJS + QStringLiteral("se.processes.byName('Keychain' + ' Access').frontmost = true"),
+            Language::javascript, true, javaScriptApp },
+        { "a process by a variable", eventsJS + QStringLiteral("se.applicationProcesses.byName(n).windows()"), Language::javascript,
+            true, javaScriptApp },
+        { "a process whose name begins so", eventsJS + QStringLiteral("se.processes.whose({ name: { _beginsWith: 'Keych' } })[0].frontmost = true"),
+            Language::javascript, true, javaScriptApp },
+        { "a process whose name is a variable", eventsJS + QStringLiteral("se.processes.whose({ name: n })"), Language::javascript,
+            true, javaScriptApp },
+        { "an app by a built path", QStringLiteral("Application('Finder').open(Path('/Applications/' + n))"), Language::javascript,
+            true, javaScriptApp },
+        { "an app by a path in a variable", QStringLiteral("const p = Path('/Applications/Notes.app');\nApplication('Finder').open(p)"),
+            Language::javascript, true, javaScriptApp },
+        { "an address built as it runs", QStringLiteral("const app = Application.currentApplication();\napp.openLocation('x-apple.' + n)"),
+            Language::javascript, true, javaScriptApp },
+
+        { "a process in quotes", events + QStringLiteral("tell process \"Finder\" to set frontmost to true\nend tell"),
+            Language::applescript, false, std::nullopt },
+        { "processes by number and filter", events + QStringLiteral("get name of every process whose frontmost is true\n"
+                                                                    "get name of process 1\nget first process whose name is \"Finder\"\nend tell"),
+            Language::applescript, false, std::nullopt },
+        { "files, folders and handlers", QStringLiteral("on open theFiles\nend open\nset f to open for access file \"x.txt\"\n"
+                                                        "tell application \"Finder\" to open POSIX file \"/Users/me/a.txt\"\n"
+                                                        "tell application \"Finder\" to open home"),
+            Language::applescript, false, std::nullopt },
+        { "a process in quotes", eventsJS + QStringLiteral("se.processes.byName('Finder').windows[0].name()"), Language::javascript,
+            false, std::nullopt },
+        { "a filter of names in quotes", eventsJS + QStringLiteral("se.processes.whose({ name: 'Finder', visible: true })"),
+            Language::javascript, false, std::nullopt },
+        { "a file in quotes", QStringLiteral("Application('TextEdit').open(Path('/Users/me/Notes.txt'))"), Language::javascript,
+            false, std::nullopt },
+    };
+    expectReasons(cases);
+}
+
 TEST(ScriptGuard, languagesHaveWireNames)
 {
     EXPECT_EQ(toWire(Language::applescript), QStringLiteral("applescript"));

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     const QString program = QString::fromUtf8(input.readAll());
 
     SafariHost host(folder);
-    host.log(u"run "_s + arguments.mid(3).value(0));
+    host.log(u"run"_s);
     // As an interpreter that quotes the program in its error: 1000 characters of it from the last
     // place that holds the option's text, more than the runner shows of an error.
     if (const QJSValue echoed = host.option(u"echo-program"_s); !echoed.isUndefined()) {
