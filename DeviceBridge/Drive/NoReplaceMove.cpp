@@ -276,7 +276,7 @@ void NoReplaceMove::removeWhole(const FolderItem& item)
     try {
         removeTree(item.folderFd(), aside, item.path);
     } catch (const FileSystemError& error) {
-        renameNoReplace(item.folderFd(), aside, item.folderFd(), item.name);
+        DurableFile::renameNoReplace(item.folderFd(), aside, item.folderFd(), item.name);
         throw PartlyRemoved(removeAction, item.path, error.errorNumber(), partlyRemoved);
     }
 }
