@@ -195,7 +195,9 @@ TEST_F(ConnectWindowTest, ARequestThatIsGoneOrAnsweredSaysSo)
     ASSERT_TRUE(waitForPhase(window, "notice"));
     EXPECT_EQ(WindowHarness::find(WindowHarness::find(window, "connectNotice"), "noticeText")->property("text"),
         "This request is no longer waiting. Ask your AI agent to connect again.");
-    EXPECT_EQ(WindowHarness::find(window, "connectFailureTitle")->property("text"), "Couldn't connect this Mac");
+    QQuickItem* title = WindowHarness::find(window, "connectFailureTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text"), "Couldn't connect this Mac");
     QQuickItem* close = WindowHarness::find(window, "closeConnect");
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->isVisible());

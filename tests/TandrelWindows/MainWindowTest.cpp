@@ -312,7 +312,9 @@ TEST(MainWindow, APaneScrollsWithItsScrollBarAndTheKeys)
     const auto at = [&] { return scroller->property("contentY").toReal(); };
     const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
     ASSERT_GT(bottom, 100) << "the pane is taller than the window";
-    EXPECT_TRUE(WindowHarness::find(pane, "paneScrollBar")->isVisible());
+    QQuickItem* bar = WindowHarness::find(pane, "paneScrollBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
     window->requestActivate();
     ASSERT_TRUE(WindowHarness::waitFor([&] { return scroller->hasActiveFocus(); })) << "the keys reach the pane";
 
