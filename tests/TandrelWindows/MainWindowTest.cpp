@@ -303,6 +303,7 @@ TEST(MainWindow, APaneScrollsWithItsScrollBarAndTheKeys)
     QQuickWindow* window = harness.open("main");
     ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
     window->resize(860, 560);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return window->height() == 560; }));
     navigationOf(window)->go(PaneMap::Destination::appleApps);
     WindowHarness::wait(0);
     QQuickItem* pane = WindowHarness::find(window, "AppleAppsPane");
@@ -310,8 +311,9 @@ TEST(MainWindow, APaneScrollsWithItsScrollBarAndTheKeys)
     QQuickItem* scroller = WindowHarness::find(pane, "paneScroller");
     ASSERT_NE(scroller, nullptr);
     const auto at = [&] { return scroller->property("contentY").toReal(); };
-    const qreal bottom = scroller->property("contentHeight").toReal() - scroller->height();
-    ASSERT_GT(bottom, 100) << "the pane is taller than the window";
+    const auto bottom = [&] { return scroller->property("contentHeight").toReal() - scroller->height(); };
+    const auto page = [&] { return scroller->height() - 40; };
+    ASSERT_GT(bottom(), 100) << "the pane is taller than the window";
     QQuickItem* bar = WindowHarness::find(pane, "paneScrollBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
@@ -321,13 +323,14 @@ TEST(MainWindow, APaneScrollsWithItsScrollBarAndTheKeys)
     QTest::keyClick(window, Qt::Key_Down);
     EXPECT_EQ(at(), 40);
     QTest::keyClick(window, Qt::Key_PageDown);
-    EXPECT_EQ(at(), std::min(bottom, scroller->height())) << "a page less one line further, or the end";
+    const qreal paged = std::min(bottom(), 40 + page());
+    EXPECT_EQ(at(), paged) << "a page less one line further, or the end";
     QTest::keyClick(window, Qt::Key_Up);
-    EXPECT_EQ(at(), std::min(bottom, scroller->height()) - 40);
+    EXPECT_EQ(at(), paged - 40);
     QTest::keyClick(window, Qt::Key_End);
-    EXPECT_EQ(at(), bottom);
+    EXPECT_EQ(at(), bottom());
     QTest::keyClick(window, Qt::Key_PageDown);
-    EXPECT_EQ(at(), bottom) << "it stops at the end";
+    EXPECT_EQ(at(), bottom()) << "it stops at the end";
     QTest::keyClick(window, Qt::Key_Home);
     EXPECT_EQ(at(), 0);
 }
