@@ -82,6 +82,13 @@ void HelperController::dropUnconfirmedToken()
         deleteToken();
 }
 
+void HelperController::forgetPairing()
+{
+    deleteToken();
+    m_settings->setConfirmed(false);
+    m_settings->setRunsHome(false);
+}
+
 void HelperController::setStatus(const Status& status)
 {
     m_status = status;
@@ -213,9 +220,7 @@ QCoro::Task<void> HelperController::turnOn()
         std::rethrow_exception(failure);
     } catch (const BridgeError& error) {
         if (error.kind() == BridgeError::Kind::notPaired) {
-            deleteToken();
-            m_settings->setConfirmed(false);
-            m_settings->setRunsHome(false);
+            forgetPairing();
             setStatus(Status::notPaired());
             co_return;
         }
@@ -243,6 +248,33 @@ QCoro::Task<void> HelperController::startHome()
     setStatus(problem ? Status::failed(*problem) : Status::running());
 }
 
+QCoro::Task<void> HelperController::pairingLost()
+{
+    forgetPairing();
+    QCoro::Task<bool> stopping = stopHome();
+    const bool stayed = co_await std::move(stopping);
+    if (stayed)
+        setStatus(Status::notPaired());
+}
+
+QCoro::Task<bool> HelperController::stopHome()
+{
+    const QPointer<HelperController> self(this);
+    const std::shared_ptr<HelperLinkRunner> link = m_link;
+    const std::shared_ptr<HelperHost> host = m_host;
+    QCoro::Task<void> stopping = link->stop();
+    co_await std::move(stopping);
+    if (!self)
+        co_return false;
+    host->setRunning(false);
+    try {
+        host->setLoginItem(false);
+    } catch (...) {
+        // Starting at login finds Apple Home off and does nothing.
+    }
+    co_return true;
+}
+
 QCoro::Task<void> HelperController::turnOff()
 {
     const QPointer<HelperController> self(this);
@@ -258,18 +290,10 @@ QCoro::Task<void> HelperController::turnOff()
             co_return;
     }
     m_settings->setRunsHome(false);
-    const std::shared_ptr<HelperLinkRunner> link = m_link;
-    QCoro::Task<void> stopping = link->stop();
-    co_await std::move(stopping);
-    if (!self)
-        co_return;
-    m_host->setRunning(false);
-    try {
-        m_host->setLoginItem(false);
-    } catch (...) {
-        // Starting at login finds Apple Home off and does nothing.
-    }
-    setStatus(isPaired() ? Status::off() : Status::notPaired());
+    QCoro::Task<bool> stopping = stopHome();
+    const bool stayed = co_await std::move(stopping);
+    if (stayed)
+        setStatus(isPaired() ? Status::off() : Status::notPaired());
 }
 
 } // namespace tandrel

@@ -57,6 +57,9 @@ public:
     // control when it ran before, without calling the service.
     QCoro::Task<void> launched();
     QCoro::Task<void> handle(HelperLink link);
+    // The service no longer knows the helper's token (its link was refused with a 401): the pairing
+    // is forgotten and Apple Home control stops, so the status and the next hello say what is left.
+    QCoro::Task<void> pairingLost();
 
     // The name the helper pairs under: the Mac's name trimmed, at most 48 characters, "Mac" when it is
     // blank, and " (Home)".
@@ -73,11 +76,15 @@ private:
     QCoro::Task<void> turnOn();
     QCoro::Task<void> startHome();
     QCoro::Task<void> turnOff();
+    // Stops the link, and with it running and starting at login; false when the controller went
+    // meanwhile.
+    QCoro::Task<bool> stopHome();
 
     bool hasToken() const;
     bool isPaired() const;
     void deleteToken();
     void dropUnconfirmedToken();
+    void forgetPairing();
     void setStatus(const Status& status);
     static QString errorText(std::exception_ptr error);
 

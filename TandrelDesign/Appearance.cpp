@@ -1,26 +1,45 @@
 #include "TandrelDesign/Appearance.h"
 
+#include "TandrelDesign/DesktopAnimations.h"
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QPalette>
 
+#include <optional>
+
 namespace {
 
-bool startsDark()
+// The appearance TANDREL_APPEARANCE fixes; none when it names neither. Read at each palette change,
+// so that a test may lift it for a while.
+std::optional<bool> fixedDark()
 {
     const QByteArray chosen = qgetenv("TANDREL_APPEARANCE");
     if (chosen == "dark")
         return true;
-    if (chosen == "light" || !qGuiApp)
+    if (chosen == "light")
         return false;
+    return std::nullopt;
+}
+
+bool paletteIsDark()
+{
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
 } // namespace
 
 Appearance::Appearance()
-    : m_dark(startsDark())
 {
+    if (const std::optional<bool> fixed = fixedDark())
+        m_dark = *fixed;
+    else
+        m_dark = qGuiApp && paletteIsDark();
+    if (qGuiApp) {
+        qGuiApp->installEventFilter(this);
+        followDesktopAnimations();
+    }
 }
 
 Appearance* Appearance::instance()
@@ -35,6 +54,25 @@ Appearance* Appearance::create(QQmlEngine*, QJSEngine* engine)
     // One object for the process and every engine: no engine may delete it.
     engine->setObjectOwnership(appearance, QJSEngine::CppOwnership);
     return appearance;
+}
+
+void Appearance::followDesktopAnimations()
+{
+    // Owned by the application, so it goes with it, before the process's statics.
+    auto* animations = new DesktopAnimations(qGuiApp);
+    const auto read = [this, animations] {
+        if (const std::optional<bool> enabled = animations->enabled())
+            setReduceMotion(!*enabled);
+    };
+    connect(animations, &DesktopAnimations::changed, this, read);
+    read();
+}
+
+bool Appearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationPaletteChange && !fixedDark())
+        setDark(paletteIsDark());
+    return QObject::eventFilter(watched, event);
 }
 
 void Appearance::setDark(bool dark)

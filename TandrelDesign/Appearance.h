@@ -8,8 +8,9 @@ class QJSEngine;
 class QQmlEngine;
 
 // The appearance every dynamic colour resolves against, one for the process. Qt 6.4 names no colour
-// scheme, so it starts from the lightness of the platform palette's window colour;
-// TANDREL_APPEARANCE=light|dark overrides that.
+// scheme, so it follows the lightness of the application palette's window colour, at start and at
+// each palette change; TANDREL_APPEARANCE=light|dark fixes it instead. Reduced motion follows the
+// desktop's animations switch, and is off where the desktop has none.
 class Appearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,8 +31,12 @@ signals:
     void darkChanged();
     void reduceMotionChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Appearance();
+    void followDesktopAnimations();
 
     bool m_dark = false;
     bool m_reduceMotion = false;

@@ -260,6 +260,14 @@ QFont button()
     return text(13, TextWeight::medium, TextStyle::body);
 }
 
+QFont semibold(QFont font)
+{
+    const auto& families = registration().families;
+    const bool designFace = std::find(families.cbegin(), families.cend(), font.family()) != families.cend();
+    font.setWeight(designFace ? QFont::Bold : QFont::DemiBold);
+    return font;
+}
+
 TextStyle roleStyle(const TandrelTypeRole& role)
 {
     static const QHash<QString, TextStyle> styles{

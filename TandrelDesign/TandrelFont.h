@@ -51,6 +51,10 @@ QFont callout();
 QFont caption();
 QFont button();
 
+// The font drawn semibold. The design's faces have no semibold file, so it asks for a weight above
+// their heaviest and the renderer emboldens the face's outlines; a system face shows its own.
+QFont semibold(QFont font);
+
 // The text style a role scales with.
 TextStyle roleStyle(const TandrelTypeRole& role);
 // The weight changes neither the face nor the weight of a role's font.

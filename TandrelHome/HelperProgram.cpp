@@ -69,7 +69,12 @@ HelperProgram::HelperProgram(Environment environment, QObject* parent)
     m_host = std::make_shared<DesktopHelperHost>(
         m_environment.opener, m_environment.program, m_environment.autostartFolder, &HelperProgram::say);
     m_link = std::make_shared<HomeLinkRunner>(api, m_environment.homePath, m_environment.supportFolder,
-        [](DeviceConnection::State state) { say(linkStateLine(state)); });
+        [this](DeviceConnection::State state) {
+            say(linkStateLine(state));
+            // After the link's own turn: the controller stops the link that is telling us.
+            if (state == DeviceConnection::State::unpaired)
+                QMetaObject::invokeMethod(this, &HelperProgram::pairingLost, Qt::QueuedConnection);
+        });
     m_controller = std::make_unique<HelperController>(api, m_host,
         std::make_shared<DefaultsHelperSettings>(m_environment.defaults), m_link, &HelperNonce::make,
         [] { return double(QDateTime::currentMSecsSinceEpoch()); });
@@ -93,6 +98,14 @@ void HelperProgram::start(const QUrl& first)
         if (self && !first.isEmpty())
             self->take(first);
     }(this, first);
+}
+
+void HelperProgram::pairingLost()
+{
+    [](QPointer<HelperProgram> self) -> QCoro::Task<void> {
+        QCoro::Task<void> forgetting = self->m_controller->pairingLost();
+        co_await std::move(forgetting);
+    }(this);
 }
 
 void HelperProgram::take(const QUrl& url)

@@ -51,6 +51,8 @@ public:
     static void say(const QString& line);
 
 private:
+    void pairingLost();
+
     Environment m_environment;
     std::shared_ptr<DesktopHelperHost> m_host;
     std::shared_ptr<HomeLinkRunner> m_link;

@@ -3,5 +3,5 @@
 function(tandrel_app_images target)
   set(folder ${CMAKE_SOURCE_DIR}/Tandrel/Assets)
   qt_add_resources(${target} tandrel_app_images PREFIX /assets BASE ${folder}
-    FILES ${folder}/BrandMark.svg ${folder}/BrandGlyph.svg ${folder}/Wordmark.svg)
+    FILES ${folder}/BrandMark.svg ${folder}/BrandGlyph.svg ${folder}/StatusGlyph.svg ${folder}/Wordmark.svg)
 endfunction()

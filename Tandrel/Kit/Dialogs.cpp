@@ -1,6 +1,7 @@
 #include "Tandrel/Kit/Dialogs.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,6 +29,8 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::choose(Panel panel)
     std::unique_ptr<QFileDialog, Closing<QFileDialog>> dialog(new QFileDialog);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The person's own folders, not wherever the app was started from.
+    dialog->setDirectory(QDir::homePath());
     if (panel.choose == Panel::Choose::folder) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -54,4 +54,13 @@ Column {
         settingsPane: "automation"
         ask: () => permissions.requestAutomation()
     }
+    Notice {
+        objectName: "automationNote"
+        visible: permissions.automationNote !== ""
+        width: rows.width
+        bottomPadding: 12
+        icon: "exclamationmark.triangle"
+        text: permissions.automationNote
+        tone: "warn"
+    }
 }

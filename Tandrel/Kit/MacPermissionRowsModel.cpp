@@ -51,7 +51,8 @@ void MacPermissionRowsModel::follow()
     MacPermissions* states = permissions();
     if (!states)
         return;
-    for (auto changed : { &MacPermissions::accessibilityChanged, &MacPermissions::localNetworkChanged, &MacPermissions::automationChanged })
+    for (auto changed : { &MacPermissions::accessibilityChanged, &MacPermissions::localNetworkChanged,
+             &MacPermissions::automationChanged, &MacPermissions::automationNoteChanged })
         m_following.push_back(connect(states, changed, this, &MacPermissionRowsModel::statesChanged));
     if (m_shown) {
         m_refreshing = CancellationToken();
@@ -86,6 +87,11 @@ QString MacPermissionRowsModel::localNetwork() const
 QString MacPermissionRowsModel::automation() const
 {
     return nameOf(permissions() ? permissions()->automation() : MacPermissions::State::notAsked);
+}
+
+QString MacPermissionRowsModel::automationNote() const
+{
+    return permissions() ? permissions()->automationNote() : QString();
 }
 
 void MacPermissionRowsModel::askAccessibility()

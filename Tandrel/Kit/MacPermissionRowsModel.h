@@ -26,6 +26,8 @@ class MacPermissionRowsModel : public QObject {
     Q_PROPERTY(QString accessibility READ accessibility NOTIFY statesChanged)
     Q_PROPERTY(QString localNetwork READ localNetwork NOTIFY statesChanged)
     Q_PROPERTY(QString automation READ automation NOTIFY statesChanged)
+    // What the last Automation request could not ask; empty for nothing.
+    Q_PROPERTY(QString automationNote READ automationNote NOTIFY statesChanged)
 public:
     static constexpr std::chrono::milliseconds refreshEvery { 1000 };
 
@@ -40,6 +42,7 @@ public:
     QString accessibility() const;
     QString localNetwork() const;
     QString automation() const;
+    QString automationNote() const;
 
     Q_INVOKABLE void askAccessibility();
     Q_INVOKABLE void askLocalNetwork();

@@ -1,8 +1,11 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import TandrelDesign
 
 // A pane's column of titled sections: a header when both title and subtitle are given, then the
-// sections, at most 720 wide and centred, scrolling when asked to.
+// sections, at most 720 wide and centred, scrolling when asked to: with a scroll bar while the
+// sections are taller than the pane, and by the keys a key the focused control leaves unused
+// reaches (arrows, Page Up and Down, Home and End, Space).
 Item {
     id: form
 
@@ -24,6 +27,46 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: stack.implicitHeight
+        focus: form.scrolls
+        ScrollBar.vertical: ScrollBar {
+            objectName: "paneScrollBar"
+            policy: ScrollBar.AsNeeded
+            visible: form.scrolls && scroller.contentHeight > scroller.height
+        }
+
+        function scrollTo(y) {
+            contentY = Math.max(0, Math.min(contentHeight - height, y));
+        }
+
+        Keys.enabled: form.scrolls
+        Keys.onPressed: event => {
+            const line = 40;
+            const page = Math.max(line, height - line);
+            switch (event.key) {
+            case Qt.Key_Down:
+                scrollTo(contentY + line);
+                break;
+            case Qt.Key_Up:
+                scrollTo(contentY - line);
+                break;
+            case Qt.Key_PageDown:
+            case Qt.Key_Space:
+                scrollTo(contentY + page);
+                break;
+            case Qt.Key_PageUp:
+                scrollTo(contentY - page);
+                break;
+            case Qt.Key_Home:
+                scrollTo(0);
+                break;
+            case Qt.Key_End:
+                scrollTo(contentHeight);
+                break;
+            default:
+                return;
+            }
+            event.accepted = true;
+        }
 
         Column {
             id: stack

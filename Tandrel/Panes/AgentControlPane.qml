@@ -14,6 +14,9 @@ Item {
         environment: AppEnvironment
     }
     readonly property string appName: AppEnvironment.appDisplayName
+    // The window's navigation title and subtitle, in every state.
+    readonly property string title: "AI agent control"
+    readonly property string subtitle: "For every device on your account"
 
     objectName: "AgentControlPane"
 
@@ -122,8 +125,8 @@ Item {
 
         Pane {
             objectName: "agentControlForm"
-            title: "AI agent control"
-            subtitle: "For every device on your account"
+            title: pane.title
+            subtitle: pane.subtitle
 
             PaneSection {
                 SwitchRow {

@@ -153,12 +153,13 @@ Pane {
         objectName: "keychainSection"
         header: "Keychain"
 
-        SwitchRow {
+        ConfirmedSwitchRow {
+            objectName: "keychainRow"
+            switchName: "keychain"
             title: "Keychain (passwords)"
             detail: "Sign in with your saved passwords. Your AI agent never sees them."
             info: "Your AI agent can sign in with passwords saved in your login keychain, list their names, and save or change them. It never sees a password: this Mac fills it into one request to that password's exact website and takes it out of the answer. Turning this on needs Touch ID once; after that your AI agent's settings decide whether a use waits for you. Each use shows in Activity."
             isOn: apple.keychainOn
-            set: on => apple.setKeychain(on)
         }
     }
 

@@ -223,12 +223,6 @@ void AppleAppsPaneModel::setAppleHome(bool on)
     model.homeHelper().setOn(on, model.log());
 }
 
-void AppleAppsPaneModel::setKeychain(bool on)
-{
-    if (m_environment)
-        applySwitch(QPointer<AppModel>(&m_environment->model()), MacSettings::Switch::keychain, on);
-}
-
 void AppleAppsPaneModel::askToForget(const QString& id)
 {
     const auto found = std::find_if(m_paired.cbegin(), m_paired.cend(), [&id](const PairedAppleTV& tv) { return tv.id == id; });

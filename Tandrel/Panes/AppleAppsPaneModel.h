@@ -98,7 +98,6 @@ public:
     // A service's switch by its raw value: stored changes are announced.
     Q_INVOKABLE void setServiceSwitch(const QString& service, bool on);
     Q_INVOKABLE void setAppleHome(bool on);
-    Q_INVOKABLE void setKeychain(bool on);
     // Opens the confirmation for a listed TV.
     Q_INVOKABLE void askToForget(const QString& id);
     Q_INVOKABLE void confirmForget();

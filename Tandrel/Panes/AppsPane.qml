@@ -72,13 +72,13 @@ Pane {
         }
     }
     PaneSection {
-        SwitchRow {
+        ConfirmedSwitchRow {
             objectName: "terminalRow"
+            switchName: "terminal"
             title: "Let my AI agent run Terminal commands"
             detail: "Your AI agent can run any command you could type in Terminal, as you. Your AI agent's own settings decide whether a command waits for you. It never gets admin rights, your Keychain or "
                 + pane.appName + "'s settings, and it runs as its own process, so macOS may ask you before it opens protected files. Every command is listed in Activity."
             isOn: AppEnvironment.settings.terminal
-            set: on => AppEnvironment.applySwitch("terminal", on)
         }
     }
     PaneSection {

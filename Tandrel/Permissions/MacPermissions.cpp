@@ -100,12 +100,18 @@ QCoro::Task<void> MacPermissions::requestAutomation(ActivityLog& log)
     const QPointer<MacPermissions> self(this);
     const QPointer<ActivityLog> logged(&log);
     setAutomation(State::asking);
+    setAutomationNote(QString());
     const Parts parts = m_parts;
     std::vector<Answer> answers;
+    QStringList missing;
+    QStringList unanswered;
     for (const AutomationPermission::App& app : mediaApps()) {
+        const std::optional<QString> path = parts.workspace->applicationPath(app.bundleId);
+        const std::vector<Workspace::App> running = parts.workspace->runningApps();
+        const bool runs = std::any_of(running.begin(), running.end(), [&](const Workspace::App& each) { return each.bundleId == app.bundleId; });
         std::optional<qint64> launched;
         if (parts.status(app.bundleId, false) == Answer::appNotRunning) {
-            if (const std::optional<QString> path = parts.workspace->applicationPath(app.bundleId)) {
+            if (path) {
                 launched = parts.workspace->launchHidden(*path);
                 QCoro::Task<bool> settling = parts.sleep(launchSettles, CancellationToken());
                 co_await std::move(settling);
@@ -120,10 +126,28 @@ QCoro::Task<void> MacPermissions::requestAutomation(ActivityLog& log)
         answers.push_back(answer);
         if (answer == Answer::denied && logged)
             logged->add(ActivityLog::Kind::setting, refusalText(app, parts.appName));
+        if (!path && !runs)
+            missing << app.name;
+        else if (answer != Answer::allowed && answer != Answer::denied)
+            unanswered << app.name;
     }
     const bool allowed = allAllowed(answers);
     parts.defaults->setValue(automationAllowedKey, allowed);
     self->setAutomation(allowed ? State::allowed : contains(answers, Answer::denied) ? State::denied : State::notAsked);
+    self->setAutomationNote(unaskedText(missing, unanswered));
+}
+
+QString MacPermissions::unaskedText(const QStringList& missing, const QStringList& unanswered)
+{
+    const auto names = [](const QStringList& apps) {
+        return apps.size() < 2 ? apps.join(QString()) : apps.mid(0, apps.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + apps.last();
+    };
+    QStringList sentences;
+    if (!missing.isEmpty())
+        sentences << names(missing) + (missing.size() == 1 ? QStringLiteral(" isn't") : QStringLiteral(" aren't")) + QStringLiteral(" on this Mac.");
+    if (!unanswered.isEmpty())
+        sentences << QStringLiteral("This Mac couldn't ask macOS about ") + names(unanswered) + QStringLiteral(".");
+    return sentences.join(u' ');
 }
 
 MacPermissions::State MacPermissions::checkAutomation(bool ask)
@@ -159,6 +183,14 @@ void MacPermissions::setLocalNetwork(State state)
         return;
     m_localNetwork = state;
     emit localNetworkChanged();
+}
+
+void MacPermissions::setAutomationNote(const QString& note)
+{
+    if (note == m_automationNote)
+        return;
+    m_automationNote = note;
+    emit automationNoteChanged();
 }
 
 void MacPermissions::setAutomation(State state)

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -29,6 +30,9 @@ class MacPermissions : public QObject {
     Q_PROPERTY(State accessibility READ accessibility NOTIFY accessibilityChanged)
     Q_PROPERTY(State localNetwork READ localNetwork NOTIFY localNetworkChanged)
     Q_PROPERTY(State automation READ automation NOTIFY automationChanged)
+    // After an Automation request, what could not be asked: the media apps that are not on this Mac
+    // and those the system gave no answer for; empty otherwise.
+    Q_PROPERTY(QString automationNote READ automationNote NOTIFY automationNoteChanged)
 public:
     enum class State { notAsked, asking, allowed, denied, asked };
     Q_ENUM(State)
@@ -65,6 +69,7 @@ public:
     State accessibility() const { return m_accessibility; }
     State localNetwork() const { return m_localNetwork; }
     State automation() const { return m_automation; }
+    const QString& automationNote() const { return m_automationNote; }
     const Sleep& sleep() const { return m_parts.sleep; }
 
     // Recomputes the states. A request under way keeps Automation at asking.
@@ -83,21 +88,26 @@ public:
     // The rows of the apps whose Automation counts: the media apps, in order.
     static std::vector<AutomationPermission::App> mediaApps();
     static QString refusalText(const AutomationPermission::App& app, const QString& appName);
+    // The note for the apps not on this Mac and the apps the system gave no answer for, by name.
+    static QString unaskedText(const QStringList& missing, const QStringList& unanswered);
 
 signals:
     void accessibilityChanged();
     void localNetworkChanged();
     void automationChanged();
+    void automationNoteChanged();
 
 private:
     void setAccessibility(State state);
     void setLocalNetwork(State state);
     void setAutomation(State state);
+    void setAutomationNote(const QString& note);
 
     Parts m_parts;
     State m_accessibility = State::notAsked;
     State m_localNetwork = State::notAsked;
     State m_automation = State::notAsked;
+    QString m_automationNote;
 };
 
 // AutomationPermission's answer with ask set, on a worker, so the main thread goes on while macOS's

@@ -73,6 +73,11 @@ QString MacSettings::title(Switch which)
     return QString::fromUtf8(switches[size_t(which)].title);
 }
 
+QString MacSettings::name(Switch which)
+{
+    return QString::fromLatin1(switches[size_t(which)].name);
+}
+
 std::optional<MacSettings::Switch> MacSettings::fromName(QStringView name)
 {
     for (const SwitchInfo& info : switches) {
@@ -126,6 +131,9 @@ QCoro::Task<SwitchChange> MacSettings::set(Switch which, bool on, ActivityLog& l
     const QString title = MacSettings::title(which);
     const QPointer<MacSettings> self(this);
     if (const auto reason = confirmationReason(which, on)) {
+        // Nothing is asked and nothing logged; the reason is for the switch's row.
+        if (!confirm.canEvaluate())
+            co_return SwitchChange::refused(SwitchChange::Case::cannotConfirm, cannotConfirmText);
         const bool confirmed = co_await confirm.authenticate(*reason);
         if (!self)
             co_return abandoned(title);

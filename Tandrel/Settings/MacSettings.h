@@ -29,9 +29,13 @@ class MacSettings : public QObject {
     Q_PROPERTY(bool terminal READ terminal NOTIFY changed)
 public:
     enum class Switch { canApprove, agentScripts, appControl, keychain, terminal };
+    // Why a switch that needs the person's confirmation stays as it was on a machine that cannot ask.
+    static inline const QString cannotConfirmText
+        = QStringLiteral("This Mac has no way to confirm it's you, so this switch stays as it was.");
     static QString key(Switch which);
     static QString title(Switch which);
-    // The switch by its short name as the command line gives it ("appControl").
+    // The switch's short name as the command line gives it ("appControl"), and the switch by it.
+    static QString name(Switch which);
     static std::optional<Switch> fromName(QStringView name);
 
     // The switch store in use at the moment of each call.

@@ -10,6 +10,7 @@ struct SwitchChange {
     enum class Case {
         stored,
         notConfirmed,
+        cannotConfirm, // this machine has no way to ask the person
         accessNotGiven,
         noSwitchOfItsOwn,
         notSaved,

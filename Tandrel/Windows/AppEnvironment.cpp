@@ -82,7 +82,29 @@ MacSettings* AppEnvironment::settings() const
 void AppEnvironment::applySwitch(const QString& name, bool on)
 {
     if (const std::optional<MacSettings::Switch> which = MacSettings::fromName(name))
-        tandrel::applySwitch(QPointer<AppModel>(&m_model), *which, on);
+        applySwitch(*which, on);
+}
+
+void AppEnvironment::applySwitch(MacSettings::Switch which, bool on)
+{
+    const QString name = MacSettings::name(which);
+    setSwitchNotice(name, QString());
+    [](QPointer<AppEnvironment> self, QString name, QCoro::Task<SwitchChange> applying) -> QCoro::Task<void> {
+        const SwitchChange change = co_await std::move(applying);
+        if (self && change.outcome == SwitchChange::Case::cannotConfirm)
+            self->setSwitchNotice(name, change.reason);
+    }(this, name, tandrel::applySwitch(QPointer<AppModel>(&m_model), which, on));
+}
+
+void AppEnvironment::setSwitchNotice(const QString& name, const QString& text)
+{
+    if (m_switchNotices.value(name).toString() == text)
+        return;
+    if (text.isEmpty())
+        m_switchNotices.remove(name);
+    else
+        m_switchNotices.insert(name, text);
+    emit switchNoticesChanged();
 }
 
 void AppEnvironment::openSettings(SettingsTab tab)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include "Tandrel/Kit/SettingsTab.h"
 
@@ -31,6 +32,9 @@ class AppEnvironment : public QObject {
     Q_PROPERTY(QString appDisplayName READ appDisplayName CONSTANT)
     // The capability switches as stored; every switch of the windows reads its position here.
     Q_PROPERTY(tandrel::MacSettings* settings READ settings CONSTANT)
+    // By a switch's short name, the sentence its row shows after its last flip could not be asked
+    // for on this machine; absent otherwise.
+    Q_PROPERTY(QVariantMap switchNotices READ switchNotices NOTIFY switchNoticesChanged)
 public:
     AppEnvironment(AppModel& model, WindowRouter& router, QObject* parent = nullptr);
     ~AppEnvironment() override;
@@ -59,6 +63,8 @@ public:
     // The switch action of every capability switch, by the switch's short name ("appControl",
     // "keychain", ...); an unknown name changes nothing.
     Q_INVOKABLE void applySwitch(const QString& name, bool on);
+    void applySwitch(MacSettings::Switch which, bool on);
+    QVariantMap switchNotices() const { return m_switchNotices; }
 
     // Stores the tab the settings window shows, opens it and brings it forward.
     void openSettings(SettingsTab tab);
@@ -67,11 +73,17 @@ public:
     // "accessibility", "screenCapture", "automation" or "allFiles"; any other name opens nothing.
     Q_INVOKABLE void openPrivacySettings(const QString& pane);
 
+signals:
+    void switchNoticesChanged();
+
 private:
+    void setSwitchNotice(const QString& name, const QString& text);
+
     AppModel& m_model;
     WindowRouter& m_router;
     std::shared_ptr<Dialogs> m_dialogs;
     std::unique_ptr<AppleAppIcons> m_appIcons;
+    QVariantMap m_switchNotices;
 };
 
 } // namespace tandrel

@@ -54,16 +54,50 @@ SceneWindow {
             deviceName: connect.deviceName
             onDone: () => window.close()
         }
-        Notice {
+        Column {
             id: message
-            objectName: "connectNotice"
+            objectName: "connectFailure"
             visible: connect.phase === "gone" || connect.phase === "failed"
             x: 24
             y: 24
             width: parent.width - 48
-            icon: "exclamationmark.triangle"
-            text: connect.notice
-            tone: "danger"
+            spacing: 12
+
+            Text {
+                objectName: "connectFailureTitle"
+                width: parent.width
+                text: "Couldn't connect this Mac"
+                textFormat: Text.PlainText
+                font: TandrelFont.semibold(TandrelFont.role("headline", text))
+                color: TandrelColor.text
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+            }
+            Notice {
+                objectName: "connectNotice"
+                width: parent.width
+                icon: "exclamationmark.triangle"
+                text: connect.notice
+                tone: "danger"
+            }
+            Item {
+                width: parent.width
+                height: closeButton.implicitHeight
+
+                TandrelSecondaryButtonStyle {
+                    id: closeButton
+                    objectName: "closeConnect"
+                    anchors.right: parent.right
+                    text: "Close"
+                    onClicked: window.close()
+                }
+            }
         }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: message.visible
+        onActivated: window.close()
     }
 }

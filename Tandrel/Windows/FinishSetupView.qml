@@ -22,7 +22,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Finish setting up"
             textFormat: Text.PlainText
-            font: TandrelFont.role("largeTitle", text)
+            font: TandrelFont.semibold(TandrelFont.role("largeTitle", text))
             color: TandrelColor.text
             Accessible.role: Accessible.Heading
             Accessible.name: text

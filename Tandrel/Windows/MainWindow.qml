@@ -10,8 +10,16 @@ SceneWindow {
 
     readonly property MainWindowModel navigation: navigation
 
+    // The shown pane's navigation title and subtitle, once set up.
+    readonly property string navigationTitle: navigation.onboarded && paneView && paneView.title ? paneView.title : ""
+    readonly property string navigationSubtitle: navigation.onboarded && paneView && paneView.subtitle ? paneView.subtitle : ""
+    property Item paneView: null
+
     objectName: "mainWindow"
-    title: AppEnvironment.appDisplayName
+    // The toolbar shows no title: the window's own carries the pane's, as the title bar and the
+    // window list show it.
+    title: navigationTitle === "" ? AppEnvironment.appDisplayName
+        : navigationSubtitle === "" ? navigationTitle : navigationTitle + " \u2014 " + navigationSubtitle
     width: 940
     height: 660
     minimumWidth: 860
@@ -26,6 +34,8 @@ SceneWindow {
 
     Loader {
         anchors.fill: parent
+        // A focus scope: the pane's scroller takes the keys its controls leave.
+        focus: true
         sourceComponent: navigation.onboarded ? splitView : finishSetup
     }
 
@@ -42,12 +52,19 @@ SceneWindow {
         id: splitView
 
         Item {
+            id: split
+
+            // The sidebar's width, which the person drags between its bounds.
+            property real sidebarWidth: 232
+            readonly property real sidebarMinimum: 210
+            readonly property real sidebarMaximum: 280
+
             objectName: "splitView"
 
             Column {
                 id: sidebar
                 objectName: "sidebar"
-                width: 232
+                width: split.sidebarWidth
                 height: parent.height
 
                 Item {
@@ -129,6 +146,26 @@ SceneWindow {
                 }
             }
 
+            MouseArea {
+                id: sidebarEdge
+
+                // Where in the handle it was taken, so the edge does not jump to the pointer.
+                property real grabbedAt: 0
+
+                objectName: "sidebarEdge"
+                // Inside the sidebar's edge, clear of its rows and of the pane beside it.
+                x: sidebar.width - width
+                width: 6
+                height: parent.height
+                z: 1
+                cursorShape: Qt.SplitHCursor
+                onPressed: mouse => grabbedAt = mouse.x - width
+                onPositionChanged: mouse => {
+                    const edge = mapToItem(split, mouse.x, 0).x - grabbedAt;
+                    split.sidebarWidth = Math.max(split.sidebarMinimum, Math.min(split.sidebarMaximum, edge));
+                }
+            }
+
             Item {
                 id: detailColumn
                 x: sidebar.width
@@ -150,6 +187,12 @@ SceneWindow {
                         Accessible.role: Accessible.PageTabList
                         Accessible.name: navigation.paneTitle
                         ToolTip.text: navigation.paneTitle
+                        ToolTip.visible: pickerHover.hovered
+                        ToolTip.delay: 600
+
+                        HoverHandler {
+                            id: pickerHover
+                        }
 
                         Repeater {
                             model: navigation.segments
@@ -233,12 +276,14 @@ SceneWindow {
                 Loader {
                     id: detail
                     objectName: "detail"
+                    focus: true
                     y: headerRow.height
                     width: parent.width
                     height: parent.height - y
                     // A new name is a new view: a segment left and come back to starts afresh.
                     source: Qt.resolvedUrl("../Panes/" + navigation.detail + ".qml")
                     onLoaded: {
+                        window.paneView = item;
                         if (item.hasOwnProperty("go"))
                             item.go = destination => navigation.go(destination);
                         // The old pane's items leave with it, though it is deleted only later.

@@ -19,7 +19,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "This Mac isn't connected"
             textFormat: Text.PlainText
-            font: TandrelFont.role("title", text)
+            font: TandrelFont.semibold(TandrelFont.role("title", text))
             color: TandrelColor.text
             Accessible.role: Accessible.Heading
             Accessible.name: text

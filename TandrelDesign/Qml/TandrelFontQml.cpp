@@ -81,6 +81,11 @@ QFont TandrelFontQml::style(const QString& style, const QString& weight, const Q
     return TandrelFont::style(styles.value(style, TextStyle::body), textWeightNamed(weight), forText);
 }
 
+QFont TandrelFontQml::semibold(QFont font) const
+{
+    return TandrelFont::semibold(font);
+}
+
 QFont TandrelFontQml::tracked(QFont font, double tracking) const
 {
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);

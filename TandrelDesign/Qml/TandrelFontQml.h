@@ -36,6 +36,8 @@ public:
     // for a text it must be able to draw.
     Q_INVOKABLE QFont style(const QString& style, const QString& weight = QStringLiteral("regular"),
                             const QString& forText = QString()) const;
+    // The font drawn semibold, the design's faces emboldened by the renderer.
+    Q_INVOKABLE QFont semibold(QFont font) const;
     // The font with a letter spacing, in logical pixels.
     Q_INVOKABLE QFont tracked(QFont font, double tracking) const;
     // The letter spacing the role asks for, in logical pixels.

@@ -278,6 +278,27 @@ TEST_F(HelperControllerTest, HubModeRefusedAsNotPairedForgetsThePairing)
     EXPECT_EQ(statuses, std::vector<Status> { Status::notPaired() });
 }
 
+TEST_F(HelperControllerTest, APairingTheServiceNoLongerKnowsStopsHomeAndLeavesItNotPaired)
+{
+    paired(true);
+    awaitTask(controller->launched());
+    ASSERT_EQ(statuses, std::vector<Status> { Status::running() });
+    statuses.clear();
+    host->runs.clear();
+    host->loginItems.clear();
+
+    awaitTask(controller->pairingLost());
+    EXPECT_EQ(tokens->load(), std::nullopt);
+    EXPECT_FALSE(settings->confirmed());
+    EXPECT_FALSE(settings->runsHome());
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_EQ(host->runs, std::vector<bool> { false });
+    EXPECT_EQ(host->loginItems, std::vector<bool> { false });
+    EXPECT_EQ(statuses, std::vector<Status> { Status::notPaired() });
+    EXPECT_EQ(controller->status(), Status::notPaired());
+    EXPECT_TRUE(service.requests().empty()) << "nothing is asked of a service that refused the token";
+}
+
 TEST_F(HelperControllerTest, AFailingLoginItemStillRunsButSaysSo)
 {
     host->loginItemFails = true;

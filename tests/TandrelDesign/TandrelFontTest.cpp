@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 #include <QtEndian>
 
@@ -231,6 +233,39 @@ TEST(TandrelFont, RolesBuildFromTheirFace)
     EXPECT_EQ(mono, TandrelFont::role(large, Weight::medium, uncovered));
     EXPECT_EQ(mono.styleHint(), QFont::Monospace);
     EXPECT_TRUE(QFontInfo(mono).fixedPitch());
+}
+
+// The ink a text leaves in a font, drawn black on white.
+static long inkOf(const QFont& font, const QString& text)
+{
+    QImage image(640, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(8, 56, text);
+    painter.end();
+    long ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    }
+    return ink;
+}
+
+// Headings ask for semibold, which none of the three files has: the serif and the medium sans are
+// emboldened in their own face, clearly heavier than as they come.
+TEST(TandrelFont, SemiboldEmboldensTheDesignsOwnFace)
+{
+    const QString heading = QStringLiteral("Finish setting up");
+    for (const QFont& plain : { TandrelFont::role(TandrelType::largeTitle, TandrelFont::Weight::semibold),
+             TandrelFont::text(13, TandrelFont::TextWeight::medium, TandrelFont::TextStyle::body) }) {
+        SCOPED_TRACE(faceOf(plain).toStdString());
+        ASSERT_TRUE(isDesignFace(plain));
+        const QFont heavy = TandrelFont::semibold(plain);
+        EXPECT_EQ(faceOf(heavy), faceOf(plain)) << "the same face, not a stand-in";
+        EXPECT_GT(double(inkOf(heavy, heading)), 1.25 * double(inkOf(plain, heading)));
+    }
 }
 
 TEST(TandrelFontAudit, CountsOnlyWhileItIsOn)

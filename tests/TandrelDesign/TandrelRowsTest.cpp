@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+// GLib names a member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace {
 
 QString textOf(QQuickItem* item)
@@ -124,6 +130,38 @@ TEST(TandrelAppear, ReducedMotionIgnoresTheDelayAndNeverMoves)
         EXPECT_EQ(body->opacity(), 1) << "faded in over the reduced time, long before the delay";
     }
     Appearance::instance()->setReduceMotion(false);
+}
+
+// The desktop's own switch, through GSettings in memory: with animations off, an appearing view shows
+// at once and does not slide; turned on again, motion comes back.
+TEST(TandrelAppear, TheDesktopsAnimationsSwitchOffMeansReducedMotion)
+{
+    ASSERT_EQ(qgetenv("GSETTINGS_BACKEND"), "memory") << "never the person's own settings";
+    GSettingsSchema* schema = g_settings_schema_source_lookup(g_settings_schema_source_get_default(), "org.gnome.desktop.interface", TRUE);
+    ASSERT_NE(schema, nullptr) << "the desktop schemas are installed by scripts/setup";
+    g_settings_schema_unref(schema);
+    Appearance* appearance = Appearance::instance();
+    ASSERT_FALSE(appearance->reduceMotion());
+    GSettings* desktop = g_settings_new("org.gnome.desktop.interface");
+    g_settings_set_boolean(desktop, "enable-animations", FALSE);
+    for (int step = 0; step < 100 && !appearance->reduceMotion(); ++step)
+        QuickScene::wait(10);
+    EXPECT_TRUE(appearance->reduceMotion());
+    {
+        QuickScene scene("TandrelAppear { width: 50; height: 50; delay: 1; Rectangle { width: 50; height: 50 } }", 50, 50);
+        ASSERT_TRUE(scene) << qPrintable(scene.errors());
+        QQuickItem* body = scene.item("appearing");
+        for (int step = 0; step < 10; ++step) {
+            EXPECT_EQ(body->y(), 0);
+            scene.wait(25);
+        }
+        EXPECT_EQ(body->opacity(), 1) << "shown long before the delay";
+    }
+    g_settings_set_boolean(desktop, "enable-animations", TRUE);
+    for (int step = 0; step < 100 && appearance->reduceMotion(); ++step)
+        QuickScene::wait(10);
+    EXPECT_FALSE(appearance->reduceMotion());
+    g_object_unref(desktop);
 }
 
 TEST(TandrelRiskBadge, NeverIsInTheDangerColourAndSaysWhy)

@@ -210,6 +210,29 @@ TEST_F(HelperProgramTest, PairsThroughTheHandOffThenRunsAppleHomeJobsOnItsOwnLin
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(home.filePath(autostart)); }));
 }
 
+// The service forgets the helper: its link is refused with a 401. The helper stops Apple Home and
+// says it is not paired, so the Mac's next hello starts a hand-off instead of hearing it runs.
+TEST_F(HelperProgramTest, ALinkRefusedAsUnknownLeavesTheHelperNotPairedUntilHandedOffAgain)
+{
+    start({ "tandrelhome://hello" });
+    ASSERT_TRUE(waitUntil([this] { return !macLinks().isEmpty(); })) << errors.constData();
+    EXPECT_EQ(forward("tandrelhome://pair#7kq4mz2p"), 0) << errors.constData();
+    ASSERT_TRUE(waitUntil([&] { return link.capabilities().contains("home"); })) << errors.constData();
+    const QString autostart = ".config/autostart/app.tandrel.home.desktop";
+    ASSERT_TRUE(QFile::exists(home.filePath(autostart)));
+
+    const qsizetype said = errors.size();
+    link.peer.refuseUpgrades(401);
+    link.peer.drop();
+    ASSERT_TRUE(waitUntil([&] { return errors.mid(said).contains("Apple Home: not paired"); })) << errors.constData();
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(home.filePath(autostart)); }));
+    EXPECT_EQ(tokens()->load(), std::nullopt);
+
+    EXPECT_EQ(forward("tandrelhome://hello"), 0);
+    ASSERT_TRUE(waitUntil([this] { return macLinks().size() == 2; })) << errors.constData();
+    EXPECT_TRUE(macLinks().back().startsWith("tandrelmac://home-helper#")) << macLinks().back().toStdString();
+}
+
 TEST_F(HelperProgramTest, APairLinkWithoutAHelloPairsNothing)
 {
     start({ "tandrelhome://pair#7kq4mz2p" });

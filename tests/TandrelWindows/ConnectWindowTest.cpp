@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -194,11 +195,28 @@ TEST_F(ConnectWindowTest, ARequestThatIsGoneOrAnsweredSaysSo)
     ASSERT_TRUE(waitForPhase(window, "notice"));
     EXPECT_EQ(WindowHarness::find(WindowHarness::find(window, "connectNotice"), "noticeText")->property("text"),
         "This request is no longer waiting. Ask your AI agent to connect again.");
+    QQuickItem* title = WindowHarness::find(window, "connectFailureTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text"), "Couldn't connect this Mac");
+    QQuickItem* close = WindowHarness::find(window, "closeConnect");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_LE(close->mapToScene(QPointF(0, close->height())).y(), window->height()) << "the button lies inside the window";
+    WindowHarness::click(close);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return harness->router().window("connect") == nullptr; }));
+
+    // Escape closes it as well.
+    window = openLink();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForPhase(window, "notice"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return harness->router().window("connect") == nullptr; }));
 
     // The same link again, once the request is back but already answered elsewhere.
     answerRequest(R"({"clientName":"Notes Agent","match":"","scopes":[]})");
     service.on("POST", requestPath + "/approve", Reply::json(200, R"({"ok":false})"));
-    EXPECT_EQ(openLink(), window);
+    window = openLink();
+    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitForPhase(window, "waiting"));
     WindowHarness::click(WindowHarness::find(window, "button.connectApprove"));
     QQuickItem* sheet = WindowHarness::find(window, "authorizeSheet");

@@ -136,3 +136,44 @@ TEST(ApplySwitch, AStoreThatCannotSaveLogsOnceAndAnnouncesNothing)
     EXPECT_TRUE(logged.front().startsWith("setting: Let your AI agent use apps: could not be saved (")) << qPrintable(logged.front());
     EXPECT_FALSE(row->property("isOn").toBool());
 }
+
+// Keychain and Terminal need the person's confirmation. Where this Mac has no way to ask, the row
+// says so; a confirmation the person cancels leaves the row and the log as they were.
+TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStaysSilent)
+{
+    const struct {
+        const char* pane;
+        const char* row;
+        const char* title;
+        const QString& key;
+    } rows[] = {
+        { "AppsPane", "terminalRow", "Let my AI agent run Terminal commands", ScriptSwitches::Key::terminal },
+        { "AppleAppsPane", "keychainRow", "Keychain (passwords)", ScriptSwitches::Key::keychain },
+    };
+    for (const auto& row : rows) {
+        for (const bool canAsk : { false, true }) {
+            SCOPED_TRACE(std::string(row.row) + (canAsk ? ", cancelled" : ", nobody to ask"));
+            WindowHarness::Options options;
+            if (canAsk)
+                options.authentication = LocalAuthentication::answering(false);
+            WindowHarness harness(options);
+            QQuickItem* pane = harness.load(QStringLiteral("%1 { width: 760; height: 1400; scrolls: false }").arg(row.pane), 760, 1400);
+            ASSERT_NE(pane, nullptr) << qPrintable(harness.errors());
+            QQuickItem* switchRow = WindowHarness::find(pane, row.row);
+            ASSERT_NE(switchRow, nullptr);
+            QQuickItem* notice = WindowHarness::find(switchRow, "switchNotice");
+            ASSERT_NE(notice, nullptr);
+            EXPECT_FALSE(notice->isVisible());
+
+            WindowHarness::click(WindowHarness::find(switchRow, QStringLiteral("switch.") + row.title));
+            WindowHarness::wait(100);
+            EXPECT_FALSE(ScriptSwitches::store()->isOn(row.key));
+            EXPECT_TRUE(harness.model().log().entries().empty()) << "nothing is logged either way";
+            EXPECT_EQ(notice->isVisible(), !canAsk);
+            if (!canAsk) {
+                EXPECT_EQ(WindowHarness::find(notice, "noticeText")->property("text").toString(), MacSettings::cannotConfirmText);
+                EXPECT_GT(notice->height(), 0);
+            }
+        }
+    }
+}

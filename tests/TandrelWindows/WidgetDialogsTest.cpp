@@ -3,6 +3,7 @@
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -67,11 +68,16 @@ TEST(WidgetDialogs, APanelIsSetUpAsAskedAndAnswersTheChosenFile)
     panel = Dialogs::Panel {};
     panel.prompt = "Share with your AI agent";
     chosen.reset();
+    // Started from another folder, the panel still opens in the home folder.
+    const QString startedIn = QDir::currentPath();
+    QDir::setCurrent(folder.path());
     auto choosingAgain = dialogs.choose(panel).then(record);
     dialog = shown<QFileDialog>();
+    QDir::setCurrent(startedIn);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(QDir::homePath()).absolutePath()) << "it opens in the home folder";
     dialog->reject();
     ASSERT_TRUE(WindowHarness::waitFor([&] { return chosen.has_value(); }, 15000));
     EXPECT_EQ(*chosen, std::nullopt);

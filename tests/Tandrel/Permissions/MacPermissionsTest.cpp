@@ -11,6 +11,7 @@
 #include "support/Latch.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -287,12 +288,15 @@ TEST_F(MacPermissionsTest, TheRequestEndsWithWhatAllAnswersTogetherSay)
         State expected;
         bool stored;
         std::vector<QString> logged;
+        QString note;
     };
     const Row rows[] = {
-        { "both allowed", Answer::allowed, Answer::allowed, State::allowed, true, {} },
+        { "both allowed", Answer::allowed, Answer::allowed, State::allowed, true, {}, {} },
         { "TV refused", Answer::allowed, Answer::denied, State::denied, false,
-            { "TV app: macOS doesn't let Tandrel control TV. Allow it in System Settings, Privacy & Security, Automation." } },
-        { "one undecided", Answer::allowed, Answer::unknown, State::notAsked, false, {} },
+            { "TV app: macOS doesn't let Tandrel control TV. Allow it in System Settings, Privacy & Security, Automation." }, {} },
+        { "one undecided", Answer::allowed, Answer::unknown, State::notAsked, false, {}, "This Mac couldn't ask macOS about TV." },
+        { "none answered", Answer::unknown, Answer::notAsked, State::notAsked, false, {},
+            "This Mac couldn't ask macOS about Music and TV." },
     };
     for (const Row& row : rows) {
         automation->answer("com.apple.Music", row.music);
@@ -306,7 +310,27 @@ TEST_F(MacPermissionsTest, TheRequestEndsWithWhatAllAnswersTogetherSay)
         for (const auto& entry : log.entries())
             texts.push_back(entry.text);
         EXPECT_EQ(texts, row.logged) << row.name;
+        EXPECT_EQ(permissions->automationNote(), row.note) << row.name;
     }
+}
+
+TEST_F(MacPermissionsTest, TheRequestSaysWhichMediaAppsAreNotOnThisMac)
+{
+    automation->answer("com.apple.TV", Answer::allowed);
+    QDir(folder.filePath("Applications/Music.app")).removeRecursively();
+    auto permissions = build();
+    int notes = 0;
+    QObject::connect(permissions.get(), &MacPermissions::automationNoteChanged, [&] { ++notes; });
+    awaitTask(permissions->requestAutomation(log));
+    EXPECT_EQ(permissions->automation(), State::notAsked);
+    EXPECT_EQ(permissions->automationNote(), "Music isn't on this Mac.");
+    EXPECT_EQ(notes, 1);
+    EXPECT_TRUE(log.entries().empty());
+
+    // Gone from the desktop too, TV is missing as well; a later request says it afresh.
+    desktop->terminate(50);
+    awaitTask(permissions->requestAutomation(log));
+    EXPECT_EQ(permissions->automationNote(), "Music and TV aren't on this Mac.");
 }
 
 TEST_F(MacPermissionsTest, PermissionsGoneDuringTheWaitAreNotTouchedAgain)

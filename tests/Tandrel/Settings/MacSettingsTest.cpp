@@ -138,6 +138,7 @@ TEST_F(MacSettingsTest, ARefusalSaysWhyWithoutTheLogBeingReadBack)
 {
     using C = SwitchChange::Case;
     MacSettings nobodyConfirms = settings(LocalAuthentication(), false);
+    MacSettings personCancels = settings(LocalAuthentication::answering(false), false);
     store = std::make_shared<RefusingStore>();
     MacSettings locked = settings(LocalAuthentication::answering(true));
     struct {
@@ -145,8 +146,10 @@ TEST_F(MacSettingsTest, ARefusalSaysWhyWithoutTheLogBeingReadBack)
         QCoro::Task<SwitchChange> change;
         SwitchChange expected;
     } cases[] = {
-        { "not confirmed", nobodyConfirms.set(MacSettings::Switch::terminal, true, log),
+        { "not confirmed", personCancels.set(MacSettings::Switch::terminal, true, log),
             SwitchChange::refused(C::notConfirmed, "Let my AI agent run Terminal commands: not confirmed") },
+        { "nobody to ask", nobodyConfirms.set(MacSettings::Switch::keychain, true, log),
+            SwitchChange::refused(C::cannotConfirm, "This Mac has no way to confirm it's you, so this switch stays as it was.") },
         { "access not given", nobodyConfirms.setService(AppleService::contacts, true, log),
             SwitchChange::refused(C::accessNotGiven, "Contacts: macOS access not given") },
         { "no switch of its own", nobodyConfirms.setService(AppleService::music, true, log),
