@@ -323,6 +323,7 @@ QCoro::Task<std::optional<QString>> AppControlExecutor::alwaysAllowKey(const Job
         QCoro::Task<UIApp> resolving = resolve(job);
         key = appKey(co_await std::move(resolving));
     } catch (...) {
+        // An app that does not resolve has no key: the job is never always allowed.
     }
     co_return key;
 }
@@ -335,6 +336,7 @@ QCoro::Task<bool> AppControlExecutor::isBrowser(const Job& job) const
         QCoro::Task<UIApp> resolving = resolve(job);
         browser = UIGuard::isBrowser(co_await std::move(resolving));
     } catch (...) {
+        // As the comment above says.
     }
     co_return browser;
 }

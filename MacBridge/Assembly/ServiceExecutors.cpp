@@ -21,7 +21,6 @@
 #include "MacBridge/Switches/SwitchStore.h"
 #include "Platform/LocalServices.h"
 #include "Platform/MemoryKeychain.h"
-#include "Platform/LocalServices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -333,6 +333,7 @@ QCoro::Task<std::optional<MessagesExecutor::ChatInfo>> MessagesExecutor::chatNam
     try {
         co_return co_await findChat(*id);
     } catch (...) {
+        // Left unnamed, as above.
     }
     co_return std::nullopt;
 }

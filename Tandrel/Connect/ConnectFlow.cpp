@@ -67,6 +67,7 @@ ConnectOutcome ConnectFlow::failure(const std::exception_ptr& error, const QStri
             return result;
         }
     } catch (...) {
+        // Said below in the words the failure has.
     }
     ConnectOutcome result = outcome(ConnectOutcome::Case::failed);
     result.text = userMessage(error, appName);

@@ -89,6 +89,7 @@ QCoro::Task<void> MacPermissions::askLocalNetwork()
         QCoro::Task<QList<AppleTVDevice>> browsing = network->discover(browseSeconds);
         co_await std::move(browsing);
     } catch (...) {
+        // A browse that fails has still made macOS ask, which is all it was for.
     }
     defaults->setValue(localNetworkAskedKey, true);
     if (self)
