@@ -3,6 +3,7 @@
 #include "DeviceBridge/Drive/NoReplaceMove.h"
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
+#include "Platform/DurableFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -74,6 +75,11 @@ bool claimInfo(const FolderItem& info, const QByteArray& content)
     if (!written || file.close() != 0) {
         ::unlinkat(info.folderFd(), info.name.constData(), 0);
         throw FileSystemError(trashAction, info.path, written ? errno : error);
+    }
+    // The record of where the item came from outlasts a power cut, as the move into the Trash does.
+    if (const int synced = DurableFile::syncFolder(info.folderFd())) {
+        ::unlinkat(info.folderFd(), info.name.constData(), 0);
+        throw FileSystemError(trashAction, info.path, synced);
     }
     return true;
 }

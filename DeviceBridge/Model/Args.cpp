@@ -192,7 +192,12 @@ std::optional<QDateTime> Args::parseDate(const QString& text)
     const QTime time(*hour, *minute, *second, *milliseconds);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(*date, time, Qt::OffsetFromUTC, *offset).toUTC();
+    const QDateTime moment = QDateTime(*date, time, Qt::OffsetFromUTC, *offset).toUTC();
+    // Dates are stored and answered with four-digit years: a zone that moves the moment out of the
+    // years 1-9999 makes it no date, refused before anything is saved.
+    if (moment.date().year() < 1 || moment.date().year() > 9999)
+        return std::nullopt;
+    return moment;
 }
 
 JSONValue Args::iso(const std::optional<QDateTime>& date)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,9 @@ const QString PhotoExport::noResourceText = u"That photo has no file to send."_s
 const QString PhotoExport::notLoadedText = u"The photo could not be loaded: "_s;
 
 namespace {
+
+const QString folderPrefix = u"td-photo-"_s;
+constexpr qint64 leftoverSeconds = 3600;
 
 [[noreturn]] void refuse(const QString& message)
 {
@@ -37,16 +41,23 @@ QString exportNow(const PhotoLibrary& library, const QString& id)
     if (name.isEmpty() || name == u"."_s || name == u".."_s)
         name = u"photo.jpg"_s;
 
-    const QString folder = QDir(QDir::tempPath()).filePath(u"td-photo-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString folder = QDir(QDir::tempPath()).filePath(folderPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0)
         refuse(PhotoExport::notLoadedText + QString::fromLocal8Bit(std::strerror(errno)));
     const QString file = QDir(folder).filePath(name);
     try {
         library.writeResource(asset, file);
     } catch (const PhotoLibrary::Error& error) {
+        QDir(folder).removeRecursively();
         refuse(PhotoExport::notLoadedText + QString::fromUtf8(error.what()));
     }
     return file;
+}
+
+bool isExportFolder(const QFileInfo& folder)
+{
+    return folder.fileName().startsWith(folderPrefix) && folder.isDir() && !folder.isSymLink()
+        && QFileInfo(folder.path()).canonicalFilePath() == QFileInfo(QDir::tempPath()).canonicalFilePath();
 }
 
 } // namespace
@@ -55,6 +66,22 @@ PhotoExport::PhotoExport(std::shared_ptr<PhotoLibrary> library, IsOn photosOn)
     : m_library(std::move(library))
     , m_photosOn(std::move(photosOn))
 {
+}
+
+void PhotoExport::removeExported(const QString& path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (isExportFolder(folder))
+        QDir(folder.filePath()).removeRecursively();
+}
+
+void PhotoExport::removeLeftovers(const QDateTime& now)
+{
+    const QFileInfoList found = QDir(QDir::tempPath()).entryInfoList({ folderPrefix + u'*' }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& folder : found) {
+        if (isExportFolder(folder) && folder.ownerId() == ::getuid() && folder.lastModified().secsTo(now) >= leftoverSeconds)
+            QDir(folder.filePath()).removeRecursively();
+    }
 }
 
 QCoro::Task<QString> PhotoExport::operator()(QString id) const

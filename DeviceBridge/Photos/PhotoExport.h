@@ -3,6 +3,7 @@
 #include "Platform/PhotoLibrary.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -23,8 +24,16 @@ public:
     // `photosOn`: whether the Photos switch is on and access is granted, asked at every export.
     PhotoExport(std::shared_ptr<PhotoLibrary> library, IsOn photosOn);
 
-    // The exported file's path; ExecutorError when the photo cannot be exported.
+    // The exported file's path; ExecutorError when the photo cannot be exported, which leaves no
+    // folder behind.
     QCoro::Task<QString> operator()(QString id) const;
+
+    // Removes an exported file and its folder once the job that asked for it is done with it; a path
+    // that is no export is left alone. Blocks on the file system.
+    static void removeExported(const QString& path);
+    // Removes the export folders of this user that an earlier run left, an hour old or more, so a
+    // copy running beside this one keeps the exports it is still sending.
+    static void removeLeftovers(const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 private:
     std::shared_ptr<PhotoLibrary> m_library;

@@ -2,10 +2,13 @@
 
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Photos/PhotoExport.h"
 #include "DeviceBridge/Wording/MessageWords.h"
 #include "DeviceBridge/Wording/ServiceText.h"
 
 #include <QFileInfo>
+
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,9 +54,19 @@ QCoro::Task<JSONValue> AirDropExecutor::run(const Job& job)
     const std::optional<AttachmentSources::File> file = co_await std::move(resolving);
     if (!file)
         throw ExecutorError(nothingText, ErrorCode::failed);
-    // The file stays open, as it was checked, while the window takes it.
-    QCoro::Task<void> sharing = m_share(file->path);
-    co_await std::move(sharing);
+    // A shared file stays where it is, open as it was checked: the AirDrop window reads it once the
+    // person picks a device. A share that failed leaves nobody to read a photo exported for it.
+    std::exception_ptr failed;
+    try {
+        QCoro::Task<void> sharing = m_share(file->path);
+        co_await std::move(sharing);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
+        PhotoExport::removeExported(file->path);
+        std::rethrow_exception(failed);
+    }
     co_return JSONObject {
         { u"airdrop_window_opened"_s, true },
         { u"file"_s, QFileInfo(file->path).fileName() },

@@ -5,12 +5,14 @@
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "DeviceBridge/Photos/PhotoExport.h"
 #include "MacKit/Actions/AutomationErrorMessage.h"
 #include "MacKit/Actions/MacActions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <cerrno>
@@ -167,8 +169,11 @@ QCoro::Task<JSONValue> MessagesExecutor::sendMessage(Args args) const
     std::optional<QString> copy;
     if (file) {
         const QDateTime now = m_sending.now ? m_sending.now() : QDateTime::currentDateTimeUtc();
-        QCoro::Task<QString> staging
-            = Async::onWorker([outbox = m_outbox, source = *file, now] { return stageInOutbox(outbox, source, now); });
+        QCoro::Task<QString> staging = Async::onWorker([outbox = m_outbox, source = *file, now] {
+            // Messages sends the outbox copy: a photo exported for this job is done with, copied or not.
+            const auto exported = qScopeGuard([&source] { PhotoExport::removeExported(source); });
+            return stageInOutbox(outbox, source, now);
+        });
         copy = co_await std::move(staging);
     }
 

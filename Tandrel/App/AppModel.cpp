@@ -5,6 +5,7 @@
 #include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
+#include "DeviceBridge/Photos/PhotoExport.h"
 #include "DeviceBridge/Photos/PhotosExecutor.h"
 #include "DeviceBridge/Pipeline/DefaultsAlwaysAllowStore.h"
 #include "DeviceBridge/Pipeline/ExecutorRegistry.h"
@@ -190,6 +191,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     } catch (const DurableFile::Error& error) {
         qWarning("Tandrel: %s", error.what());
     }
+    PhotoExport::removeLeftovers();
     m_log = std::make_shared<ActivityLog>(m_environment.supportFolder);
     m_library = std::make_shared<ScriptLibrary>(m_environment.supportFolder);
     m_folders = std::make_shared<FolderGrants>(m_environment.defaults, &ScriptSwitches::store, m_environment.home);

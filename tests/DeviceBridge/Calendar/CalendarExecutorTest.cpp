@@ -138,6 +138,38 @@ TEST_F(CalendarExecutorTest, RefusesTheFirstBadField)
     }
 }
 
+// A date that a zone moves past the years 1-9999 could not be stored: every date a calendar job
+// takes refuses it as no date, before anything is saved.
+TEST_F(CalendarExecutorTest, RefusesADateOutsideTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+    const Event event = saved(existing());
+    const QString late = QStringLiteral("9999-12-31T23:00:00-06:00");
+    const QString early = QStringLiteral("0001-01-01T00:30:00+01:00");
+    const struct {
+        const char* name;
+        JobKind kind;
+        JSONObject args;
+        const char* message;
+    } cases[] = {
+        { "a new event's start", JobKind::calendarCreate, { { "title", "Late" }, { "start", late } },
+            "\"start\" is required (a date and time like 2026-11-20T18:45:00-06:00, or a day for an all-day event)." },
+        { "a new event's end", JobKind::calendarCreate,
+            { { "title", "Late" }, { "start", "9999-12-31T20:00:00Z" }, { "end", late } },
+            "\"end\" must be a date and time like 2026-11-20T19:45:00-06:00." },
+        { "an alert", JobKind::calendarCreate,
+            { { "title", "Late" }, { "start", "2026-11-20T18:00:00Z" }, { "alerts", JSONArray { JSONObject { { "at", late } } } } },
+            "\"at\" in an alert must be a date and time like 2026-11-20T18:45:00-06:00." },
+        { "a changed start", JobKind::calendarUpdate, { { "id", event.itemId }, { "start", early } },
+            "\"start\" must be a date and time like 2026-11-20T18:45:00-06:00." },
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(refusal([&] { awaitTask(executor.run(job(row.kind, row.args))); }), invalidInput(row.message)) << row.name;
+        const QList<Event> stored = store.events(utc("0001-01-01T00:00:00Z"), utc("9999-12-31T23:59:59Z"), std::nullopt);
+        ASSERT_EQ(stored.size(), 1) << row.name;
+        EXPECT_EQ(stored.front().start, event.start) << row.name;
+    }
+}
+
 TEST_F(CalendarExecutorTest, DescribesTheEventAnUpdateOrDeleteFinds)
 {
     const Event event = saved(existing());

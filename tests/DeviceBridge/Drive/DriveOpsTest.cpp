@@ -624,13 +624,18 @@ TEST_F(DriveOpsTest, WhatItAnswersOutlastsAPowerCut)
         { "a move by link", "Archive/b.txt", [&] { NoReplaceMove::byLink(at(QStringLiteral("b.txt")), at(QStringLiteral("Archive/b.txt"))); } },
         { "a move by copy", "Archive/Tree/Inner/d.txt",
             [&] { NoReplaceMove::byCopy(at(QStringLiteral("Tree")), at(QStringLiteral("Archive/Tree"))); } },
+        { "a move to the Trash", "Trash/info/c.txt.trashinfo",
+            [&] { DesktopTrash(at(QStringLiteral("Trash"))).moveToTrash(at(QStringLiteral("c.txt"))); } },
     };
+    makeFolder(QStringLiteral("Trash/files"));
+    makeFolder(QStringLiteral("Trash/info"));
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         const test::PowerCut cut;
         row.call();
         EXPECT_EQ(cut.lostOf(at(QString::fromUtf8(row.kept))).join(u", ").toStdString(), "");
     }
+    EXPECT_TRUE(QFile::exists(at(QStringLiteral("Trash/files/c.txt"))));
 }
 
 // On a read-only mount inside the drive, a move out of it can copy but never remove the original:

@@ -88,6 +88,11 @@ TEST(Args, ReadsTheThreeISO8601FormsStrictly)
         { "2024-05-01Z", std::nullopt },
         { "2024-05-01T09:30:00Z ", std::nullopt },
         { "", std::nullopt },
+        { "9999-12-31T23:59:59Z", utc(9999, 12, 31, 23, 59, 59) },
+        { "0001-01-01T00:00:00Z", utc(1, 1, 1) },
+        { "9999-12-31T23:00:00-06:00", std::nullopt },
+        { "0001-01-01T00:30:00+01:00", std::nullopt },
+        { "0000-06-01", std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -2,15 +2,18 @@
 
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
+#include "DeviceBridge/Photos/PhotoExport.h"
 #include "DeviceBridge/Wording/ServiceText.h"
 #include "support/Await.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,4 +185,41 @@ TEST_F(PhotosExecutorTest, withoutAccessEveryJobIsRefusedBeforeApproval)
     EXPECT_FALSE(executorErrorOf(refusing.precheck(photosJob(JobKind::photosAlbums))));
     EXPECT_EQ(executorErrorOf(refusing.run(photosJob(JobKind::driveList))),
         ExecutorError(u"This device can't do “drive.list”."_s, ErrorCode::failed));
+}
+
+// An exported photo's private folder goes once the job is done with it, a failed export leaves none,
+// and the folders an earlier run left go at a start once an hour old.
+TEST_F(PhotosExecutorTest, anExportLeavesNoFolderBehind)
+{
+    QTemporaryDir temporary;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const auto restore = qScopeGuard([&] { previous.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", previous); });
+    const auto left = [&] { return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name); };
+    const PhotoExport exporting(library, [] { return true; });
+    const QString id = save(QSize(6, 4));
+
+    const QString file = awaitTask(exporting(id));
+    const QFileInfo made(QFileInfo(file).path());
+    EXPECT_TRUE(made.fileName().startsWith(u"td-photo-"_s)) << file.toStdString();
+    EXPECT_EQ(made.permissions() & 0x0077, 0) << "private";
+    EXPECT_EQ(QImage(file).size(), QSize(6, 4));
+    const QString original = folder.filePath(u"Originals/IMG_0001.PNG"_s);
+    PhotoExport::removeExported(original);
+    EXPECT_TRUE(QFile::exists(original)) << "no export, left alone";
+    PhotoExport::removeExported(file);
+    EXPECT_EQ(left(), QStringList {});
+
+    ASSERT_TRUE(QFile::remove(original));
+    const std::optional<ExecutorError> failed = executorErrorOf(exporting(id));
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->message().startsWith(PhotoExport::notLoadedText)) << failed->message().toStdString();
+    EXPECT_EQ(left(), QStringList {}) << "a failed export leaves no folder";
+
+    for (const char* name : { "td-photo-left", "other-left" })
+        ASSERT_TRUE(QDir(temporary.path()).mkpath(QString::fromLatin1(name) + u"/inside"_s));
+    PhotoExport::removeLeftovers();
+    EXPECT_EQ(left(), (QStringList { u"other-left"_s, u"td-photo-left"_s })) << "too new to be an earlier run's";
+    PhotoExport::removeLeftovers(QDateTime::currentDateTimeUtc().addSecs(3700));
+    EXPECT_EQ(left(), QStringList { u"other-left"_s });
 }

@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/Refusal.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,25 @@ TEST_F(RemindersExecutorTest, OtherFieldsAndTheirRefusals)
     const Reminder both = applied(
         reminder, { { "due", "2026-11-20" }, { "alerts", JSONArray { JSONObject { { "before_minutes", 10 } } } } });
     EXPECT_EQ(alerts(both), R"([{"before_minutes":10}])");
+}
+
+// A date that a zone moves past the years 1-9999 could not be stored: a reminder job refuses it as
+// no date, before anything is saved.
+TEST_F(RemindersExecutorTest, RefusesADateOutsideTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+    const struct {
+        const char* key;
+        const char* message;
+    } cases[] = {
+        { "due", "\"due\" must be a date like 2026-11-20 or 2026-11-20T18:45:00-06:00." },
+        { "start", "\"start\" must be a date like 2026-11-20 or 2026-11-20T09:00:00-06:00." },
+    };
+    for (const auto& row : cases) {
+        const JSONObject args { { "title", "Late" }, { row.key, "9999-12-31T23:00:00-06:00" } };
+        EXPECT_EQ(refusal([&] { awaitTask(executor.run(job(JobKind::remindersCreate, args))); }), invalidInput(row.message)) << row.key;
+    }
+    EXPECT_TRUE(store.reminders(QString()).isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.filePath(EventStore::fileName))) << "nothing saved";
 }
 
 TEST_F(RemindersExecutorTest, AnotherKindFailsAndDescriptionsNameTheReminder)

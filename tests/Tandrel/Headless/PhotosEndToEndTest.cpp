@@ -204,12 +204,10 @@ TEST_F(PhotosEndToEndTest, MessagesAndAirDropAttachAnExportedPhoto)
     const QString copy = *JSONValue::parse(sent.toUtf8()).array()->at(5).string();
     EXPECT_TRUE(copy.startsWith(home.filePath("Pictures/.Tandrel outgoing/"))) << copy.toStdString();
     EXPECT_EQ(QImage(copy).size(), QSize(30, 20));
-    // The export went to a private folder of its own in the temporary folder.
-    const QStringList exports = QDir(home.filePath("tmp")).entryList({ "td-photo-*" }, QDir::Dirs);
-    ASSERT_EQ(exports.size(), 1);
-    EXPECT_EQ(QFileInfo(home.filePath("tmp/" + exports.front())).permissions() & 0x0077, 0);
+    // Messages sent the outbox copy, so the export is gone; so is one whose share failed.
+    EXPECT_EQ(QDir(home.filePath("tmp")).entryList({ "td-photo-*" }, QDir::Dirs), QStringList {});
 
     EXPECT_EQ(ask(link, JobKind::airdropSend, { { "photo", photo } }), failure("AirDrop isn't available on this Mac.", "failed"));
-    EXPECT_EQ(QDir(home.filePath("tmp")).entryList({ "td-photo-*" }, QDir::Dirs).size(), 2) << "resolved before the share refused";
+    EXPECT_EQ(QDir(home.filePath("tmp")).entryList({ "td-photo-*" }, QDir::Dirs), QStringList {});
     EXPECT_EQ(ask(link, JobKind::airdropSend, { { "photo", "nobody" } }), failure("No photo with that id.", "failed"));
 }
