@@ -1,15 +1,15 @@
 #include "Platform/AvahiLocalServices.h"
 
+#include <net/if.h>
+
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/address.h>
 #include <avahi-common/malloc.h>
 #include <avahi-common/thread-watch.h>
-
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <net/if.h>
 #include <tuple>
 
 namespace tandrel {

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <stdexcept>
-
 #include <sys/types.h>
 
 namespace tandrel {

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>

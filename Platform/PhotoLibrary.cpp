@@ -3,6 +3,7 @@
 #include "Platform/DurableFile.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +14,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUuid>
-
-#include <QCoro/QCoroTask>
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QStringEncoder>
 
-
 namespace tandrel {
 
 namespace {

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>

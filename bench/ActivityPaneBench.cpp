@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QQmlComponent>
+
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>

@@ -5,7 +5,6 @@
 // tried the encodings at every start anew, grows with the square of the near misses and fails.
 // The number of matches cleaned is checked on every round, so none is left out.
 #include "Interleaved.h"
-
 #include "MacKit/Safari/PasswordForms.h"
 
 #include <cstdio>

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -3,7 +3,6 @@
 #include "DeviceBridge/Model/JSONRecord.h"
 #include "DeviceBridge/Model/WholeNumber.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {

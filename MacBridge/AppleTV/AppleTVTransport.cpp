@@ -6,17 +6,17 @@
 #include "MacBridge/AppleTV/Once.h"
 #include "MacKit/Companion/WithTimeout.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+
+#include <cerrno>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace tandrel {
 

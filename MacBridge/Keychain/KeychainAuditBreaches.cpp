@@ -1,7 +1,6 @@
-#include "MacBridge/Keychain/KeychainAudit.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacBridge/Keychain/HTTPSending.h"
+#include "MacBridge/Keychain/KeychainAudit.h"
 #include "MacKit/Crypto/SHA1.h"
 
 #include <QRegularExpression>

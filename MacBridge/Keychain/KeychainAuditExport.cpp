@@ -1,6 +1,5 @@
-#include "MacBridge/Keychain/KeychainAudit.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Keychain/KeychainAudit.h"
 
 #include <QTextBoundaryFinder>
 #include <QUrl>

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "DeviceBridge/Cloud/HTTPTransport.h"
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 #include "MacBridge/Framework/MacDescribing.h"
 #include "MacBridge/Keychain/KeychainAudit.h"
 #include "MacBridge/Keychain/KeychainItemID.h"
 #include "MacBridge/Keychain/PasswordGenerator.h"
-
-#include "DeviceBridge/Cloud/HTTPTransport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,8 @@
 // Filling a saved password into the sign-in form of the Safari tab the person approved.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Framework/AgentJobs.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/KeychainStore.h"
 #include "MacBridge/Keychain/KeychainTexts.h"
 #include "MacKit/Safari/SafariSigningIn.h"

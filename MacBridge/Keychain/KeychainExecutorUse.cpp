@@ -1,11 +1,10 @@
 // Using a saved password in one HTTPS request to its own website.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/PerceivedText.h"
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Keychain/HTTPSending.h"
 #include "MacBridge/Keychain/KeychainAudit.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/KeychainStore.h"
 #include "MacBridge/Keychain/KeychainTexts.h"
 #include "MacKit/Safari/PasswordForms.h"

@@ -1,12 +1,11 @@
 // Handing over an attachment someone sent: found through the history, kept to the attachments
 // folder, pictures made small enough by the image converter.
-#include "MacBridge/Messages/MessagesExecutor.h"
-
 #include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Files/ReadableFile.h"
 #include "DeviceBridge/Files/RootFolder.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "MacBridge/Messages/ChatStatements.h"
+#include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/Files/FileAccess.h"
 

@@ -1,11 +1,10 @@
 // Sending through the Messages app, and the outbox the files sent are copied into.
-#include "MacBridge/Messages/MessagesExecutor.h"
-
 #include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Files/FileHandle.h"
 #include "DeviceBridge/Files/FileSystemError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Photos/PhotoExport.h"
+#include "MacBridge/Messages/MessagesExecutor.h"
 #include "MacKit/Actions/AutomationErrorMessage.h"
 #include "MacKit/Actions/MacActions.h"
 

@@ -4,9 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <cstdint>
 #include <utility>
 
 namespace tandrel {

@@ -6,8 +6,8 @@
 #include "MacKit/Safari/SafariPage.h"
 #include "MacKit/Safari/SafariRecords.h"
 #include "MacKit/Safari/SafariSigningIn.h"
-#include "MacKit/Safari/ScriptedOrigins.h"
 #include "MacKit/Safari/SafariSnapshotStore.h"
+#include "MacKit/Safari/ScriptedOrigins.h"
 #include "MacKit/SafariAutoFill/SafariAutoFillResult.h"
 
 #include <QCoro/QCoroTask>

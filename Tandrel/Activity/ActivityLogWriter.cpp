@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <exception>
-
 #include <unistd.h>
 
 namespace tandrel {

@@ -45,8 +45,8 @@
 #include "Tandrel/Home/HomeHelperSwitch.h"
 #include "Tandrel/Settings/CaptureName.h"
 #include "Tandrel/Settings/LoginItem.h"
-#include "Tandrel/Updates/Updates.h"
 #include "Tandrel/Texts/UserMessage.h"
+#include "Tandrel/Updates/Updates.h"
 
 #include <QDir>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tandrel/Windows/AppEnvironment.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
+
 #include <QtQml/qqml.h>
 
 namespace tandrel {

@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QTimer>
+
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Tandrel/Kit/SettingsTab.h"
 #include "Tandrel/Settings/MacSettings.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-
-#include "Tandrel/Kit/SettingsTab.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -4,7 +4,6 @@
 #include "TandrelDesign/Painting/TandrelGradient.h"
 #include "TandrelDesign/TandrelColor.h"
 
-
 TandrelColorQml::TandrelColorQml(QObject* parent)
     : QObject(parent)
 {

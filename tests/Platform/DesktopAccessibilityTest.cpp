@@ -1,5 +1,4 @@
 #include "Platform/DesktopWorkspace.h"
-
 #include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>

@@ -10,12 +10,11 @@
 
 #include <cstring>
 #include <future>
-#include <vector>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tandrel;
 

@@ -1,7 +1,7 @@
 #include "MacKit/Navigation/PaneMap.h"
 #include "Platform/OpenSSLCleanup.h"
-#include "TandrelDesign/Appearance.h"
 #include "Tandrel/Windows/MainWindowModel.h"
+#include "TandrelDesign/Appearance.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>

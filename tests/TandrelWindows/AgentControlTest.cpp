@@ -1,5 +1,3 @@
-#include "Tandrel/Panes/AgentControlModel.h"
-
 #include "DeviceBridge/Model/BridgeError.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
@@ -8,6 +6,7 @@
 #include "Tandrel/App/AppModel.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
 #include "Tandrel/Bridge/LogLines.h"
+#include "Tandrel/Panes/AgentControlModel.h"
 #include "Tandrel/Windows/MainWindowModel.h"
 #include "support/Await.h"
 #include "support/Latch.h"

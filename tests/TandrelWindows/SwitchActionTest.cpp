@@ -1,13 +1,13 @@
 #include "Tandrel/Kit/SwitchAction.h"
 
 #include "MacBridge/Switches/ScriptSwitches.h"
-#include "Tandrel/Bridge/LogLines.h"
 #include "Tandrel/Bridge/BridgeGlue.h"
+#include "Tandrel/Bridge/LogLines.h"
+#include "TandrelWindows/SwitchFixtures.h"
 #include "support/Await.h"
 #include "support/Latch.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
-#include "TandrelWindows/SwitchFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "Tandrel/Kit/Dialogs.h"
-
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>

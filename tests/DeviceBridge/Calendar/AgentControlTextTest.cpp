@@ -1,8 +1,8 @@
 #include "DeviceBridge/Calendar/AgentControlText.h"
 
 #include "DeviceBridge/Model/Job.h"
-#include "support/GermanLocale.h"
 #include "support/FakeExecutor.h"
+#include "support/GermanLocale.h"
 
 using namespace tandrel;
 

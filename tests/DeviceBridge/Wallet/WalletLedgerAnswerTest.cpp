@@ -1,9 +1,8 @@
-#include "DeviceBridge/Wallet/WalletLedger.h"
-
 #include "DeviceBridge/Model/Args.h"
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Wallet/MemoryWalletStorage.h"
+#include "DeviceBridge/Wallet/WalletLedger.h"
 #include "DeviceBridge/Wallet/WalletWords.h"
 
 #include <gtest/gtest.h>

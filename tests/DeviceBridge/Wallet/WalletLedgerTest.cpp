@@ -13,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tandrel;

@@ -1,7 +1,7 @@
 #include "MacBridge/AppleTV/AppleTVTransport.h"
 
-#include "MacKit/Companion/CompanionFailure.h"
 #include "FakeAppleTV/FakeAppleTV.h"
+#include "MacKit/Companion/CompanionFailure.h"
 #include "support/Await.h"
 
 #include <QElapsedTimer>
@@ -9,9 +9,10 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -1,6 +1,5 @@
-#include "MacBridge/Keychain/KeychainAudit.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Keychain/KeychainAudit.h"
 #include "MacBridge/Keychain/NoRedirectSender.h"
 #include "MacKit/Crypto/SHA1.h"
 #include "support/Await.h"

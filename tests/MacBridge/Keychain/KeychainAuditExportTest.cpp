@@ -1,6 +1,5 @@
-#include "MacBridge/Keychain/KeychainAudit.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
+#include "MacBridge/Keychain/KeychainAudit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // The audit branch of the keychain executor, in process: the memory keychain, a picker of the
 // test's own and a breach service that answers what the test says.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Keychain/HTTPSending.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/LoginKeychain.h"
 #include "MacBridge/Keychain/PasswordExportPicking.h"
 #include "Platform/MemoryKeychain.h"

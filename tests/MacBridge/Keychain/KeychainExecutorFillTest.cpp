@@ -1,9 +1,8 @@
 // "keychain.fill" in process, over a Safari that a test directs.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "MacBridge/Framework/ActionLogger.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/LoginKeychain.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/Safari/SafariControl.h"

@@ -1,10 +1,9 @@
 // "keychain.use" in process: the request rules, the request built, and the answer cleaned.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "DeviceBridge/Model/ExecutorError.h"
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "MacBridge/Framework/ActionLogger.h"
 #include "MacBridge/Keychain/HTTPSending.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/LoginKeychain.h"
 #include "MacKit/Safari/PasswordForms.h"
 #include "Platform/MemoryKeychain.h"

@@ -1,8 +1,7 @@
 // "keychain.use" end to end, against a website that echoes the password the ways real servers do:
 // the answer, the activity line and standard error keep no form of it.
-#include "MacBridge/Keychain/KeychainExecutor.h"
-
 #include "MacBridge/Framework/ActionLogger.h"
+#include "MacBridge/Keychain/KeychainExecutor.h"
 #include "MacBridge/Keychain/LoginKeychain.h"
 #include "MacBridge/Keychain/NoRedirectSender.h"
 #include "MacKit/Safari/PasswordForms.h"

@@ -1,8 +1,8 @@
 #include "MacBridge/Keychain/PasswordGenerator.h"
 
-#include <gtest/gtest.h>
-
 #include <QList>
+
+#include <gtest/gtest.h>
 
 #include <set>
 

@@ -1,8 +1,8 @@
 #include "MacKit/AppControl/AXBackend.h"
 
+#include "ActionFailure.h"
 #include "MacKit/Actions/ActionError.h"
 #include "support/Await.h"
-#include "ActionFailure.h"
 #include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
-#include "MacKit/AppControl/UIControl.h"
-
 #include "MacKit/Actions/ActionError.h"
+#include "MacKit/AppControl/UIControl.h"
+#include "ScriptedBackend.h"
 #include "support/Await.h"
 #include "support/SimulatedDesktop.h"
-#include "ScriptedBackend.h"
 
 #include <gtest/gtest.h>
 

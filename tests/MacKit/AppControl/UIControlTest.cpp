@@ -1,11 +1,11 @@
 #include "MacKit/AppControl/UIControl.h"
 
+#include "ActionFailure.h"
 #include "MacKit/Actions/ActionError.h"
 #include "MacKit/AppControl/AXBackend.h"
-#include "support/Await.h"
-#include "ActionFailure.h"
-#include "support/SimulatedDesktop.h"
 #include "ScriptedBackend.h"
+#include "support/Await.h"
+#include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
 

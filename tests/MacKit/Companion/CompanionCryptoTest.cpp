@@ -1,8 +1,7 @@
 #include "MacKit/Companion/CompanionCrypto.h"
 
-#include "MacKit/Companion/CompanionTransport.h"
-
 #include "FakeAppleTV/FakeAppleTV.h"
+#include "MacKit/Companion/CompanionTransport.h"
 
 #include <QMessageAuthenticationCode>
 

@@ -1,8 +1,7 @@
 #include "MacKit/Companion/TLV8.h"
 
-#include "MacKit/Companion/OPACK.h"
-
 #include "FakeAppleTV/FakeTLV8.h"
+#include "MacKit/Companion/OPACK.h"
 
 #include <gtest/gtest.h>
 

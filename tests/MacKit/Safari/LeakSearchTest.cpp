@@ -1,5 +1,6 @@
-#include "MacKit/Safari/PasswordForms.h"
 #include "support/LeakSearch.h"
+
+#include "MacKit/Safari/PasswordForms.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,9 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <thread>
-
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tandrel;

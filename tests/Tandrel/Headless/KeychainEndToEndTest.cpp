@@ -1,7 +1,6 @@
-#include "HeadlessHarness.h"
-
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JobKind.h"
+#include "HeadlessHarness.h"
 #include "MacKit/Crypto/SHA1.h"
 
 #include <QTcpServer>

@@ -1,9 +1,8 @@
-#include "HeadlessHarness.h"
-
 #include "DeviceBridge/Model/JSCompatibleJSON.h"
 #include "DeviceBridge/Model/JSONValue.h"
 #include "DeviceBridge/Model/JobKind.h"
 #include "DeviceBridge/Model/JobResult.h"
+#include "HeadlessHarness.h"
 #include "support/ChatDatabase.h"
 
 #include <QDir>

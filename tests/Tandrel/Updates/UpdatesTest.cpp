@@ -2,7 +2,6 @@
 
 #include "support/WindowHarness/FakeUpdater.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace tandrel;

@@ -16,10 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUuid>
 #include <QQmlComponent>
 #include <QQuickItemGrabResult>
 #include <QTest>
+#include <QUuid>
 
 namespace tandrel::test {
 
