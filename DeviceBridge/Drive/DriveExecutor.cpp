@@ -66,16 +66,21 @@ FileWork fileWork(const Job& job)
 // The file work runs on a worker, so a call that waits on a pipe or a stalled mount holds up
 // neither the link nor the other jobs. Named tasks, not temporaries of the co_await: GCC 12
 // destroys those twice when the awaited task throws.
-QCoro::Task<JSONValue> perform(QString root, Job job)
+QCoro::Task<JSONValue> perform(QString root, Job job, DriveOps::ResolvedHook resolved)
 {
+    const auto opsAt = [resolved](const QString& root) {
+        DriveOps ops(root);
+        ops.setResolvedHook(resolved);
+        return ops;
+    };
     if (job.kind == JobKind::driveRead) {
         const Args args(job);
         const QString file = args.need(QStringLiteral("path"));
         const qint64 offset = args.integer(QStringLiteral("offset")).value_or(0);
         const std::optional<qint64> maxBytes = args.integer(QStringLiteral("max_bytes"));
         // One trip to a worker for a file that is here; one kept in iCloud is fetched first.
-        QCoro::Task<std::pair<DriveOps, std::optional<JSONValue>>> opening = Async::onWorker([root, file, offset, maxBytes] {
-            DriveOps ops(root);
+        QCoro::Task<std::pair<DriveOps, std::optional<JSONValue>>> opening = Async::onWorker([root, file, offset, maxBytes, opsAt] {
+            DriveOps ops = opsAt(root);
             std::optional<JSONValue> chunk = ops.readHere(file, offset, maxBytes);
             return std::pair { std::move(ops), std::move(chunk) };
         });
@@ -85,7 +90,7 @@ QCoro::Task<JSONValue> perform(QString root, Job job)
         QCoro::Task<JSONValue> reading = ops.read(file, offset, maxBytes);
         co_return co_await std::move(reading);
     }
-    QCoro::Task<JSONValue> working = Async::onWorker([root, work = fileWork(job)] { return work(DriveOps(root)); });
+    QCoro::Task<JSONValue> working = Async::onWorker([root, work = fileWork(job), opsAt] { return work(opsAt(root)); });
     co_return co_await std::move(working);
 }
 
@@ -118,7 +123,7 @@ QCoro::Task<JSONValue> DriveExecutor::run(const Job& job)
     if (!root)
         refuse(QStringLiteral("iCloud Drive isn't available on this device."));
     // No temporaries inside the co_await: GCC 12 destroys them twice when the awaited task throws.
-    Operation operation = [root = *root, job] { return perform(root, job); };
+    Operation operation = [root = *root, job, resolved = m_resolved] { return perform(root, job, resolved); };
     QCoro::Task<JSONValue> running = m_access(*root, std::move(operation));
     co_return co_await std::move(running);
 }

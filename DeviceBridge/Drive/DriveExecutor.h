@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceBridge/Drive/DriveOps.h"
 #include "DeviceBridge/Pipeline/JobExecutor.h"
 
 #include <QString>
@@ -32,9 +33,13 @@ public:
     QCoro::Task<QString> describe(const Job& job) override;
     QCoro::Task<std::optional<QString>> alwaysAllowKey(const Job& job) override;
 
+    // Sees each location a job's file work resolves, on the thread that does the work.
+    void setResolvedHook(DriveOps::ResolvedHook hook) { m_resolved = std::move(hook); }
+
 private:
     RootFunction m_root;
     AccessFunction m_access;
+    DriveOps::ResolvedHook m_resolved;
 };
 
 } // namespace tandrel

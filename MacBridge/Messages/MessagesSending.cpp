@@ -170,7 +170,7 @@ QCoro::Task<JSONValue> MessagesExecutor::sendMessage(Args args) const
         const QDateTime now = m_sending.now ? m_sending.now() : QDateTime::currentDateTimeUtc();
         QCoro::Task<QString> staging = Async::onWorker([outbox = m_outbox, source = *file, now] {
             // Messages sends the outbox copy: a photo exported for this job is done with, copied or not.
-            const auto exported = qScopeGuard([&source] { PhotoExport::removeExported(source); });
+            const auto exported = qScopeGuard([&source] { PhotoExport::removeExported(source.path); });
             return stageInOutbox(outbox, source, now);
         });
         copy = co_await std::move(staging);

@@ -6,10 +6,14 @@
 #include "support/Await.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace tandrel {
 namespace {
@@ -231,6 +235,56 @@ TEST_F(DriveExecutorTest, StandsBehindTheICloudDriveSwitch)
         EXPECT_TRUE(awaitTask(gate.mustConfirm(driveJob(kind)))) << kind;
         EXPECT_EQ(awaitTask(gate.alwaysAllowKey(driveJob(kind, { { "path", "Docs" } }))), std::nullopt) << kind;
     }
+}
+
+} // namespace
+} // namespace tandrel
+
+namespace tandrel {
+namespace {
+
+// Every kind's file work, which may wait on a pipe or a stalled mount, runs off the event loop's
+// thread: each path it resolves is seen on the thread that uses it.
+TEST_F(DriveExecutorTest, EveryKindWorksOnTheFilesOffTheEventLoopsThread)
+{
+    QTemporaryDir data; // the Trash's home
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QDir(root.path()).mkdir(QStringLiteral("Notes"));
+    QFile file(at(QStringLiteral("Notes/a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("here");
+    file.close();
+    std::atomic<int> resolved { 0 };
+    std::atomic<int> onTheLoop { 0 };
+    QThread* const loop = QThread::currentThread();
+    executor.setResolvedHook([&](const QString&) {
+        ++resolved;
+        onTheLoop += QThread::currentThread() == loop;
+    });
+    const struct {
+        const char* kind;
+        JSONObject args;
+    } jobs[] = {
+        { "drive.list", { { "path", "Notes" } } },
+        { "drive.read", { { "path", "Notes/a.txt" } } },
+        { "drive.write", { { "path", "Notes/b.txt" }, { "text", "new" } } },
+        { "drive.mkdir", { { "path", "Notes/Sub" } } },
+        { "drive.move", { { "from", "Notes/b.txt" }, { "to", "Notes/Sub/b.txt" } } },
+        { "drive.trash", { { "path", "Notes/Sub/b.txt" } } },
+    };
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.kind);
+        resolved = 0;
+        onTheLoop = 0;
+        EXPECT_FALSE(runFailure(job.kind, job.args).has_value());
+        EXPECT_GT(resolved.load(), 0) << "no path was resolved";
+        EXPECT_EQ(onTheLoop.load(), 0) << "file work ran on the event loop's thread";
+    }
+    if (savedData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", savedData);
 }
 
 } // namespace
