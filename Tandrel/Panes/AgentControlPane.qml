@@ -103,7 +103,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
 
-                BusyIndicator {
+                Spinner {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: true
                 }

@@ -145,7 +145,7 @@ Item {
                         width: parent.width - 32
                         spacing: 12
 
-                        BusyIndicator {
+                        Spinner {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 18
                             height: 18
