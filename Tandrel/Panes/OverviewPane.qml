@@ -146,6 +146,7 @@ Item {
                         spacing: 12
 
                         Spinner {
+                            objectName: "workingSpinner"
                             anchors.verticalCenter: parent.verticalCenter
                             width: 18
                             height: 18
