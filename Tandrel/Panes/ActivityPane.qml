@@ -126,7 +126,8 @@ Item {
 
             objectName: "activityRow"
             width: pane.width
-            height: Math.max(44, entry.implicitHeight + 24)
+            // Whole points, so every rule lands on a pixel of its own.
+            height: Math.ceil(Math.max(44, entry.implicitHeight + 24))
 
             // One card a day: each row shows its slice, rounded only where the day starts or ends.
             Item {
@@ -153,14 +154,12 @@ Item {
                 tone: slot.tone
                 word: slot.word
             }
-            Rectangle {
+            Hairline {
                 objectName: "divider"
                 visible: !slot.last
                 x: pane.columnX + 16
-                y: slot.height - 0.5
+                y: slot.height - height
                 width: pane.rowWidth - 16
-                height: 0.5
-                color: TandrelColor.hairline
             }
         }
     }

@@ -279,16 +279,15 @@ Item {
                                 objectName: "recentEntry"
                                 width: parent.width
 
-                                Rectangle {
+                                Hairline {
                                     objectName: "recentRule"
                                     visible: recentEntry.index > 0
                                     width: parent.width
-                                    height: 0.5
-                                    color: TandrelColor.hairline
                                 }
                                 Item {
                                     width: parent.width
-                                    height: row.implicitHeight + 24
+                                    // Whole points, so the next rule lands on a pixel of its own.
+                                    height: Math.ceil(row.implicitHeight + 24)
 
                                     ActivityRow {
                                         id: row

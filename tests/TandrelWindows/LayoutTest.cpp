@@ -268,6 +268,7 @@ QStringList walk(QQuickWindow* window, const QStringList& dialogButtons, const Q
     settle(window);
     keepPicture(window, state);
     QStringList found = faults(window);
+    int opened = 0;
     const auto open = [&](QQuickItem* button, const QString& what) {
         bringIntoView(button);
         WindowHarness::click(button);
@@ -276,7 +277,7 @@ QStringList walk(QQuickWindow* window, const QStringList& dialogButtons, const Q
             return;
         }
         settle(window);
-        keepPicture(window, state + " " + button->objectName() + " " + QString::number(quintptr(button) % 997));
+        keepPicture(window, QStringLiteral("%1 %2 %3").arg(state, button->objectName()).arg(++opened));
         for (const QString& fault : faults(window))
             found << what + ": " + fault;
         QTest::keyClick(window, Qt::Key_Escape);
