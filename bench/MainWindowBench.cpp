@@ -1,22 +1,24 @@
-// Opening the main window over a built model, from creation to its first frame, beside a floor
-// measured in the same run: a bare window of the same size holding 100 text rows. The model holds a
-// full activity log (1000 entries) and the Apple apps installed with their icons, so an opening that
-// repeats work for each entry, tile or icon (reading the log per row, asking the workspace per
-// icon) shows as a ratio well past the target.
+// The main window over a log of 100 entries, from creation to its first frame (the Overview with
+// its tiles and the newest rows), beside a floor measured in the same run, round for round: a bare
+// window of the same size holding 100 text rows. The Apple apps are installed with their icons, so an opening
+// that repeats work for each entry, tile or icon (reading the log per row, asking the workspace per
+// icon, painting the same background or shadow again for every window) shows as a ratio past the
+// bound of 3x, and the run exits 1.
+//
+// To see it fail, make the case do more than it should, for example paint each card twice: give
+// TandrelCardSurface a second TandrelShadow, rebuild with the dev preset and run; the ratio passes
+// the bound and the exit status is 1.
 #include "Platform/DesktopWorkspace.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
-#include "bench/RatioReporter.h"
+#include "bench/Interleaved.h"
 #include "support/AppBundles.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QQmlComponent>
-
 #include <QtQml/qqmlextensionplugin.h>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,92 +31,75 @@ namespace {
 using namespace tandrel;
 using namespace tandrel::test;
 
-// Waits for the window's first frame after it was shown; fails the run when none comes.
-void awaitFirstFrame(QQuickWindow& window)
+constexpr int rows = 100;
+// Openings timed in one round, so a round is long enough to time.
+constexpr int openingsPerRound = 5;
+
+[[noreturn]] void fail(const char* what, const QString& why = {})
+{
+    std::fprintf(stderr, "%s%s%s\n", what, why.isEmpty() ? "" : ": ", qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Waits for the window's next frame; fails the run when none comes.
+void awaitFrame(QQuickWindow& window)
 {
     bool drawn = false;
     const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    if (!WindowHarness::waitFor([&] { return drawn; }, 10'000)) {
-        std::fprintf(stderr, "the window drew no frame\n");
-        std::exit(1);
-    }
+    if (!WindowHarness::waitFor([&] { return drawn; }, 10'000))
+        fail("the window drew no frame");
     QObject::disconnect(connection);
 }
 
-WindowHarness& builtModel()
+std::shared_ptr<Workspace> appsWithIcons(QTemporaryDir& apps)
 {
-    static QTemporaryDir apps;
-    static const auto workspace = [] {
-        QDir().mkpath(apps.filePath("platform"));
-        for (const auto& [service, bundleID] : AppleAppIcon::serviceBundleIDs()) {
-            const QString bundle = apps.filePath("Applications/" + bundleID + ".app");
-            if (!writeAppBundle(bundle, bundleID) || !QDir().mkpath(bundle + "/Contents/Resources"))
-                std::exit(1);
-            QImage icon(256, 256, QImage::Format_ARGB32);
-            icon.fill(Qt::blue);
-            icon.save(bundle + "/Contents/Resources/AppIcon.png");
-        }
-        return std::make_shared<DesktopWorkspace>(apps.filePath("platform"), apps.path());
-    }();
-    static WindowHarness harness(WindowHarness::Options { workspace, true });
-    static const bool filled = [] {
-        harness.defaults().setValue("onboarding.done", true);
-        for (int i = 0; harness.model().log().entries().size() < std::size_t(ActivityLog::entryLimit); ++i)
-            harness.model().log().add(ActivityLog::Kind::action, QStringLiteral("Opened the note number %1").arg(i));
-        return true;
-    }();
-    (void)filled;
-    return harness;
+    QDir().mkpath(apps.filePath("platform"));
+    for (const auto& [service, bundleID] : AppleAppIcon::serviceBundleIDs()) {
+        const QString bundle = apps.filePath("Applications/" + bundleID + ".app");
+        if (!writeAppBundle(bundle, bundleID) || !QDir().mkpath(bundle + "/Contents/Resources"))
+            fail("the app bundles could not be written");
+        QImage icon(256, 256, QImage::Format_ARGB32);
+        icon.fill(Qt::blue);
+        icon.save(bundle + "/Contents/Resources/AppIcon.png");
+    }
+    return std::make_shared<DesktopWorkspace>(apps.filePath("platform"), apps.path());
 }
 
-void openMainWindow(benchmark::State& state)
+void openMainWindow(WindowHarness& harness)
 {
-    WindowHarness& harness = builtModel();
-    for (auto _ : state) {
-        QQuickWindow* window = harness.router().open(QStringLiteral("main"));
-        if (!window) {
-            std::fprintf(stderr, "the main window did not build: %s\n", qPrintable(harness.errors()));
-            std::exit(1);
-        }
-        awaitFirstFrame(*window);
-        state.PauseTiming();
-        harness.router().closeAll();
-        WindowHarness::wait(0);
-        state.ResumeTiming();
-    }
+    QQuickWindow* window = harness.router().open(QStringLiteral("main"));
+    if (!window)
+        fail("the main window did not build", harness.errors());
+    awaitFrame(*window);
+    // The whole pane, not a window that stopped short of it.
+    if (!WindowHarness::find(window, QStringLiteral("OverviewPane")))
+        fail("the main window showed no Overview");
+    harness.router().closeAll();
+    WindowHarness::wait(0);
 }
 
-void openHundredTextRows(benchmark::State& state)
+void openHundredTextRows(QQmlEngine& engine)
 {
-    WindowHarness& harness = builtModel();
-    for (auto _ : state) {
-        QQmlComponent component(&harness.engine());
-        component.setData(R"(
-            import QtQuick
-            import QtQuick.Window
-            Window {
-                width: 940; height: 660; visible: true
-                Column { Repeater { model: 100; Text { text: "Row " + index } } }
-            })",
-            QUrl());
-        std::unique_ptr<QObject> object(component.create());
-        auto* window = qobject_cast<QQuickWindow*>(object.get());
-        if (!window) {
-            std::fprintf(stderr, "the floor did not build: %s\n", qPrintable(component.errorString()));
-            std::exit(1);
-        }
-        awaitFirstFrame(*window);
-        state.PauseTiming();
-        object.reset();
-        WindowHarness::wait(0);
-        state.ResumeTiming();
-    }
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Window
+        Window {
+            width: 940; height: 660; visible: true
+            Column { Repeater { model: 100; Text { text: "Row " + index } } }
+        })",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(object.get());
+    if (!window)
+        fail("the floor did not build", component.errorString());
+    awaitFrame(*window);
+    object.reset();
+    WindowHarness::wait(0);
 }
 
 } // namespace
-
-BENCHMARK(openMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openHundredTextRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -123,16 +108,30 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* window = "openMainWindow/real_time";
-    const char* floor = "openHundredTextRows/real_time";
-    if (reporter.times.count(window) && reporter.times.count(floor)) {
-        std::printf("main window: %.2f ms, 100 text rows: %.2f ms, ratio %.2fx (target: within 3x)\n",
-            reporter.times[window], reporter.times[floor], reporter.times[window] / reporter.times[floor]);
-    }
-    benchmark::Shutdown();
+
+    QTemporaryDir apps;
+    WindowHarness::Options options;
+    options.workspace = appsWithIcons(apps);
+    options.activity = WindowHarness::activityFile(rows, QDateTime::currentDateTime());
+    WindowHarness harness(std::move(options));
+    if (harness.model().log().entries().size() != size_t(rows))
+        fail("the log did not fill");
+    harness.defaults().setValue("onboarding.done", true);
+
+    // Once each before timing: the components compile once for the process, as in the app.
+    openMainWindow(harness);
+    openHundredTextRows(harness.engine());
+
+    const bench::Outcome outcome = bench::compare({ "main window over 100 activity rows / 100 text rows", 3, 11 },
+        [&] {
+            for (int i = 0; i < openingsPerRound; ++i)
+                openMainWindow(harness);
+        },
+        [&] {
+            for (int i = 0; i < openingsPerRound; ++i)
+                openHundredTextRows(harness.engine());
+        });
     std::fflush(stdout);
-    std::_Exit(0);
+    // Without the windows' teardown at exit, which is not what is measured.
+    std::_Exit(outcome.holds ? 0 : 1);
 }

@@ -32,17 +32,10 @@ Item {
         background: null
         onClicked: info.shown = !info.shown
     }
-    Popup {
+    Popover {
         id: popover
         objectName: "popover"
-        y: info.height + 4
-        padding: 16
-        width: Math.min(360, 320)
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         onClosed: info.shown = false
-        background: TandrelCardSurface {
-            radius: 14
-        }
 
         contentItem: Column {
             spacing: 12

@@ -37,11 +37,10 @@ PaneRow {
         text: "Allow\u2026"
         onClicked: if (typeof row.ask === "function") row.ask()
     }
-    property Component progressControl: BusyIndicator {
+    property Component progressControl: Spinner {
         objectName: "progress"
         implicitWidth: 18
         implicitHeight: 18
-        padding: 0
         running: true
     }
     property Component allowedControl: TandrelStatusPill {

@@ -2,57 +2,47 @@ import QtQuick
 import TandrelDesign
 import TandrelWindows
 
-// The three permissions the app asks macOS for, as rows of one section, kept current once a second
-// while they are on screen.
-Column {
-    id: rows
+// A section whose card starts with the three permissions the app asks macOS for, one card row
+// each, then the rows the caller adds; kept current once a second while they are on screen.
+PaneSection {
+    id: section
 
-    width: parent ? parent.width : implicitWidth
+    default property list<Item> moreRows
 
-    MacPermissionRowsModel {
-        id: permissions
-        environment: AppEnvironment
-        shown: rows.visible && rows.Window.window !== null && rows.Window.window.visible
+    rows: {
+        const all = [accessibilityRow, localNetworkRow, automationRow];
+        for (let i = 0; i < moreRows.length; ++i)
+            all.push(moreRows[i]);
+        return all;
     }
 
-    MacPermissionRow {
+    readonly property MacPermissionRowsModel permissions: MacPermissionRowsModel {
+        environment: AppEnvironment
+        shown: section.visible && section.Window.window !== null && section.Window.window.visible
+    }
+
+    property MacPermissionRow accessibilityRow: MacPermissionRow {
         objectName: "accessibilityRow"
-        width: rows.width
-        height: implicitHeight + 24
         title: "Accessibility"
         detail: "To read and click in your apps"
-        permission: permissions.accessibility
+        permission: section.permissions.accessibility
         settingsPane: "accessibility"
-        ask: () => permissions.askAccessibility()
+        ask: () => section.permissions.askAccessibility()
     }
-    Rectangle {
-        width: rows.width
-        height: 0.5
-        color: TandrelColor.hairline
-    }
-    MacPermissionRow {
+    property MacPermissionRow localNetworkRow: MacPermissionRow {
         objectName: "localNetworkRow"
-        width: rows.width
-        height: implicitHeight + 24
         title: "Local Network"
         detail: "To find your Apple TV and speakers"
-        permission: permissions.localNetwork
-        ask: () => permissions.askLocalNetwork()
+        permission: section.permissions.localNetwork
+        ask: () => section.permissions.askLocalNetwork()
     }
-    Rectangle {
-        width: rows.width
-        height: 0.5
-        color: TandrelColor.hairline
-    }
-    MacPermissionRow {
+    property MacPermissionRow automationRow: MacPermissionRow {
         objectName: "automationRow"
-        width: rows.width
-        height: implicitHeight + 24
         title: "Music and TV"
         detail: "To play and pause for you"
-        permission: permissions.automation
+        permission: section.permissions.automation
         settingsPane: "automation"
-        ask: () => permissions.requestAutomation()
+        ask: () => section.permissions.requestAutomation()
     }
     Notice {
         objectName: "automationNote"

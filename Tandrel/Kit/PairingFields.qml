@@ -39,7 +39,8 @@ Column {
         FieldLook {
             id: codeField
             objectName: "codeField"
-            width: 240
+            // Wide enough for the hint in the code's face, which is wider than the code itself.
+            width: Math.max(240, Math.ceil(hintWidth.advanceWidth) + leftPadding + rightPadding + 2)
             placeholderText: "8 letters and numbers"
             font.family: "monospace"
             font.pointSize: 15
@@ -57,6 +58,12 @@ Column {
                     text = Qt.binding(() => fields.draft ? fields.draft.code : "");
             }
             onAccepted: fields.run()
+
+            TextMetrics {
+                id: hintWidth
+                font: codeField.font
+                text: codeField.placeholderText
+            }
         }
     }
     property PaneRow nameRow: PaneRow {
@@ -64,7 +71,7 @@ Column {
 
         FieldLook {
             objectName: "nameField"
-            width: 240
+            width: codeField.width
             Accessible.name: "Name for this Mac"
             text: fields.draft ? fields.draft.name : ""
             onTextEdited: if (fields.draft) fields.draft.name = text

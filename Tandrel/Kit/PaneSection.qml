@@ -12,6 +12,8 @@ Column {
     property string footer
     // In place of the footer's text, when it needs more than a sentence.
     property Component footerContent: null
+    // Shown after the rows, above the footer: a notice about the rows, say.
+    property Component note: null
     default property list<Item> rows
     property var model: []
     property Component delegate: null
@@ -59,7 +61,8 @@ Column {
 
                     objectName: "cardRow"
                     width: cardRows.width
-                    height: Math.max(44, (row ? row.implicitHeight : 0) + 24)
+                    // Whole points, so every rule below a row lands on a pixel of its own.
+                    height: Math.ceil(Math.max(44, (row ? row.implicitHeight : 0) + 24))
 
                     Component.onCompleted: {
                         row = section.listsModel ? section.delegate.createObject(slot, { modelData: slot.modelData }) : section.rows[index];
@@ -69,20 +72,24 @@ Column {
                         row.y = Qt.binding(() => (slot.height - row.height) / 2);
                     }
 
-                    Loader {
-                        active: slot.index < section.rowCount - 1
+                    Hairline {
+                        objectName: "divider"
+                        visible: slot.index < section.rowCount - 1
                         x: 16
-                        y: slot.height - 0.5
+                        y: slot.height - height
                         width: slot.width - 16
-                        height: 0.5
-                        sourceComponent: Rectangle {
-                            objectName: "divider"
-                            color: TandrelColor.hairline
-                        }
                     }
                 }
             }
         }
+    }
+    Loader {
+        objectName: "sectionNote"
+        active: section.note !== null
+        visible: active
+        x: 8
+        width: section.width - 16
+        sourceComponent: section.note
     }
     Loader {
         objectName: "sectionFooterContent"

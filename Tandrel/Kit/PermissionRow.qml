@@ -12,15 +12,17 @@ PaneRow {
 
     lines: [title, detail]
 
-    TandrelStatusPill {
+    // One control at a time, so the pill sits at the trailing edge as the other rows' pills do.
+    Loader {
+        sourceComponent: permission.granted ? allowed : allowButton
+    }
+    property Component allowed: TandrelStatusPill {
         objectName: "allowedPill"
-        visible: permission.granted
         text: "Allowed"
         tone: "ok"
     }
-    TandrelSecondaryButtonStyle {
+    property Component allowButton: TandrelSecondaryButtonStyle {
         objectName: "allowButton"
-        visible: !permission.granted
         text: "Allow\u2026"
         onClicked: if (typeof permission.allow === "function") permission.allow()
     }

@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import TandrelDesign
 
 // A switch in a row of a pane's card: the app's icon when given, the title over its detail, an info
-// button when there is something to explain, the caller's accessory, then the switch. The row keeps
-// no position of its own: it shows `isOn` and reports a flip through `set`.
+// button right after them when there is something to explain, then at the trailing end the caller's
+// accessory and the switch. The row keeps no position of its own: it shows `isOn` and reports a
+// flip through `set`.
 Item {
     id: row
 
@@ -18,6 +19,8 @@ Item {
     property string appIcon
     property var set: null
     default property alias accessory: accessoryHolder.data
+    // Shown right after the texts, beside the info button: a second explanation, say.
+    property alias afterText: afterTextHolder.data
 
     implicitWidth: layout.implicitWidth
     implicitHeight: layout.implicitHeight
@@ -25,7 +28,8 @@ Item {
     RowLayout {
         id: layout
         anchors.fill: parent
-        spacing: 8
+        // Each part keeps 8 from the one before it only when it shows.
+        spacing: 0
 
         AppleAppIcon {
             objectName: "appIcon"
@@ -34,12 +38,21 @@ Item {
             bundleID: row.appIcon
             size: 30
         }
+        // As wide as its longer line, so what follows sits right after the text; narrower when the
+        // row is short of room, and the lines wrap.
         Column {
+            id: texts
+            readonly property real natural: Math.ceil(Math.max(title.implicitWidth, row.detail !== "" ? detail.implicitWidth : 0))
+
+            Layout.leftMargin: row.appIcon !== "" ? 8 : 0
             Layout.fillWidth: true
+            Layout.preferredWidth: natural
+            Layout.maximumWidth: natural
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
 
             Text {
+                id: title
                 objectName: "title"
                 width: parent.width
                 text: row.title
@@ -49,6 +62,7 @@ Item {
                 wrapMode: Text.Wrap
             }
             Text {
+                id: detail
                 objectName: "detail"
                 visible: row.detail !== ""
                 width: parent.width
@@ -59,31 +73,44 @@ Item {
                 wrapMode: Text.Wrap
             }
         }
-        InfoButton {
-            objectName: "info"
-            visible: row.info !== ""
+        Row {
             Layout.alignment: Qt.AlignVCenter
-            text: row.info
+            Layout.leftMargin: implicitWidth > 0 ? 8 : 0
+            spacing: 8
+
+            InfoButton {
+                objectName: "info"
+                visible: row.info !== ""
+                text: row.info
+            }
+            Row {
+                id: afterTextHolder
+                spacing: 8
+            }
         }
         Item {
+            Layout.fillWidth: true
             Layout.minimumWidth: 12
         }
-        Item {
-            id: accessoryHolder
+        Row {
             Layout.alignment: Qt.AlignVCenter
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
-            visible: children.length > 0
-        }
-        TandrelSwitchStyle {
-            objectName: "switch." + row.title
-            Layout.alignment: Qt.AlignVCenter
-            text: row.title
-            detail: row.detail
-            isOn: row.isOn
-            enabled: row.switchEnabled
-            set: row.set
-            pressFlips: true
+            spacing: 8
+
+            Row {
+                id: accessoryHolder
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+            }
+            TandrelSwitchStyle {
+                objectName: "switch." + row.title
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.title
+                detail: row.detail
+                isOn: row.isOn
+                enabled: row.switchEnabled
+                set: row.set
+                pressFlips: true
+            }
         }
     }
 }

@@ -22,96 +22,39 @@ Item {
         environment: AppEnvironment
     }
 
-    Row {
-        id: toolbar
-        objectName: "activityToolbar"
-        anchors.right: parent.right
-        anchors.rightMargin: 16
-        height: 44
-        spacing: 12
+    // The filter and Clear Log: in the window's header row once the window takes them, else in a
+    // row of the pane's own above the list.
+    property list<Item> toolbar: [toolbarRow]
+    readonly property real ownToolbarHeight: toolbarRow.parent === pane ? 44 : 0
 
-        Row {
+    Row {
+        id: toolbarRow
+        objectName: "activityToolbar"
+        anchors.right: parent === pane ? parent.right : undefined
+        anchors.rightMargin: parent === pane ? 16 : 0
+        height: parent === pane ? 44 : implicitHeight
+        spacing: 8
+
+        SegmentedPicker {
             objectName: "filterPicker"
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
-            Accessible.role: Accessible.PageTabList
-            Accessible.name: "Show"
-            ToolTip.text: "Show only some of the activity"
-
-            Repeater {
-                model: activity.filters
-
-                delegate: AbstractButton {
-                    id: filterButton
-
-                    required property string modelData
-                    readonly property bool current: activity.filter === modelData
-
-                    objectName: "filter." + modelData
-                    padding: 5
-                    leftPadding: 10
-                    rightPadding: 10
-                    hoverEnabled: true
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData
-                    Accessible.selected: current
-                    ToolTip.text: "Show only some of the activity"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    onClicked: activity.filter = modelData
-
-                    background: TandrelShape {
-                        radius: height / 2
-                        fillColor: filterButton.current ? TandrelColor.surfaceRaised : Qt.alpha(TandrelColor.accent, 0.08)
-                    }
-                    contentItem: Text {
-                        text: filterButton.modelData
-                        textFormat: Text.PlainText
-                        font: TandrelFont.text(12, filterButton.current ? "medium" : "regular")
-                        color: TandrelColor.text
-                    }
-                }
-            }
+            options: activity.filters.map(filter => ({ value: filter, title: filter }))
+            current: activity.filter
+            namePrefix: "filter."
+            title: "Show"
+            tooltip: "Show only some of the activity"
+            fontSize: 12
+            onChosen: value => activity.filter = value
         }
-        AbstractButton {
+        ToolbarButton {
             id: clearButton
             objectName: "clearLog"
             anchors.verticalCenter: parent.verticalCenter
             enabled: activity.canClear
-            opacity: enabled ? 1 : 0.45
-            padding: 5
-            leftPadding: 10
-            rightPadding: 10
-            hoverEnabled: true
             text: "Clear Log\u2026"
-            Accessible.name: text
-            ToolTip.text: "Clear this Mac's activity log"
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
+            symbol: "trash"
+            tooltip: "Clear this Mac's activity log"
             onClicked: activity.confirmClear = true
-
-            background: TandrelShape {
-                radius: height / 2
-                fillColor: Qt.alpha(TandrelColor.accent, 0.08)
-            }
-            contentItem: Row {
-                spacing: 6
-
-                TandrelSymbol {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 14
-                    height: 14
-                    name: "trash"
-                    color: TandrelColor.text
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: clearButton.text
-                    textFormat: Text.PlainText
-                    font: TandrelFont.text(12)
-                    color: TandrelColor.text
-                }
-            }
         }
     }
 
@@ -137,7 +80,7 @@ Item {
         id: list
         objectName: "activityList"
         anchors.fill: parent
-        anchors.topMargin: toolbar.height
+        anchors.topMargin: pane.ownToolbarHeight
         visible: !activity.isEmpty
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -183,7 +126,8 @@ Item {
 
             objectName: "activityRow"
             width: pane.width
-            height: Math.max(44, entry.implicitHeight + 24)
+            // Whole points, so every rule lands on a pixel of its own.
+            height: Math.ceil(Math.max(44, entry.implicitHeight + 24))
 
             // One card a day: each row shows its slice, rounded only where the day starts or ends.
             Item {
@@ -210,14 +154,12 @@ Item {
                 tone: slot.tone
                 word: slot.word
             }
-            Rectangle {
+            Hairline {
                 objectName: "divider"
                 visible: !slot.last
                 x: pane.columnX + 16
-                y: slot.height - 0.5
+                y: slot.height - height
                 width: pane.rowWidth - 16
-                height: 0.5
-                color: TandrelColor.hairline
             }
         }
     }
@@ -229,7 +171,7 @@ Item {
     Pane {
         objectName: "activityEmpty"
         anchors.fill: parent
-        anchors.topMargin: toolbar.height
+        anchors.topMargin: pane.ownToolbarHeight
         visible: activity.isEmpty
         title: pane.title
         subtitle: pane.subtitle
@@ -271,55 +213,17 @@ Item {
             activity.confirmClear ? confirmation.open() : confirmation.close();
         }
     }
-    Popup {
+    ConfirmationDialog {
         id: confirmation
         objectName: "clearConfirmation"
-        anchors.centerIn: parent
-        width: 360
-        modal: true
-        padding: 20
-        closePolicy: Popup.CloseOnEscape
+        question: "Clear this Mac's activity log?"
+        message: activity.clearMessage
+        actionTitle: "Clear"
+        titleText.objectName: "confirmationTitle"
+        messageText.objectName: "confirmationMessage"
+        cancelButton.objectName: "cancelClear"
+        actionButton.objectName: "confirmClear"
+        onConfirmed: activity.clear()
         onClosed: activity.confirmClear = false
-        background: TandrelCardSurface {
-            radius: 14
-        }
-
-        contentItem: Column {
-            spacing: 12
-
-            Text {
-                objectName: "confirmationTitle"
-                width: confirmation.availableWidth
-                text: "Clear this Mac's activity log?"
-                textFormat: Text.PlainText
-                font: TandrelFont.text(13, "semibold")
-                color: TandrelColor.text
-                wrapMode: Text.Wrap
-            }
-            Text {
-                objectName: "confirmationMessage"
-                width: confirmation.availableWidth
-                text: activity.clearMessage
-                textFormat: Text.PlainText
-                font: TandrelFont.text(12)
-                color: TandrelColor.secondaryText
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-
-                TandrelSecondaryButtonStyle {
-                    objectName: "cancelClear"
-                    text: "Cancel"
-                    onClicked: activity.confirmClear = false
-                }
-                TandrelDestructiveButtonStyle {
-                    objectName: "confirmClear"
-                    text: "Clear"
-                    onClicked: activity.clear()
-                }
-            }
-        }
     }
 }

@@ -106,7 +106,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
 
-                BusyIndicator {
+                Spinner {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: true
                 }

@@ -51,7 +51,7 @@ Pane {
                 appIcon: modelData.iconBundleID
                 set: on => apple.setServiceSwitch(modelData.service, on)
 
-                InfoButton {
+                afterText: InfoButton {
                     objectName: "fullDiskAccess"
                     visible: modelData.messages
                     text: apple.messagesNote
@@ -169,54 +169,16 @@ Pane {
             apple.forgetShown ? confirmation.open() : confirmation.close();
         }
     }
-    Popup {
+    ConfirmationDialog {
         id: confirmation
         objectName: "forgetConfirmation"
-        anchors.centerIn: parent
-        width: 360
-        modal: true
-        padding: 20
-        closePolicy: Popup.CloseOnEscape
+        question: apple.forgetTitle
+        message: "Your AI agent can no longer control it from this Mac. To use it again, pair it once more with the code it shows."
+        actionTitle: "Forget"
+        titleText.objectName: "forgetTitle"
+        cancelButton.objectName: "cancelForget"
+        actionButton.objectName: "confirmForget"
+        onConfirmed: apple.confirmForget()
         onClosed: apple.cancelForget()
-        background: TandrelCardSurface {
-            radius: 14
-        }
-
-        contentItem: Column {
-            spacing: 12
-
-            Text {
-                objectName: "forgetTitle"
-                width: confirmation.availableWidth
-                text: apple.forgetTitle
-                textFormat: Text.PlainText
-                font: TandrelFont.text(13, "semibold")
-                color: TandrelColor.text
-                wrapMode: Text.Wrap
-            }
-            Text {
-                width: confirmation.availableWidth
-                text: "Your AI agent can no longer control it from this Mac. To use it again, pair it once more with the code it shows."
-                textFormat: Text.PlainText
-                font: TandrelFont.text(12)
-                color: TandrelColor.secondaryText
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-
-                TandrelSecondaryButtonStyle {
-                    objectName: "cancelForget"
-                    text: "Cancel"
-                    onClicked: apple.cancelForget()
-                }
-                TandrelDestructiveButtonStyle {
-                    objectName: "confirmForget"
-                    text: "Forget"
-                    onClicked: apple.confirmForget()
-                }
-            }
-        }
     }
 }

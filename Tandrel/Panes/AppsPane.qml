@@ -30,12 +30,11 @@ Pane {
             set: on => AppEnvironment.applySwitch("appControl", on)
         }
     }
-    PaneSection {
+    MacPermissionRows {
         objectName: "macosNeeds"
         visible: pane.appControl
         header: "What macOS needs"
 
-        MacPermissionRows {}
         PermissionRow {
             objectName: "screenRecordingRow"
             title: "Screen Recording"

@@ -34,6 +34,7 @@ Pane {
     PaneSection {
         objectName: "sharedFolders"
         header: "Shared folders"
+        note: files.error !== "" ? refusal : null
         footer: "Your AI agent works only inside the folders you share here. Keys, passwords and your Library folder are never shared, even inside a folder you pick."
         model: files.folders
         delegate: Item {
@@ -91,13 +92,15 @@ Pane {
             }
         }
     }
-    Notice {
-        objectName: "filesNotice"
-        visible: files.error !== ""
-        width: parent.width - parent.leftPadding - parent.rightPadding
-        icon: "exclamationmark.triangle"
-        text: files.error
-        tone: "danger"
+    Component {
+        id: refusal
+
+        Notice {
+            objectName: "filesNotice"
+            icon: "exclamationmark.triangle"
+            text: files.error
+            tone: "danger"
+        }
     }
     AlwaysAllowedSection {
         objectName: "filesAlwaysAllowed"

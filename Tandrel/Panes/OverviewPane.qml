@@ -145,7 +145,8 @@ Item {
                         width: parent.width - 32
                         spacing: 12
 
-                        BusyIndicator {
+                        Spinner {
+                            objectName: "workingSpinner"
                             anchors.verticalCenter: parent.verticalCenter
                             width: 18
                             height: 18
@@ -278,16 +279,15 @@ Item {
                                 objectName: "recentEntry"
                                 width: parent.width
 
-                                Rectangle {
+                                Hairline {
                                     objectName: "recentRule"
                                     visible: recentEntry.index > 0
                                     width: parent.width
-                                    height: 0.5
-                                    color: TandrelColor.hairline
                                 }
                                 Item {
                                     width: parent.width
-                                    height: row.implicitHeight + 24
+                                    // Whole points, so the next rule lands on a pixel of its own.
+                                    height: Math.ceil(row.implicitHeight + 24)
 
                                     ActivityRow {
                                         id: row

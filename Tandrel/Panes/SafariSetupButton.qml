@@ -23,16 +23,10 @@ Item {
         text: "Show Me How"
         onClicked: setup.shown = !setup.shown
     }
-    Popup {
+    Popover {
         id: popover
-        y: setup.height + 4
-        padding: 16
-        width: 320
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        objectName: "safariPopover"
         onClosed: setup.shown = false
-        background: TandrelCardSurface {
-            radius: 14
-        }
 
         contentItem: Column {
             spacing: 12

@@ -16,10 +16,6 @@ Item {
     implicitWidth: 640
     implicitHeight: 640
 
-    TandrelAmbientBackground {
-        anchors.fill: parent
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -71,42 +67,13 @@ Item {
                 PaneRow {
                     lines: ["Language"]
 
-                    Row {
+                    SegmentedPicker {
                         objectName: "languagePicker"
-                        spacing: 2
-                        Accessible.role: Accessible.PageTabList
-                        Accessible.name: "Language"
-
-                        Repeater {
-                            model: [{ value: "applescript", title: "AppleScript" }, { value: "javascript", title: "JavaScript" }]
-
-                            delegate: AbstractButton {
-                                id: choice
-
-                                required property var modelData
-                                readonly property bool current: sheet.editor.language === modelData.value
-
-                                objectName: "language." + modelData.value
-                                padding: 6
-                                leftPadding: 12
-                                rightPadding: 12
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: modelData.title
-                                Accessible.selected: current
-                                onClicked: sheet.editor.language = modelData.value
-
-                                background: TandrelShape {
-                                    radius: height / 2
-                                    fillColor: choice.current ? TandrelColor.surfaceRaised : Qt.alpha(TandrelColor.accent, 0.08)
-                                }
-                                contentItem: Text {
-                                    text: choice.modelData.title
-                                    textFormat: Text.PlainText
-                                    font: TandrelFont.text(13, choice.current ? "medium" : "regular")
-                                    color: TandrelColor.text
-                                }
-                            }
-                        }
+                        options: [{ value: "applescript", title: "AppleScript" }, { value: "javascript", title: "JavaScript" }]
+                        current: sheet.editor.language
+                        namePrefix: "language."
+                        title: "Language"
+                        onChosen: value => sheet.editor.language = value
                     }
                 }
                 PaneRow {

@@ -129,12 +129,18 @@ Pane {
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // The keyboard comes with it, so Escape cancels before any field was clicked.
+        focus: true
         padding: 0
-        width: Math.max(560, Math.min(640, parent ? parent.width - 40 : 640))
-        height: Math.max(560, Math.min(640, parent ? parent.height - 40 : 640))
+        width: Math.min(640, parent ? parent.width - 40 : 640)
+        height: Math.min(640, parent ? parent.height - 40 : 640)
         visible: scripts.editing !== null
         closePolicy: Popup.CloseOnEscape
         onClosed: if (scripts.editing) scripts.editing.cancel()
+        background: SheetSurface {}
+        T.Overlay.modal: Rectangle {
+            color: Qt.alpha(TandrelColor.shadow, Appearance.dark ? 0.4 : 0.2)
+        }
 
         contentItem: Loader {
             active: scripts.editing !== null

@@ -77,63 +77,18 @@ PaneForm {
         submit: () => pairing.startConnect()
     }
 
-    Dialog {
+    ConfirmationDialog {
         id: confirmation
         objectName: "disconnectConfirmation"
-        x: (pane.width - width) / 2
-        y: 24
-        width: 360
-        modal: true
-        padding: 20
-        title: "Disconnect this Mac?"
+        question: "Disconnect this Mac?"
+        message: "Your AI agent can no longer reach this Mac. To connect again you need a new code."
+        actionTitle: "Disconnect"
         visible: connection.confirmDisconnect
-        closePolicy: Popup.CloseOnEscape
+        titleText.objectName: "disconnectTitle"
+        messageText.objectName: "disconnectMessage"
+        cancelButton.objectName: "cancelDisconnect"
+        actionButton.objectName: "confirmDisconnect"
+        onConfirmed: connection.disconnect()
         onClosed: connection.confirmDisconnect = false
-        background: TandrelCardSurface {
-            radius: 14
-        }
-        header: Text {
-            objectName: "disconnectTitle"
-            topPadding: 20
-            leftPadding: 20
-            rightPadding: 20
-            text: confirmation.title
-            textFormat: Text.PlainText
-            font: TandrelFont.style("headline", "semibold", text)
-            color: TandrelColor.text
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
-        contentItem: Column {
-            spacing: 16
-
-            Text {
-                objectName: "disconnectMessage"
-                width: confirmation.availableWidth
-                text: "Your AI agent can no longer reach this Mac. To connect again you need a new code."
-                textFormat: Text.PlainText
-                font: TandrelFont.text(13)
-                color: TandrelColor.secondaryText
-                wrapMode: Text.Wrap
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-
-                TandrelSecondaryButtonStyle {
-                    objectName: "cancelDisconnect"
-                    text: "Cancel"
-                    onClicked: confirmation.close()
-                }
-                TandrelDestructiveButtonStyle {
-                    objectName: "confirmDisconnect"
-                    text: "Disconnect"
-                    onClicked: {
-                        connection.disconnect();
-                        confirmation.close();
-                    }
-                }
-            }
-        }
     }
 }

@@ -79,7 +79,7 @@ PaneForm {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: general.statusLine
 
-                BusyIndicator {
+                Spinner {
                     objectName: "updatesProgress"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: general.checking

@@ -178,52 +178,19 @@ SceneWindow {
                     width: parent.width
                     height: 52
 
-                    Row {
+                    SegmentedPicker {
                         id: picker
                         objectName: "segmentPicker"
-                        anchors.centerIn: parent
+                        // Centred, unless that would run into the buttons at the trailing end.
+                        x: Math.max(16, Math.min((parent.width - width) / 2, toolbar.x - 12 - width))
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: navigation.segments.length > 0
-                        spacing: 2
-                        Accessible.role: Accessible.PageTabList
-                        Accessible.name: navigation.paneTitle
-                        ToolTip.text: navigation.paneTitle
-                        ToolTip.visible: pickerHover.hovered
-                        ToolTip.delay: 600
-
-                        HoverHandler {
-                            id: pickerHover
-                        }
-
-                        Repeater {
-                            model: navigation.segments
-
-                            delegate: AbstractButton {
-                                id: segmentButton
-
-                                required property var modelData
-                                readonly property bool current: navigation.segment === modelData.value
-
-                                objectName: "segment." + modelData.value
-                                padding: 6
-                                leftPadding: 12
-                                rightPadding: 12
-                                Accessible.role: Accessible.PageTab
-                                Accessible.name: modelData.title
-                                Accessible.selected: current
-                                onClicked: navigation.segment = modelData.value
-
-                                background: TandrelShape {
-                                    radius: height / 2
-                                    fillColor: segmentButton.current ? TandrelColor.surfaceRaised : Qt.alpha(TandrelColor.accent, 0.08)
-                                }
-                                contentItem: Text {
-                                    text: segmentButton.modelData.title
-                                    textFormat: Text.PlainText
-                                    font: TandrelFont.text(13, segmentButton.current ? "medium" : "regular")
-                                    color: TandrelColor.text
-                                }
-                            }
-                        }
+                        options: navigation.segments
+                        current: navigation.segment
+                        namePrefix: "segment."
+                        title: navigation.paneTitle
+                        tooltip: navigation.paneTitle
+                        onChosen: value => navigation.segment = value
                     }
                     Row {
                         id: toolbar

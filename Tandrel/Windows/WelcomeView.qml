@@ -222,11 +222,8 @@ Item {
                 width: parent.width
                 scrolls: true
 
-                PaneSection {
+                MacPermissionRows {
                     footer: "You can change any of these later in System Settings, Privacy & Security."
-                    rows: [permissionRows]
-
-                    property Item permissionRows: MacPermissionRows {}
                 }
             }
         }

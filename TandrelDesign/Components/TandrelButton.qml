@@ -38,6 +38,24 @@ Button {
         }
     }
 
+    // Return presses the button that has the keyboard, as the space bar does.
+    Keys.onReturnPressed: click()
+    Keys.onEnterPressed: click()
+
+    // While the keyboard is on it by Tab, an accent ring 3 points outside the capsule.
+    TandrelShape {
+        objectName: "focusRing"
+        visible: button.visualFocus
+        x: -3
+        y: -3
+        z: 1
+        width: button.width + 6
+        height: button.height + 6
+        radius: height / 2
+        strokeWidth: 3
+        strokeColor: Qt.alpha(TandrelColor.accent, 0.6)
+    }
+
     contentItem: Text {
         objectName: "label"
         text: button.text

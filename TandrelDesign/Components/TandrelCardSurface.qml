@@ -16,15 +16,12 @@ Item {
         offsetY: 2
         color: Qt.alpha(TandrelColor.shadow, 0.05)
     }
-    TandrelShape {
-        anchors.fill: parent
-        radius: surface.radius
-        fillColor: TandrelColor.card
-    }
+    // Fill and rim in one shape: one painted layer a card, not two.
     TandrelShape {
         objectName: "rim"
         anchors.fill: parent
         radius: surface.radius
+        fillColor: TandrelColor.card
         strokeWidth: 1
         stroke: TandrelLinearGradient {
             // The light rim fades to the hairline's grey.

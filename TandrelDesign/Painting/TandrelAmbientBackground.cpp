@@ -36,9 +36,25 @@ TandrelAmbientBackground::TandrelAmbientBackground(QQuickItem* parent)
     connect(Appearance::instance(), &Appearance::darkChanged, this, [this] { update(); });
 }
 
-void TandrelAmbientBackground::paint(QPainter* painter)
+void TandrelAmbientBackground::paint(QPainter* window)
 {
-    const QRectF bounds = boundingRect();
+    // The lights are smooth all over, so they are drawn at a quarter of the size and stretched:
+    // the same colours at a sixteenth of the cost of gradients over every pixel of the window.
+    constexpr qreal reduction = 4;
+    const QRectF full = boundingRect();
+    if (full.isEmpty())
+        return;
+    QImage small((full.size() / reduction).toSize().expandedTo(QSize(2, 2)), QImage::Format_RGB32);
+    QPainter reduced(&small);
+    reduced.scale(small.width() / full.width(), small.height() / full.height());
+    paintLights(&reduced, full);
+    reduced.end();
+    window->setRenderHint(QPainter::SmoothPixmapTransform);
+    window->drawImage(full, small);
+}
+
+void TandrelAmbientBackground::paintLights(QPainter* painter, const QRectF& bounds)
+{
     const qreal w = std::max<qreal>(1, bounds.width());
     QLinearGradient wash(bounds.topLeft(), bounds.bottomLeft());
     if (Appearance::instance()->dark()) {

@@ -15,4 +15,7 @@ public:
     explicit TandrelAmbientBackground(QQuickItem* parent = nullptr);
 
     void paint(QPainter* painter) override;
+
+private:
+    static void paintLights(QPainter* painter, const QRectF& bounds);
 };

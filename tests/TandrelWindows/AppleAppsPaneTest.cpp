@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tandrel;
 using namespace tandrel::test;
 
@@ -52,6 +55,29 @@ TEST(AppleAppsPane, OnlyMessagesHasTheFullDiskAccessButtonAndItOpensThatPane)
     ASSERT_EQ(harness.opener().opened().size(), 1u);
     EXPECT_EQ(harness.opener().opened().front().first.toString(),
         "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+}
+
+TEST(AppleAppsPane, InfoButtonsFollowTheTextAndTheSwitchesEndTheRows)
+{
+    WindowHarness harness;
+    QQuickItem* pane = loadPane(harness);
+    ASSERT_NE(pane, nullptr);
+    WindowHarness::wait(0);
+    for (const char* service : { "drive", "airdrop", "messages" }) {
+        SCOPED_TRACE(service);
+        QQuickItem* row = WindowHarness::find(pane, QStringLiteral("serviceRow.") + service);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* title = WindowHarness::find(row, "title");
+        QQuickItem* detail = WindowHarness::find(row, "detail");
+        QQuickItem* info = WindowHarness::find(row, QByteArray(service) == "messages" ? "fullDiskAccess" : "info");
+        QQuickItem* toggle = WindowHarness::find(row, "switch." + title->property("text").toString());
+        ASSERT_TRUE(detail && info && toggle);
+        // The texts are no wider than their longer line, and the button comes 8 after them.
+        EXPECT_LE(detail->width(), std::ceil(std::max(title->implicitWidth(), detail->implicitWidth())) + 1);
+        const qreal textEnd = detail->mapToItem(row, QPointF(detail->width(), 0)).x();
+        EXPECT_NEAR(info->mapToItem(row, QPointF()).x() - textEnd, 8, 1);
+        EXPECT_NEAR(toggle->mapToItem(row, QPointF(toggle->width(), 0)).x(), row->width(), 1);
+    }
 }
 
 TEST(AppleAppsPane, AForgottenTVLeavesTheListAfterTheConfirmation)

@@ -95,6 +95,12 @@ TEST_F(FilesPaneTest, AFolderThatMayNotBeSharedShowsWhyAndSharesNothing)
         EXPECT_EQ(files()->error(), c.reason);
         EXPECT_EQ(notice(), c.reason);
         EXPECT_EQ(WindowHarness::find(WindowHarness::find(pane, "filesNotice"), "noticeIcon")->property("name"), "exclamationmark.triangle");
+        // After the rows, above the section's footer.
+        QQuickItem* section = WindowHarness::find(pane, "sharedFolders");
+        QQuickItem* card = WindowHarness::find(section, "card");
+        const qreal top = WindowHarness::find(pane, "filesNotice")->mapToItem(section, QPointF()).y();
+        EXPECT_GE(top, card->y() + card->height());
+        EXPECT_LT(top, WindowHarness::find(section, "sectionFooter")->y());
     }
     EXPECT_TRUE(harness.model().folders().all().isEmpty());
     EXPECT_EQ(lines(), QStringList());

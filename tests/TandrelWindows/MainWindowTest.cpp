@@ -1,4 +1,5 @@
 #include "Tandrel/Windows/MainWindowModel.h"
+#include "TandrelDesign/Appearance.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -105,6 +107,45 @@ TEST(MainWindow, TheSidebarAndPickerNavigateAndASegmentComesBackAfresh)
     WindowHarness::click(WindowHarness::find(window, "pane.activity"));
     EXPECT_TRUE(shows("ActivityPane"));
     EXPECT_FALSE(WindowHarness::find(window, "segmentPicker")->isVisible());
+}
+
+TEST(MainWindow, TheChosenSegmentStandsOutInBothAppearances)
+{
+    WindowHarness harness;
+    harness.defaults().setValue("onboarding.done", true);
+    QQuickWindow* window = harness.open("main");
+    ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
+    navigationOf(window)->go(PaneMap::Destination::files);
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::instance()->setDark(dark);
+        WindowHarness::wait(0);
+        // Beside the label, inside each segment's capsule.
+        const auto fill = [](QQuickItem* segment) { return QColor(WindowHarness::pixel(segment, QPointF(5, segment->height() / 2))); };
+        const QColor chosen = fill(WindowHarness::find(window, "segment.files"));
+        const QColor other = fill(WindowHarness::find(window, "segment.apps"));
+        EXPECT_GT(std::abs(chosen.lightness() - other.lightness()), 80) << chosen.name().toStdString() << " " << other.name().toStdString();
+    }
+    Appearance::instance()->setDark(false);
+}
+
+TEST(MainWindow, ActivitysFilterAndClearLogSitInTheHeaderRow)
+{
+    WindowHarness harness;
+    harness.defaults().setValue("onboarding.done", true);
+    QQuickWindow* window = harness.open("main");
+    ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
+    navigationOf(window)->go(PaneMap::Destination::activity);
+    WindowHarness::wait(0);
+    QQuickItem* header = WindowHarness::find(window, "headerRow");
+    for (const char* name : { "filterPicker", "clearLog" }) {
+        QQuickItem* item = WindowHarness::find(window, name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(header->isAncestorOf(item)) << name;
+    }
+    // No second row of the pane's own under the header: the pane starts with its title.
+    QQuickItem* empty = WindowHarness::find(window, "activityEmpty");
+    EXPECT_EQ(empty->mapToItem(WindowHarness::find(window, "ActivityPane"), QPointF()).y(), 0);
 }
 
 TEST(MainWindow, ClosedAndOpenedAgainItShowsTheOverview)

@@ -105,6 +105,18 @@ TEST_F(OverviewEndToEndTest, StopEndsTheRunningJobAndAFlippedTileIsAnnounced)
 
     // The banner pushed the rest down: let the column lay out before aiming at its button.
     WindowHarness::wait(100);
+    // Its spinner draws: spokes darker than the card they turn on.
+    QQuickItem* spinner = WindowHarness::find(banner, "workingSpinner");
+    ASSERT_NE(spinner, nullptr);
+    const QImage drawn = WindowHarness::grab(window);
+    const QRect box = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height())).toRect();
+    const int card = drawn.pixelColor(box.topLeft() - QPoint(4, 0)).lightness();
+    int spokes = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            spokes += card - drawn.pixelColor(x, y).lightness() > 60;
+    }
+    EXPECT_GT(spokes, 20);
     WindowHarness::click(WindowHarness::find(window, "stop"));
     ASSERT_TRUE(waitUntil([&] { return link.firstResults.contains("j-run"); }));
     EXPECT_EQ(link.firstResults.at("j-run")["ok"], JSONValue(false));

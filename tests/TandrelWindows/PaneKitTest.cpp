@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tandrel;
 using namespace tandrel::test;
 
@@ -82,10 +84,18 @@ TEST(PaneSection, DividersLieBetweenRowsOnly)
     const auto dividers = WindowHarness::findAll(three, "divider");
     ASSERT_EQ(dividers.size(), 2u);
     QQuickItem* card = WindowHarness::find(three, "card");
+    const QImage drawn = WindowHarness::grab(form->window());
+    const qreal ratio = form->window()->devicePixelRatio();
     for (QQuickItem* divider : dividers) {
-        EXPECT_EQ(divider->height(), 0.5);
+        // Half a point, but never less than a device pixel.
+        EXPECT_EQ(divider->height(), std::max(0.5, 1 / ratio));
         EXPECT_EQ(divider->mapToItem(card, QPointF()).x(), 16);
         EXPECT_EQ(divider->width(), card->width() - 16);
+        // Each rule shows as the hairline colour, not as a faint blend with the card.
+        const QPoint rule = (divider->mapToScene(QPointF(divider->width() / 2, 0)) * ratio).toPoint();
+        const QColor onRule = drawn.pixelColor(rule);
+        const QColor onCard = drawn.pixelColor(rule - QPoint(0, 4));
+        EXPECT_GE(onCard.lightness() - onRule.lightness(), 20) << onRule.name().toStdString() << " on " << onCard.name().toStdString();
     }
     EXPECT_EQ(WindowHarness::find(three, "sectionHeader")->property("text"), "SHARED FOLDERS");
     EXPECT_TRUE(WindowHarness::find(three, "sectionFooter")->isVisible());
@@ -178,8 +188,12 @@ TEST(PermissionRow, AGrantedPermissionShowsThePillAndNoButton)
     WindowHarness harness;
     QQuickItem* granted = harness.load(R"(PermissionRow { width: 400; title: "Accessibility"; detail: "To press buttons."; granted: true })", 400, 80);
     ASSERT_NE(granted, nullptr) << qPrintable(harness.errors());
-    EXPECT_TRUE(WindowHarness::find(granted, "allowedPill")->isVisible());
-    EXPECT_FALSE(WindowHarness::find(granted, "allowButton")->isVisible());
+    QQuickItem* pill = WindowHarness::find(granted, "allowedPill");
+    ASSERT_NE(pill, nullptr);
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(WindowHarness::find(granted, "allowButton"), nullptr);
+    // At the trailing edge, where the other rows' pills end, not where the hidden button would.
+    EXPECT_NEAR(pill->mapToItem(granted, QPointF(pill->width(), 0)).x(), granted->width(), 1);
 
     QQuickItem* asking = harness.load(R"(
         PermissionRow {

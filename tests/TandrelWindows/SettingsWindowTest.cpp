@@ -104,6 +104,18 @@ TEST(SettingsWindow, OpensOnGeneralFollowsTheStoredTabAndStoresAClickedOne)
     EXPECT_TRUE(WindowHarness::waitFor([&] { return shown(window, "ConnectionPane"); }));
 }
 
+TEST(SettingsWindow, OpenAtLoginsDetailTakesTheRowsWidth)
+{
+    Settings settings;
+    QQuickWindow* window = settings.open();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* detail = WindowHarness::find(WindowHarness::find(window, "loginRow"), "detail");
+    ASSERT_NE(detail, nullptr);
+    // No room is kept for the Login Items button while it is hidden.
+    EXPECT_FALSE(WindowHarness::find(window, "openLoginItems")->isVisible());
+    EXPECT_LE(detail->property("lineCount").toInt(), 2);
+}
+
 TEST(SettingsWindow, EachShowBringsTheAppForwardThenReadsTheSwitches)
 {
     Settings settings;
