@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QQmlComponent>
+
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
