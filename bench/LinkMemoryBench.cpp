@@ -16,6 +16,7 @@
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "DeviceBridge/Cloud/WebSocketClient.h"
 #include "bench/Interleaved.h"
+#include "bench/ResidentMemory.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
 
@@ -53,24 +54,6 @@ public:
     std::vector<InboundMessage> jobs;
     int fetches = 0;
 };
-
-// A figure of /proc/self/status, in bytes.
-qint64 statusBytes(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
 
 QByteArray jobFrame(const QByteArray& id, qsizetype size)
 {
@@ -121,8 +104,8 @@ int main(int argc, char** argv)
     const QByteArray wire = WebSocketPeer::frame(0x1, jobFrame("big", frameBytes));
     // Freed memory kept by the allocator would let the link's copies reuse pages counted as idle.
     malloc_trim(0);
-    const qint64 idle = statusBytes("VmRSS:");
-    if (idle < 0 || !resetPeak()) {
+    const qint64 idle = bench::statusBytes("VmRSS:");
+    if (idle < 0 || !bench::resetPeak()) {
         std::fprintf(stderr, "this system does not report or reset the peak resident memory\n");
         return 1;
     }
@@ -131,7 +114,7 @@ int main(int argc, char** argv)
     QObject::connect(connection.findChild<WebSocketClient*>(), &WebSocketClient::textReceived,
         [&](const QByteArray& text) {
             if (text.size() > frameBytes / 2)
-                socketPeak = statusBytes("VmHWM:");
+                socketPeak = bench::statusBytes("VmHWM:");
         });
     QSslSocket* socket = peer.last().socket;
     qint64 written = 0;
@@ -150,7 +133,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the 16 MiB job did not arrive\n");
         return 1;
     }
-    const qint64 peak = statusBytes("VmHWM:");
+    const qint64 peak = bench::statusBytes("VmHWM:");
     const Job* job = handler->jobs.front().as<Job>();
     const auto content = job->args.find(QStringLiteral("content"));
     if (job->id != QStringLiteral("big") || content == job->args.end() || !content->second.isString()

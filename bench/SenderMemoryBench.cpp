@@ -8,6 +8,7 @@
 
 #include "MacBridge/Keychain/NoRedirectSender.h"
 #include "bench/Interleaved.h"
+#include "bench/ResidentMemory.h"
 #include "support/Await.h"
 #include "support/TestService.h"
 
@@ -30,24 +31,6 @@ constexpr qint64 streamBytes = 600LL * 1024 * 1024;
 constexpr qint64 keptBytes = 4 * 1024 * 1024;
 constexpr qint64 targetBytes = 64 * 1024 * 1024;
 constexpr qint64 piece = 256 * 1024;
-
-// A figure of /proc/self/status, in bytes.
-qint64 statusBytes(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
 
 double mebibytes(qint64 bytes)
 {
@@ -72,13 +55,13 @@ int measure(const QString& base)
         return 1;
     }
     malloc_trim(0);
-    const qint64 idle = statusBytes("VmRSS:");
-    if (idle < 0 || !resetPeak()) {
+    const qint64 idle = bench::statusBytes("VmRSS:");
+    if (idle < 0 || !bench::resetPeak()) {
         std::fprintf(stderr, "this system does not report or reset the peak resident memory\n");
         return 1;
     }
     const HTTPSending::Answer answer = awaitTask(sender.send(get(base, "/stream"), keptBytes));
-    const qint64 peak = statusBytes("VmHWM:");
+    const qint64 peak = bench::statusBytes("VmHWM:");
     std::printf("%lld %lld %lld\n", static_cast<long long>(idle), static_cast<long long>(peak),
         static_cast<long long>(answer.length));
     return answer.body.size() == keptBytes ? 0 : 1;
