@@ -44,13 +44,14 @@ PaneSection {
         settingsPane: "automation"
         ask: () => section.permissions.requestAutomation()
     }
-    Notice {
-        objectName: "automationNote"
-        visible: permissions.automationNote !== ""
-        width: rows.width
-        bottomPadding: 12
-        icon: "exclamationmark.triangle"
-        text: permissions.automationNote
-        tone: "warn"
+    // Why "Allow…" for Music and TV could not ask, after the rows.
+    note: section.permissions.automationNote === "" ? null : automationNote
+    readonly property Component automationNote: Component {
+        Notice {
+            objectName: "automationNote"
+            icon: "exclamationmark.triangle"
+            text: section.permissions.automationNote
+            tone: "warn"
+        }
     }
 }
