@@ -29,6 +29,7 @@
 #include "Tandrel/Bridge/JobPipeline.h"
 #include "Tandrel/Panes/ActivityPaneModel.h"
 #include "bench/Interleaved.h"
+#include "bench/Offscreen.h"
 #include "support/FakeExecutor.h"
 #include "support/TestService.h"
 #include "support/WebSocketPeer.h"
@@ -232,10 +233,7 @@ bool pane()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    bench::drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     bool holds = burst();
     holds = job() && holds;

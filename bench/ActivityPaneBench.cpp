@@ -12,6 +12,7 @@
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Panes/ActivityPaneModel.h"
 #include "bench/Interleaved.h"
+#include "bench/Offscreen.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QApplication>
@@ -105,10 +106,7 @@ qint64 findEachDay()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    bench::drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     WindowHarness& full = harnessWith(ActivityLog::entryLimit);
     WindowHarness& oneScreen = harnessWith(20);

@@ -12,6 +12,7 @@
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Kit/AppleAppIcon.h"
 #include "bench/Interleaved.h"
+#include "bench/Offscreen.h"
 #include "support/AppBundles.h"
 #include "support/WindowHarness/WindowHarness.h"
 
@@ -104,10 +105,7 @@ void openHundredTextRows(QQmlEngine& engine)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
+    bench::drawOffscreenUnlessTold();
     QApplication app(argc, argv);
 
     QTemporaryDir apps;
