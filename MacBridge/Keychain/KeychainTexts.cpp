@@ -1,5 +1,7 @@
 #include "MacBridge/Keychain/KeychainTexts.h"
 
+#include "MacKit/Actions/ActionError.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tandrel {
@@ -11,7 +13,7 @@ ExecutorError KeychainTexts::failure(const QString& message)
 
 QString KeychainTexts::quoted(const QString& text)
 {
-    return u"“"_s + text + u"”"_s;
+    return u"“"_s + quotedInput(text) + u"”"_s;
 }
 
 } // namespace tandrel

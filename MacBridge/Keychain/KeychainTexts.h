@@ -8,7 +8,7 @@ namespace tandrel::KeychainTexts {
 
 // A failure the keychain jobs throw themselves: all of them have the code "failed".
 ExecutorError failure(const QString& message);
-// A name in the curly quotes of the texts.
+// A name in the curly quotes of the texts, cut as agent input is, since an agent may give any name.
 QString quoted(const QString& text);
 
 } // namespace tandrel::KeychainTexts

@@ -115,6 +115,9 @@ TEST_F(KeychainUseTest, RefusedRequestsNeverReadTheKeychain)
     JSONObject twice = headerRequest(u"https://bank.example/"_s);
     twice.emplace(u"body"_s, u"pw={{secret}}"_s);
     JSONObject none = headerRequest(u"https://bank.example/"_s, { { u"Authorization"_s, 5 } });
+    // Header names as long as an agent likes: an error quotes their start.
+    const QString longName = QString(300'000, u'X');
+    const QString longStart = QString(200, u'X') + u'…';
     JSONObject method = headerRequest(u"https://bank.example/"_s);
     method.emplace(u"method"_s, u"GET / HTTP/1.1\r\nHost: evil.example\r\nX:"_s);
     struct Case {
@@ -140,6 +143,12 @@ TEST_F(KeychainUseTest, RefusedRequestsNeverReadTheKeychain)
             u"The header “host ” can't be set in this request."_s },
         { "a name that is no token", bank, headerRequest(u"https://bank.example/"_s, { { u"X-A\r\nHost"_s, u"{{secret}}"_s } }),
             u"The header name “X-A\r\nHost” isn't valid."_s },
+        { "a long refused name", bank, headerRequest(u"https://bank.example/"_s, { { u"Proxy-"_s + longName, u"{{secret}}"_s } }),
+            u"The header “Proxy-"_s + QString(194, u'X') + u"…” can't be set in this request."_s },
+        { "a long name that is no token", bank, headerRequest(u"https://bank.example/"_s, { { longName + u' ', u"{{secret}}"_s } }),
+            u"The header name “"_s + longStart + u"” isn't valid."_s },
+        { "a long name with CRLF in its value", bank, headerRequest(u"https://bank.example/"_s, { { longName, u"{{secret}}\r\n"_s } }),
+            lineBreak.arg(longStart) },
         { "CRLF in a value", bank, headerRequest(u"https://bank.example/"_s, { { u"X-A"_s, u"{{secret}}\r\nHost: evil.example"_s } }),
             lineBreak.arg(u"X-A"_s) },
         { "an account holding LF", breaking, headerRequest(u"https://bank.example/"_s, { { u"A"_s, u"{{secret}}"_s }, { u"X-User"_s, u"{{account}}"_s } }),
