@@ -1,6 +1,7 @@
 #include "MacKit/Scripts/ScriptGuard.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -376,8 +377,11 @@ void ScriptGuard::check(const QString& source, Language language, bool shellComm
 {
     if (source.trimmed().isEmpty())
         throw Refusal(QStringLiteral("The script is empty, so there is nothing to save or run."));
+    // An address opens what the system reads in it once its percent escapes are decoded, so a name
+    // spelled in escapes ("System%20Settings") counts as the name.
+    const QString decoded = source.contains(u'%') ? QUrl::fromPercentEncoding(source.toUtf8()) : QString();
     for (const auto& app : protectedApps()) {
-        if (matchesAny(source, app.names))
+        if (matchesAny(source, app.names) || (!decoded.isEmpty() && matchesAny(decoded, app.names)))
             throw Refusal(QStringLiteral("Scripts never touch %1, so this script can't be saved or run.").arg(app.what));
     }
     if (!shellCommandsAllowed && matchesAny(source, shellForms(language))) {

@@ -70,6 +70,16 @@ TEST(ScriptGuard, refusesWhatScriptsMayNeverDo)
             touches("Tandrel itself") },
         { "this app by bundle id", QStringLiteral("Application('com.tandrel.mac').quit()"), Language::javascript,
             true, touches("Tandrel itself") },
+        // An address is read as the system reads it, its percent escapes decoded.
+        { "System Settings by an escaped address", QStringLiteral("const app = Application.currentApplication();\n"
+                                                                  "app.openLocation('file:///System/Applications/System%20Settings.app')"),
+            Language::javascript, true, touches("System Settings") },
+        { "Keychain Access by an escaped address", QStringLiteral("open location \"file:///Applications/Utilities/Keychain%20Acce%73s.app\""),
+            Language::applescript, true, touches("Keychain Access") },
+        { "a password manager by escaped letters", QStringLiteral("open location \"onepa%73%73word://open\""), Language::applescript,
+            true, touches("password managers such as 1Password") },
+        { "an escaped address of another app", QStringLiteral("open location \"file:///Applications/Visual%20Studio.app\""),
+            Language::applescript, false, std::nullopt },
         { "shell command in AppleScript", QStringLiteral("do shell script \"ls ~\""), Language::applescript, false,
             shell },
         { "Terminal command in AppleScript", QStringLiteral("tell application \"Terminal\" to do script \"ls\""),
