@@ -1,5 +1,6 @@
 #include "Platform/DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -171,6 +172,38 @@ int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const 
     if (const int error = syncFolder(toFolder))
         return error;
     return fromFolder == toFolder ? 0 : syncFolder(fromFolder);
+}
+
+QString numberedName(const QString& name, int number)
+{
+    if (number <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return QStringLiteral("%1 %2").arg(name, QString::number(number));
+    return QStringLiteral("%1 %2%3").arg(name.left(dot), QString::number(number), name.mid(dot));
+}
+
+QString moveToFreeName(const QString& path, const QString& folder)
+{
+    const QString action = QStringLiteral("cannot move");
+    const QFileInfo item(path);
+    const Descriptor from(openFolder(item.path()));
+    if (from.fd() < 0)
+        throw Error(path, errno, action);
+    const Descriptor to(openFolder(folder));
+    if (to.fd() < 0)
+        throw Error(folder, errno, action);
+    const QByteArray source = QFile::encodeName(item.fileName());
+    for (int number = 1; number <= 10'000; ++number) {
+        const QString name = numberedName(item.fileName(), number);
+        const int error = renameNoReplace(from.fd(), source, to.fd(), QFile::encodeName(name));
+        if (error == 0)
+            return QDir(folder).filePath(name);
+        if (error != EEXIST)
+            throw Error(path, error, action);
+    }
+    throw Error(path, EEXIST, action);
 }
 
 // Opened again for reading, since a folder held only as a place (O_PATH) cannot be flushed.

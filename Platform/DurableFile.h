@@ -39,6 +39,13 @@ void create(const QString& path, QByteArrayView content, mode_t mode = 0600);
 // link and unlink; a folder is refused.
 int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
 
+// The name an item takes beside others of its name: "a.txt" as the first, then "a 2.txt", "a 3.txt", ...
+QString numberedName(const QString& name, int number);
+// Moves the file at `path` into `folder` under its own name or, when that is taken, the first free
+// numbered one, through renameNoReplace: nothing there is ever replaced. Gives the new path; a failure
+// throws Error and leaves the file where it was.
+QString moveToFreeName(const QString& path, const QString& folder);
+
 // Flushes a folder's entries, so the names made, renamed or removed in it survive a power cut.
 void syncFolder(const QString& folder);
 // The same on an open folder; 0, or the errno of the failure.

@@ -492,8 +492,15 @@ std::optional<QString> PhotoLibrary::apply(const Changes& changes)
                 if (!asset)
                     continue;
                 const QString name = QFileInfo(asset->resourceName).fileName();
-                if (!name.isEmpty())
-                    QFile::rename(folder.filePath(originals + u'/' + name), folder.filePath(recentlyDeleted + u'/' + name));
+                // A photo deleted before may bear the same name (a library started again numbers
+                // from the start): this one takes a free name beside it.
+                try {
+                    if (!name.isEmpty())
+                        DurableFile::moveToFreeName(folder.filePath(originals + u'/' + name), folder.filePath(recentlyDeleted));
+                } catch (const DurableFile::Error&) {
+                    // As a photo whose file is gone: it leaves the library, and a file that could not
+                    // move stays in Originals, never lost.
+                }
                 index.assets.erase(index.assets.begin() + (asset - index.assets.data()));
                 for (Index::StoredAlbum& album : index.albums)
                     album.assets.removeAll(id);

@@ -50,17 +50,6 @@ QString fitting(const QString& name)
     return start + ending;
 }
 
-// "a.txt", "a 2.txt", "a 3.txt", ...
-QString candidateName(const QString& name, int attempt)
-{
-    if (attempt == 1)
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return QStringLiteral("%1 %2").arg(name, QString::number(attempt));
-    return QStringLiteral("%1 %2%3").arg(name.left(dot), QString::number(attempt), name.mid(dot));
-}
-
 // Claims the name in "info" first: the exclusive create keeps two trashings from sharing a name.
 bool claimInfo(const FolderItem& info, const QByteArray& content)
 {
@@ -119,7 +108,7 @@ QString DesktopTrash::moveToTrash(const FolderItem& item) const
         + "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + "\n";
     const QString name = fitting(QFile::decodeName(item.name));
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        const QString candidate = candidateName(name, attempt);
+        const QString candidate = DurableFile::numberedName(name, attempt);
         const FolderItem infoFile { infos, QFile::encodeName(candidate) + infoSuffix, infoPath + u'/' + candidate + QString::fromLatin1(infoSuffix) };
         if (!claimInfo(infoFile, info))
             continue;

@@ -263,3 +263,29 @@ TEST(PhotoLibrary, anUnreadableIndexIsNamedAndSetAsideOnce)
     EXPECT_TRUE(library->requestAccess());
     EXPECT_TRUE(library->isAuthorized());
 }
+
+// A library started again (its index set aside) numbers its photos from the start, so a photo
+// deleted now may bear the name of one deleted before: each keeps its own file.
+TEST(PhotoLibrary, aDeletedPhotoNeverTakesTheFileOfOneDeletedBefore)
+{
+    QTemporaryDir folder;
+    auto library = std::make_shared<PhotoLibrary>(
+        folder.path(), LocalAuthentication([](const QString&) -> QCoro::Task<bool> { co_return true; }));
+    const QDir deleted(folder.filePath(u"Recently Deleted"_s));
+    ASSERT_TRUE(deleted.mkpath(u"."_s));
+    for (const QString& name : { u"IMG_0001.PNG"_s, u"IMG_0001 2.PNG"_s }) {
+        QFile before(deleted.filePath(name));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("deleted before as " + name.toUtf8());
+    }
+    QString id;
+    perform(*library, [&](PhotoLibrary::Changes& changes) { id = changes.createAsset(picture(QSize(7, 7), "PNG")); });
+    ASSERT_EQ(library->assets(QStringList { id }).front().resourceName, u"IMG_0001.PNG"_s);
+
+    EXPECT_EQ(perform(*library, [&](PhotoLibrary::Changes& changes) { changes.deleteAssets({ id }); }), std::nullopt);
+    EXPECT_TRUE(library->assets(QStringList { id }).empty());
+    EXPECT_FALSE(QFile::exists(folder.filePath(u"Originals/IMG_0001.PNG"_s)));
+    EXPECT_EQ(contentOf(deleted.filePath(u"IMG_0001.PNG"_s)), "deleted before as IMG_0001.PNG");
+    EXPECT_EQ(contentOf(deleted.filePath(u"IMG_0001 2.PNG"_s)), "deleted before as IMG_0001 2.PNG");
+    EXPECT_EQ(QImage(deleted.filePath(u"IMG_0001 3.PNG"_s)).size(), QSize(7, 7));
+}
