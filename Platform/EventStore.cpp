@@ -251,6 +251,18 @@ struct EventStore::Model {
     std::mutex reading;
     std::shared_ptr<const Data> data; // none until the file is read
     FileStamp stamp;
+    // The data last read or saved behind a lock of its own, never held across a parse, for the
+    // callers that must not wait for one; none after a read that failed.
+    std::mutex keeping;
+    std::shared_ptr<const Data> kept;
+
+    // With `reading` held.
+    void replace(std::shared_ptr<const Data> fresh)
+    {
+        data = fresh;
+        std::lock_guard guard(keeping);
+        kept = std::move(fresh);
+    }
 
     // One for each folder, for the life of the process.
     static std::shared_ptr<Model> of(const QString& folder)
@@ -539,7 +551,13 @@ std::shared_ptr<const EventStore::Data> EventStore::current(WhenUnreadable whenU
     if (!m_model->data || m_model->stamp != stamp) {
         tell(Access::parse);
         m_model->data.reset();
-        m_model->data = std::make_shared<const Data>(load(whenUnreadable));
+        try {
+            m_model->replace(std::make_shared<const Data>(load(whenUnreadable)));
+        } catch (...) {
+            // Nothing is known of a file that can't be read; until then what was known stays.
+            m_model->replace(nullptr);
+            throw;
+        }
         m_model->stamp = stamp;
     }
     return m_model->data;
@@ -555,7 +573,7 @@ void EventStore::change(const std::function<void(Data& data)>& edit) const
     const FileStamp stamp = stampOf(path());
     auto saved = std::make_shared<const Data>(std::move(data));
     std::lock_guard reading(m_model->reading);
-    m_model->data = std::move(saved);
+    m_model->replace(std::move(saved));
     m_model->stamp = stamp;
 }
 
@@ -708,6 +726,18 @@ int EventStore::authorizationStatus(Entity entity) const
     } catch (const Error&) {
         return 0;
     }
+}
+
+std::optional<int> EventStore::knownAuthorizationStatus(Entity entity) const
+{
+    std::shared_ptr<const Data> kept;
+    {
+        std::lock_guard guard(m_model->keeping);
+        kept = m_model->kept;
+    }
+    if (!kept)
+        return std::nullopt;
+    return entity == Entity::events ? kept->eventAccess : kept->reminderAccess;
 }
 
 void EventStore::requestFullAccess(Entity entity, AccessAnswer answer) const

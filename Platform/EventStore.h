@@ -184,6 +184,10 @@ public:
     static EventStore ofThisProcess();
 
     int authorizationStatus(Entity entity) const;
+    // The status as the store last read or saved the file, without touching it or waiting for a read
+    // under way: none before the first read and after one that found the file unreadable. Only as new
+    // as the last call that read the file (authorizationStatus on a worker brings it up to date).
+    std::optional<int> knownAuthorizationStatus(Entity entity) const;
     // Grants full access and keeps it. The answer (granted, or an error) comes once, from another
     // thread.
     using AccessAnswer = std::function<void(bool granted, std::optional<QString> error)>;

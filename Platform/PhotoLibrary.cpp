@@ -496,7 +496,8 @@ std::optional<QString> PhotoLibrary::apply(const Changes& changes)
                 // from the start): this one takes a free name beside it.
                 try {
                     if (!name.isEmpty())
-                        DurableFile::moveToFreeName(folder.filePath(originals + u'/' + name), folder.filePath(recentlyDeleted));
+                        DurableFile::moveToFreeName(
+                            folder.filePath(originals + u'/' + name), folder.filePath(recentlyDeleted));
                 } catch (const DurableFile::Error&) {
                     // As a photo whose file is gone: it leaves the library, and a file that could not
                     // move stays in Originals, never lost.

@@ -201,7 +201,9 @@ CalendarExecutor::CalendarExecutor(EventStore store)
 
 bool CalendarExecutor::isAuthorized()
 {
-    return EventStore::ofThisProcess().authorizationStatus(EventStore::Entity::events) == EventStore::fullAccess;
+    const EventStore store = EventStore::ofThisProcess();
+    return store.knownAuthorizationStatus(EventStore::Entity::events).value_or(EventStore::fullAccess)
+        == EventStore::fullAccess;
 }
 
 QCoro::Task<bool> CalendarExecutor::requestAccess()

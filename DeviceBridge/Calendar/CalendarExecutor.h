@@ -25,7 +25,9 @@ public:
     CalendarExecutor();
     explicit CalendarExecutor(EventStore store);
 
-    // Whether this process has full access to events.
+    // Whether this process has full access to events, as the store last read its file: the call reads
+    // no file, so it may come from the event loop, and a worker's read brings it up to date. Before the
+    // first read, and while the file can't be read, it counts as granted: the job then says why not.
     static bool isAuthorized();
     // Asks for full access; false when it was refused or the store failed.
     QCoro::Task<bool> requestAccess();

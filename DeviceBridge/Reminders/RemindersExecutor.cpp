@@ -153,7 +153,9 @@ RemindersExecutor::RemindersExecutor(EventStore store)
 
 bool RemindersExecutor::isAuthorized()
 {
-    return EventStore::ofThisProcess().authorizationStatus(EventStore::Entity::reminders) == EventStore::fullAccess;
+    const EventStore store = EventStore::ofThisProcess();
+    return store.knownAuthorizationStatus(EventStore::Entity::reminders).value_or(EventStore::fullAccess)
+        == EventStore::fullAccess;
 }
 
 QCoro::Task<bool> RemindersExecutor::requestAccess()

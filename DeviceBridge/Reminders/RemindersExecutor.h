@@ -22,7 +22,8 @@ public:
     RemindersExecutor();
     explicit RemindersExecutor(EventStore store);
 
-    // Whether this process has full access to reminders.
+    // Whether this process has full access to reminders, as the store last read its file (as
+    // CalendarExecutor::isAuthorized says for events).
     static bool isAuthorized();
     // Asks for full access; false when it was refused or the store failed.
     QCoro::Task<bool> requestAccess();

@@ -4,11 +4,22 @@
 
 namespace tandrel {
 
-ServiceGate::ServiceGate(std::shared_ptr<JobExecutor> inner, AppleService service, IsOn isOn)
+ServiceGate::ServiceGate(std::shared_ptr<JobExecutor> inner, AppleService service, IsOn isOn, Refresh refresh)
     : m_inner(std::move(inner))
     , m_service(service)
     , m_isOn(std::move(isOn))
+    , m_refresh(std::move(refresh))
 {
+}
+
+QCoro::Task<bool> ServiceGate::isOnNow() const
+{
+    if (m_refresh) {
+        // Named, not a temporary of the co_await: GCC 12 destroys those twice.
+        QCoro::Task<void> refreshing = m_refresh();
+        co_await std::move(refreshing);
+    }
+    co_return m_isOn();
 }
 
 QString ServiceGate::offText(AppleService service)
@@ -33,14 +44,16 @@ QStringList ServiceGate::capabilities() const
 
 QCoro::Task<JSONValue> ServiceGate::run(const Job& job)
 {
-    if (!m_isOn())
+    QCoro::Task<bool> checking = isOnNow();
+    if (!co_await std::move(checking))
         throw ExecutorError(offText(m_service), ErrorCode::blocked);
     co_return co_await m_inner->run(job);
 }
 
 QCoro::Task<void> ServiceGate::precheck(const Job& job)
 {
-    if (!m_isOn())
+    QCoro::Task<bool> checking = isOnNow();
+    if (!co_await std::move(checking))
         throw ExecutorError(offPrecheckText(m_service), ErrorCode::blocked);
     co_await m_inner->precheck(job);
 }

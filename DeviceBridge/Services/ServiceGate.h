@@ -15,8 +15,11 @@ class ServiceGate : public JobExecutor {
 public:
     // Read afresh on every check, from any task; must not call into the registry.
     using IsOn = std::function<bool()>;
+    // Brings what isOn reads up to date off the event loop (a file read on a worker), for an isOn
+    // that answers from what was read last; a job's checks await it first.
+    using Refresh = std::function<QCoro::Task<void>()>;
 
-    ServiceGate(std::shared_ptr<JobExecutor> inner, AppleService service, IsOn isOn);
+    ServiceGate(std::shared_ptr<JobExecutor> inner, AppleService service, IsOn isOn, Refresh refresh = {});
 
     std::vector<JobKind> kinds() const override;
     QStringList capabilities() const override;
@@ -38,6 +41,10 @@ private:
     std::shared_ptr<JobExecutor> m_inner;
     AppleService m_service;
     IsOn m_isOn;
+    Refresh m_refresh;
+
+    // Whether the service is on now, read up to date first.
+    QCoro::Task<bool> isOnNow() const;
 };
 
 } // namespace tandrel

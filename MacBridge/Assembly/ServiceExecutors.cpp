@@ -1,5 +1,6 @@
 #include "MacBridge/Assembly/ServiceExecutors.h"
 
+#include "DeviceBridge/Async/Worker.h"
 #include "DeviceBridge/Calendar/CalendarExecutor.h"
 #include "DeviceBridge/Contacts/ContactsExecutor.h"
 #include "DeviceBridge/Drive/DriveExecutor.h"
@@ -31,6 +32,19 @@ const QString ServiceExecutors::iCloudDrive = QStringLiteral("Library/Mobile Doc
 const QString ServiceExecutors::chatDatabase = QStringLiteral("Library/Messages/chat.db");
 const QString ServiceExecutors::appleTVClientName = QStringLiteral("Tandrel");
 
+namespace {
+
+// Reads the calendar store's access on a worker, so that the gate's check after it parses no file on
+// the event loop: the store's file may be large, and another program may have replaced it.
+QCoro::Task<void> readAccess(EventStore::Entity entity)
+{
+    QCoro::Task<int> reading
+        = Async::onWorker([store = EventStore::ofThisProcess(), entity] { return store.authorizationStatus(entity); });
+    co_await std::move(reading);
+}
+
+} // namespace
+
 bool ServiceExecutors::isOn(AppleService service, const SwitchStore& switches)
 {
     if (AppleServices::macMedia().contains(service))
@@ -51,8 +65,9 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
 {
     AgentControlGate& gate = parts.gate ? *parts.gate : AgentControlGate::shared();
     const auto switches = parts.switches ? parts.switches : Parts {}.switches;
-    const auto add = [&](std::shared_ptr<JobExecutor> executor, AppleService service, ServiceGate::IsOn on) {
-        auto gated = std::make_shared<ServiceGate>(std::move(executor), service, std::move(on));
+    const auto add = [&](std::shared_ptr<JobExecutor> executor, AppleService service, ServiceGate::IsOn on,
+                         ServiceGate::Refresh refresh = {}) {
+        auto gated = std::make_shared<ServiceGate>(std::move(executor), service, std::move(on), std::move(refresh));
         ServiceRules::install(policy, gated->kinds());
         registry.registerExecutor(std::make_shared<Tracked>(std::move(gated), parts.tracker, gate));
     };
@@ -71,8 +86,12 @@ void ServiceExecutors::install(ExecutorRegistry& registry, ApprovalPolicy& polic
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveList);
     policy.setRule(ApprovalRule::askUnlessAlwaysAllowed(), JobKind::driveRead);
 
-    add(std::make_shared<RemindersExecutor>(), AppleService::reminders, switchAndAccess(AppleService::reminders, &RemindersExecutor::isAuthorized));
-    add(std::make_shared<CalendarExecutor>(), AppleService::calendar, switchAndAccess(AppleService::calendar, &CalendarExecutor::isAuthorized));
+    add(std::make_shared<RemindersExecutor>(), AppleService::reminders,
+        switchAndAccess(AppleService::reminders, &RemindersExecutor::isAuthorized),
+        [] { return readAccess(EventStore::Entity::reminders); });
+    add(std::make_shared<CalendarExecutor>(), AppleService::calendar,
+        switchAndAccess(AppleService::calendar, &CalendarExecutor::isAuthorized),
+        [] { return readAccess(EventStore::Entity::events); });
 
     std::shared_ptr<ChatStore> chats = parts.chatStore;
     if (!chats)

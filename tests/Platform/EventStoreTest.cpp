@@ -195,7 +195,10 @@ TEST_F(EventStoreTest, EveryStoreOverTheFolderSeesTheSameDataAndAnUnreadableFile
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("{not json");
     broken.close();
+    EXPECT_EQ(store.knownAuthorizationStatus(EventStore::Entity::events), 0) << "as saved, the file not read again";
     EXPECT_EQ(store.authorizationStatus(EventStore::Entity::events), EventStore::fullAccess);
+    EXPECT_EQ(store.knownAuthorizationStatus(EventStore::Entity::events), std::nullopt)
+        << "nothing is known of a file that can't be read";
     const QString path = folder.filePath(EventStore::fileName);
     logged.clear();
     const auto previous = qInstallMessageHandler(keepLog);
@@ -220,6 +223,7 @@ TEST_F(EventStoreTest, EveryStoreOverTheFolderSeesTheSameDataAndAnUnreadableFile
 
 TEST_F(EventStoreTest, GrantsAccessFromAnotherThreadAndKeepsIt)
 {
+    EXPECT_EQ(store.knownAuthorizationStatus(EventStore::Entity::events), std::nullopt) << "not read yet";
     EXPECT_EQ(store.authorizationStatus(EventStore::Entity::events), 0);
     std::atomic<bool> answered = false;
     std::thread::id answeredOn;
@@ -234,6 +238,7 @@ TEST_F(EventStoreTest, GrantsAccessFromAnotherThreadAndKeepsIt)
         std::this_thread::yield();
     ASSERT_TRUE(answered);
     EXPECT_NE(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(store.knownAuthorizationStatus(EventStore::Entity::events), EventStore::fullAccess) << "known as saved";
     EXPECT_EQ(EventStore(folder.path()).authorizationStatus(EventStore::Entity::events), EventStore::fullAccess);
     EXPECT_EQ(store.authorizationStatus(EventStore::Entity::reminders), 0) << "reminders are asked for apart";
 }

@@ -10,15 +10,21 @@
 #include "MacBridge/Gate/AgentControlGate.h"
 #include "MacBridge/Switches/MemorySwitchStore.h"
 #include "MacKit/Actions/MacActions.h"
+#include "Platform/EventStore.h"
 #include "Platform/MemoryContactStore.h"
 #include "support/Await.h"
 #include "support/ChatDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <thread>
 
 using namespace tandrel;
 
@@ -34,12 +40,13 @@ struct ServiceExecutorsTest : ::testing::Test {
     double now = 1000;
     ApprovalPolicy policy { std::make_shared<MemoryAlwaysAllowStore>(), ApprovalPolicy::defaultRules(), [this] { return now; } };
 
-    void SetUp() override
+    void SetUp() override { install(registry); }
+    void install(ExecutorRegistry& into)
     {
         ServiceExecutors::Parts parts { nullptr, home.path(), [this] { return switches; }, &gate, std::make_shared<MacActions>(Programs()) };
         parts.contacts = contacts;
         parts.photos = photos;
-        ServiceExecutors::install(registry, policy, parts);
+        ServiceExecutors::install(into, policy, parts);
     }
     static Job job(const char* kind, JSONObject args = {}) { return job(JobKind(kind), std::move(args)); }
     static Job job(JobKind kind, JSONObject args = {})
@@ -87,6 +94,78 @@ TEST_F(ServiceExecutorsTest, contactsAreOnOnlyWhileTheSwitchIsOnAndAccessIsGrant
     EXPECT_FALSE(offered());
     EXPECT_EQ(policy.rule(JobKind::contactsSearch), (ApprovalRule { false, false, std::nullopt }));
     EXPECT_EQ(policy.rule(JobKind::contactsDelete), (ApprovalRule { true, false, std::nullopt }));
+}
+
+// The calendar store's file may be large: the gates of Calendar and Reminders never parse it on the
+// event loop, not the first time after the start and not after another program changed it, and
+// decide as the file says.
+TEST_F(ServiceExecutorsTest, calendarAndRemindersAreCheckedWithoutParsingTheStoreOnTheEventLoop)
+{
+    // This process's store, in a data folder of the test's own.
+    const struct DataHome {
+        QTemporaryDir folder;
+        std::optional<QByteArray> before
+            = qEnvironmentVariableIsSet("XDG_DATA_HOME") ? std::optional(qgetenv("XDG_DATA_HOME")) : std::nullopt;
+        DataHome() { qputenv("XDG_DATA_HOME", folder.path().toUtf8()); }
+        ~DataHome() { before ? qputenv("XDG_DATA_HOME", *before) : qunsetenv("XDG_DATA_HOME"); }
+    } data;
+    const QString store = QDir(data.folder.path()).filePath(QStringLiteral("tandrel-platform/") + EventStore::fileName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).path()));
+    const auto writeStore = [&](int access) {
+        QFile file(store + QStringLiteral(".new"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(R"({"access":{"events":%1,"reminders":%1}})").arg(access).toUtf8());
+        file.close();
+        // Replaced whole, as another program saves it.
+        QFile::remove(store);
+        ASSERT_TRUE(QFile::rename(file.fileName(), store));
+    };
+    writeStore(EventStore::fullAccess);
+    // Built over that store, as at the start.
+    ExecutorRegistry started;
+    install(started);
+    switches->set(AppleServices::switchKey(AppleService::calendar), true);
+    switches->set(AppleServices::switchKey(AppleService::reminders), true);
+
+    std::mutex lock;
+    int parsesHere = 0;
+    int parses = 0;
+    const std::thread::id here = std::this_thread::get_id();
+    EventStore::observe([&](EventStore::Access access) {
+        std::lock_guard guard(lock);
+        parses += access == EventStore::Access::parse;
+        parsesHere += access == EventStore::Access::parse && std::this_thread::get_id() == here;
+    });
+    const struct {
+        AppleService service;
+        JobKind kind;
+        QString capability;
+    } services[] = {
+        { AppleService::calendar, JobKind::calendarCalendars, QStringLiteral("calendar") },
+        { AppleService::reminders, JobKind::remindersLists, QStringLiteral("reminders") },
+    };
+    for (const auto& service : services) {
+        SCOPED_TRACE(service.capability.toStdString());
+        const auto gated = started.executor(service.kind);
+        ASSERT_TRUE(gated);
+        EXPECT_TRUE(gated->capabilities().contains(service.capability)) << "the first check after the start";
+        EXPECT_EQ(executorErrorOf(gated->precheck(job(service.kind))), std::nullopt);
+    }
+    writeStore(0);
+    for (const auto& service : services) {
+        SCOPED_TRACE(service.capability.toStdString());
+        const auto gated = started.executor(service.kind);
+        EXPECT_EQ(executorErrorOf(gated->precheck(job(service.kind))),
+            ExecutorError(ServiceGate::offPrecheckText(service.service), ErrorCode::blocked))
+            << "access was taken back by another program";
+        EXPECT_EQ(executorErrorOf(gated->run(job(service.kind))),
+            ExecutorError(ServiceGate::offText(service.service), ErrorCode::blocked));
+        EXPECT_FALSE(gated->capabilities().contains(service.capability));
+    }
+    EventStore::observe(nullptr);
+    std::lock_guard guard(lock);
+    EXPECT_GT(parses, 0);
+    EXPECT_EQ(parsesHere, 0) << "the store was parsed on the event loop";
 }
 
 TEST_F(ServiceExecutorsTest, iCloudDriveKindsGetTheirRules)
