@@ -43,7 +43,7 @@ int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const 
 QString numberedName(const QString& name, int number);
 // Moves the file at `path` into `folder` under its own name or, when that is taken, the first free
 // numbered one, through renameNoReplace: nothing there is ever replaced. Gives the new path; a failure
-// throws Error and leaves the file where it was.
+// throws Error.
 QString moveToFreeName(const QString& path, const QString& folder);
 
 // Flushes a folder's entries, so the names made, renamed or removed in it survive a power cut.
