@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import TandrelDesign
 
 // A switch on a card of its own, for the overview's grid: the icon, the title and the switch on top,
@@ -51,12 +50,16 @@ Item {
         width: tile.width - 32
         spacing: 8
 
-        RowLayout {
+        // The icon, the title in what is left, and the switch at the trailing edge, centred on one
+        // line; laid out by hand, as the grid holds several tiles.
+        Item {
             width: parent.width
-            spacing: 12
+            height: Math.max(28, title.implicitHeight, toggle.implicitHeight)
 
             AppleAppIcon {
+                id: icon
                 objectName: "appIcon"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: tile.appIcon !== ""
                 bundleID: tile.appIcon
                 size: 28
@@ -64,9 +67,10 @@ Item {
             }
             Rectangle {
                 objectName: "symbolCircle"
+                anchors.verticalCenter: parent.verticalCenter
                 visible: tile.appIcon === ""
-                implicitWidth: 28
-                implicitHeight: 28
+                width: 28
+                height: 28
                 radius: 14
                 color: tile.isOn ? Qt.alpha(TandrelColor.accent, 0.14) : TandrelColor.surfaceRaised
                 Accessible.ignored: true
@@ -89,8 +93,12 @@ Item {
                 }
             }
             Text {
+                id: title
                 objectName: "title"
-                Layout.fillWidth: true
+                x: 28 + 12
+                anchors.verticalCenter: parent.verticalCenter
+                // A space of at least 8 points before the switch, 12 on either side of it.
+                width: Math.max(0, parent.width - x - 12 - 8 - 12 - toggle.width)
                 text: tile.title
                 textFormat: Text.PlainText
                 font: TandrelFont.style("body", "medium", tile.title)
@@ -98,11 +106,11 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Item {
-                Layout.minimumWidth: 8
-            }
             TandrelSwitchStyle {
+                id: toggle
                 objectName: "switch." + tile.title
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 text: tile.title
                 detail: tile.detail
                 isOn: tile.isOn

@@ -132,46 +132,55 @@ Item {
                     objectName: "workingBanner"
                     visible: overview.working
                     width: body.innerWidth
-                    height: visible ? bannerRow.implicitHeight + 32 : 0
+                    height: visible ? bannerContent.implicitHeight : 0
 
-                    TandrelCardSurface {
-                        anchors.fill: parent
-                        radius: 22
-                    }
-                    Row {
-                        id: bannerRow
-                        x: 16
-                        y: 16
-                        width: parent.width - 32
-                        spacing: 12
+                    // Made only while the agent works: most times the pane opens it is not shown.
+                    Loader {
+                        id: bannerContent
+                        width: parent.width
+                        active: banner.visible
+                        sourceComponent: Item {
+                            implicitHeight: bannerRow.implicitHeight + 32
 
-                        Spinner {
-                            objectName: "workingSpinner"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 18
-                            height: 18
-                            running: banner.visible
-                        }
-                        Text {
-                            id: bannerText
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: bannerRow.width - 18 - stopButton.width - 36
-                            text: "Your AI agent is working on this Mac"
-                            textFormat: Text.PlainText
-                            font: TandrelFont.text(13, "medium")
-                            color: TandrelColor.text
-                            elide: Text.ElideRight
-                        }
-                        TandrelDestructiveButtonStyle {
-                            id: stopButton
-                            objectName: "stop"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: "Stop"
-                            hoverEnabled: true
-                            ToolTip.text: "End every running action and decline everything waiting"
-                            ToolTip.visible: hovered
-                            ToolTip.delay: 600
-                            onClicked: overview.stop()
+                            TandrelCardSurface {
+                                anchors.fill: parent
+                                radius: 22
+                            }
+                            Row {
+                                id: bannerRow
+                                x: 16
+                                y: 16
+                                width: parent.width - 32
+                                spacing: 12
+
+                                Spinner {
+                                    objectName: "workingSpinner"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 18
+                                    height: 18
+                                    running: banner.visible
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: bannerRow.width - 18 - stopButton.width - 36
+                                    text: "Your AI agent is working on this Mac"
+                                    textFormat: Text.PlainText
+                                    font: TandrelFont.text(13, "medium")
+                                    color: TandrelColor.text
+                                    elide: Text.ElideRight
+                                }
+                                TandrelDestructiveButtonStyle {
+                                    id: stopButton
+                                    objectName: "stop"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Stop"
+                                    hoverEnabled: true
+                                    ToolTip.text: "End every running action and decline everything waiting"
+                                    ToolTip.visible: hovered
+                                    ToolTip.delay: 600
+                                    onClicked: overview.stop()
+                                }
+                            }
                         }
                     }
                 }
@@ -266,7 +275,7 @@ Item {
                         Repeater {
                             model: overview.recent
 
-                            delegate: Column {
+                            delegate: Item {
                                 id: recentEntry
 
                                 required property int index
@@ -276,29 +285,29 @@ Item {
                                 required property string tone
                                 required property string word
 
+                                // The rule above every entry but the first.
+                                readonly property real ruleSpace: rule.visible ? rule.height : 0
+
                                 objectName: "recentEntry"
                                 width: parent.width
+                                // Whole points, so the next rule lands on a pixel of its own.
+                                height: ruleSpace + Math.ceil(row.implicitHeight + 24)
 
                                 Hairline {
+                                    id: rule
                                     objectName: "recentRule"
                                     visible: recentEntry.index > 0
                                     width: parent.width
                                 }
-                                Item {
+                                ActivityRow {
+                                    id: row
+                                    y: recentEntry.ruleSpace + 12
                                     width: parent.width
-                                    // Whole points, so the next rule lands on a pixel of its own.
-                                    height: Math.ceil(row.implicitHeight + 24)
-
-                                    ActivityRow {
-                                        id: row
-                                        y: 12
-                                        width: parent.width
-                                        text: recentEntry.text
-                                        time: recentEntry.time
-                                        symbol: recentEntry.symbol
-                                        tone: recentEntry.tone
-                                        word: recentEntry.word
-                                    }
+                                    text: recentEntry.text
+                                    time: recentEntry.time
+                                    symbol: recentEntry.symbol
+                                    tone: recentEntry.tone
+                                    word: recentEntry.word
                                 }
                             }
                         }

@@ -2,16 +2,22 @@
 
 #include "TandrelDesign/Glyphs/TandrelGlyph.h"
 
+#include <QDataStream>
 #include <QPainter>
 
 TandrelGlyphShape::TandrelGlyphShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
-    setAntialiasing(true);
     connect(this, &TandrelGlyphShape::shapeChanged, this, [this] { update(); });
 }
 
-void TandrelGlyphShape::paint(QPainter* painter)
+void TandrelGlyphShape::describe(QDataStream& look) const
+{
+    if (TandrelGlyphInfo::fromRaw(m_glyph))
+        look << m_glyph << m_color << m_lineWidth;
+}
+
+void TandrelGlyphShape::paint(QPainter* painter, const QRectF& bounds) const
 {
     const std::optional<TandrelGlyph> glyph = TandrelGlyphInfo::fromRaw(m_glyph);
     if (!glyph)
@@ -19,5 +25,5 @@ void TandrelGlyphShape::paint(QPainter* painter)
     QPen pen(m_color, m_lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(10);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->strokePath(glyphPath(*glyph, boundingRect()), pen);
+    painter->strokePath(glyphPath(*glyph, bounds), pen);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "TandrelDesign/Painting/TandrelCachedPaint.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QString>
 
 #include <QtQml/qqmlregistration.h>
 
 // A glyph's outline stroked in a colour, with round caps and joins, in the item's rectangle. An
 // unknown name draws nothing.
-class TandrelGlyphShape : public QQuickPaintedItem {
+class TandrelGlyphShape : public TandrelCachedPaint {
     Q_OBJECT
     QML_ELEMENT
     // The glyph's raw value, such as "findmy".
@@ -19,10 +20,12 @@ class TandrelGlyphShape : public QQuickPaintedItem {
 public:
     explicit TandrelGlyphShape(QQuickItem* parent = nullptr);
 
-    void paint(QPainter* painter) override;
-
 signals:
     void shapeChanged();
+
+protected:
+    void describe(QDataStream& look) const override;
+    void paint(QPainter* painter, const QRectF& bounds) const override;
 
 private:
     QString m_glyph;

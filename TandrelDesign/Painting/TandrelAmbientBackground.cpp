@@ -4,6 +4,7 @@
 #include "TandrelDesign/TandrelColor.h"
 #include "TandrelDesign/TandrelPalette.h"
 
+#include <QDataStream>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -31,19 +32,21 @@ void fillRadial(QPainter* painter, const QRectF& bounds, QPointF unitCenter, qre
 } // namespace
 
 TandrelAmbientBackground::TandrelAmbientBackground(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
     connect(Appearance::instance(), &Appearance::darkChanged, this, [this] { update(); });
 }
 
-void TandrelAmbientBackground::paint(QPainter* window)
+void TandrelAmbientBackground::describe(QDataStream& look) const
+{
+    look << Appearance::instance()->dark();
+}
+
+void TandrelAmbientBackground::paint(QPainter* window, const QRectF& full) const
 {
     // The lights are smooth all over, so they are drawn at a quarter of the size and stretched:
     // the same colours at a sixteenth of the cost of gradients over every pixel of the window.
     constexpr qreal reduction = 4;
-    const QRectF full = boundingRect();
-    if (full.isEmpty())
-        return;
     QImage small((full.size() / reduction).toSize().expandedTo(QSize(2, 2)), QImage::Format_RGB32);
     QPainter reduced(&small);
     reduced.scale(small.width() / full.width(), small.height() / full.height());

@@ -2,10 +2,10 @@
 
 #include "TandrelDesign/Painting/TandrelShape.h"
 
+#include <QDataStream>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +48,7 @@ void blurAlpha(QImage& alpha, int boxRadius)
 } // namespace
 
 TandrelShadowPainter::TandrelShadowPainter(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
     connect(this, &TandrelShadowPainter::shadowChanged, this, [this] { update(); });
 }
@@ -77,13 +77,18 @@ QImage blurredShadow(QSize size, const QRectF& shape, qreal radius, int boxRadiu
 
 } // namespace
 
-void TandrelShadowPainter::paint(QPainter* painter)
+void TandrelShadowPainter::describe(QDataStream& look) const
 {
-    const QRectF bounds = boundingRect();
-    const QRectF shape = bounds.adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    const QRectF shape = boundingRect().adjusted(m_margin, m_margin, -m_margin, -m_margin);
     if (shape.isEmpty() || m_color.alpha() == 0)
         return;
-    const qreal scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    look << m_margin << m_radius << m_blur << m_offset << m_color;
+}
+
+void TandrelShadowPainter::paint(QPainter* painter, const QRectF& bounds) const
+{
+    const QRectF shape = bounds.adjusted(m_margin, m_margin, -m_margin, -m_margin);
+    const qreal scale = painter->device()->devicePixelRatioF();
     // Three boxes of width blur make a deviation of about blur / 2.
     const int boxRadius = int(std::lround(m_blur * scale / 2));
     const QSize size = (bounds.size() * scale).toSize();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TandrelDesign/Painting/TandrelCachedPaint.h"
+
 #include <QColor>
 #include <QPointF>
-#include <QQuickPaintedItem>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -10,7 +11,7 @@
 // moved by offset and blurred by blur. The software renderer draws no shader effects, so the blur is computed here:
 // three box passes each way, which together come close to a Gaussian of deviation blur / 2.
 // TandrelShadow lays it out around the shape; this is its painter.
-class TandrelShadowPainter : public QQuickPaintedItem {
+class TandrelShadowPainter : public TandrelCachedPaint {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal margin MEMBER m_margin NOTIFY shadowChanged)
@@ -22,10 +23,12 @@ class TandrelShadowPainter : public QQuickPaintedItem {
 public:
     explicit TandrelShadowPainter(QQuickItem* parent = nullptr);
 
-    void paint(QPainter* painter) override;
-
 signals:
     void shadowChanged();
+
+protected:
+    void describe(QDataStream& look) const override;
+    void paint(QPainter* painter, const QRectF& bounds) const override;
 
 private:
     qreal m_margin = 0;

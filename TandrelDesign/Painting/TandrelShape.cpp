@@ -2,6 +2,7 @@
 
 #include "TandrelDesign/Painting/TandrelGradient.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,9 +17,8 @@ QPainterPath tandrelRoundedRect(const QRectF& rect, qreal radius)
 }
 
 TandrelShape::TandrelShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
-    setAntialiasing(true);
     connect(this, &TandrelShape::shapeChanged, this, [this] { update(); });
 }
 
@@ -45,18 +45,32 @@ void TandrelShape::follow(QPointer<TandrelGradient>& slot, TandrelGradient* grad
     emit shapeChanged();
 }
 
-void TandrelShape::paint(QPainter* painter)
+bool TandrelShape::strokes() const
 {
-    const QRectF bounds = boundingRect();
-    if (bounds.isEmpty())
+    return m_strokeWidth > 0 && (m_stroke || m_strokeColor.alpha() > 0);
+}
+
+void TandrelShape::describe(QDataStream& look) const
+{
+    const bool fills = m_fillColor.alpha() > 0 || m_fill;
+    if (!fills && !strokes())
         return;
+    // The gradients' brushes carry their stops and their points laid out for this size.
+    const QRectF bounds = boundingRect();
+    look << m_radius << m_fillColor << (m_fill ? m_fill->brush(bounds) : QBrush());
+    if (strokes())
+        look << m_strokeWidth << (m_stroke ? m_stroke->brush(bounds) : QBrush(m_strokeColor));
+}
+
+void TandrelShape::paint(QPainter* painter, const QRectF& bounds) const
+{
     painter->setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = tandrelRoundedRect(bounds, m_radius);
     if (m_fillColor.alpha() > 0)
         painter->fillPath(shape, m_fillColor);
     if (m_fill)
         painter->fillPath(shape, m_fill->brush(bounds));
-    if (m_strokeWidth <= 0 || (!m_stroke && m_strokeColor.alpha() == 0))
+    if (!strokes())
         return;
     // The stroke lies inside the edge: the outline of the shape inset by half the line's width,
     // with its corners drawn in by as much.

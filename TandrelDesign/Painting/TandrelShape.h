@@ -1,17 +1,17 @@
 #pragma once
 
+#include "TandrelDesign/Painting/TandrelCachedPaint.h"
 #include "TandrelDesign/Painting/TandrelGradient.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QPointer>
-#include <QQuickPaintedItem>
 
 #include <QtQml/qqmlregistration.h>
 
 // A rounded rectangle filling the item, filled and stroked inside its edge, each with a colour or
 // a gradient. A radius of half the shorter side or more makes a capsule (a circle when square).
-class TandrelShape : public QQuickPaintedItem {
+class TandrelShape : public TandrelCachedPaint {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qreal radius MEMBER m_radius NOTIFY shapeChanged)
@@ -31,12 +31,15 @@ public:
     TandrelGradient* stroke() const { return m_stroke; }
     void setStroke(TandrelGradient* gradient);
 
-    void paint(QPainter* painter) override;
-
 signals:
     void shapeChanged();
 
+protected:
+    void describe(QDataStream& look) const override;
+    void paint(QPainter* painter, const QRectF& bounds) const override;
+
 private:
+    bool strokes() const;
     void follow(QPointer<TandrelGradient>& slot, TandrelGradient* gradient);
 
     qreal m_radius = 0;

@@ -2,6 +2,7 @@
 
 #include "TandrelDesign/Painting/TandrelVectorImage.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -81,38 +82,40 @@ QString file(const QString& name)
 } // namespace TandrelSymbols
 
 TandrelSymbol::TandrelSymbol(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
-    setAntialiasing(true);
     connect(this, &TandrelSymbol::nameChanged, this, [this] { update(); });
     connect(this, &TandrelSymbol::colorChanged, this, [this] { update(); });
 }
-
-TandrelSymbol::~TandrelSymbol() = default;
 
 void TandrelSymbol::setName(const QString& name)
 {
     if (name == m_name)
         return;
     m_name = name;
-    const QString path = TandrelSymbols::file(name);
-    m_renderer = path.isEmpty() ? nullptr : std::make_unique<QSvgRenderer>(path);
-    if (!m_renderer && !name.isEmpty())
+    m_file = TandrelSymbols::file(name);
+    if (m_file.isEmpty() && !name.isEmpty())
         qWarning("TandrelSymbol: no drawing for the symbol \"%s\"", qPrintable(name));
     emit nameChanged();
 }
 
-void TandrelSymbol::paint(QPainter* painter)
+void TandrelSymbol::describe(QDataStream& look) const
 {
-    QRectF square = boundingRect();
+    look << m_file << m_color;
+}
+
+void TandrelSymbol::paint(QPainter* painter, const QRectF& bounds) const
+{
+    QRectF square = bounds;
     const qreal side = std::min(square.width(), square.height());
     if (side <= 0)
         return;
     square.setSize({ side, side });
-    square.moveCenter(boundingRect().center());
+    square.moveCenter(bounds.center());
     painter->setRenderHint(QPainter::Antialiasing);
-    if (m_renderer) {
-        paintSvg(painter, *m_renderer, square, m_color);
+    if (known()) {
+        QSvgRenderer drawing(m_file);
+        paintSvg(painter, drawing, square, m_color);
         return;
     }
     const qreal line = std::max<qreal>(1, side * 0.075);

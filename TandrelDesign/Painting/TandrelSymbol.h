@@ -1,15 +1,12 @@
 #pragma once
 
+#include "TandrelDesign/Painting/TandrelCachedPaint.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QStringList>
 
 #include <QtQml/qqmlregistration.h>
-
-#include <memory>
-
-class QSvgRenderer;
 
 // The symbols the design's models and components name, each an SVG of the module's own drawn on a
 // 24-unit grid in black and shown in one colour.
@@ -24,7 +21,7 @@ QString file(const QString& name);
 
 // One symbol, fitted into the item, in a colour. A name without a drawing shows a crossed box, so a
 // missing drawing is seen rather than left blank.
-class TandrelSymbol : public QQuickPaintedItem {
+class TandrelSymbol : public TandrelCachedPaint {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
@@ -33,20 +30,22 @@ class TandrelSymbol : public QQuickPaintedItem {
 
 public:
     explicit TandrelSymbol(QQuickItem* parent = nullptr);
-    ~TandrelSymbol() override;
 
     QString name() const { return m_name; }
     void setName(const QString& name);
-    bool known() const { return m_renderer != nullptr; }
-
-    void paint(QPainter* painter) override;
+    bool known() const { return !m_file.isEmpty(); }
 
 signals:
     void nameChanged();
     void colorChanged();
 
+protected:
+    void describe(QDataStream& look) const override;
+    void paint(QPainter* painter, const QRectF& bounds) const override;
+
 private:
     QString m_name;
+    // The drawing's resource, read only when a picture of it is painted.
+    QString m_file;
     QColor m_color = Qt::black;
-    std::unique_ptr<QSvgRenderer> m_renderer;
 };

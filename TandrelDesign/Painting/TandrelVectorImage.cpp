@@ -2,6 +2,7 @@
 
 #include "TandrelDesign/Painting/TandrelShape.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,9 +30,8 @@ void paintSvg(QPainter* painter, QSvgRenderer& renderer, const QRectF& target, c
 }
 
 TandrelVectorImage::TandrelVectorImage(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : TandrelCachedPaint(parent)
 {
-    setAntialiasing(true);
     connect(this, &TandrelVectorImage::sourceChanged, this, [this] { update(); });
     connect(this, &TandrelVectorImage::imageChanged, this, [this] { update(); });
 }
@@ -68,11 +68,14 @@ qreal TandrelVectorImage::aspectRatio() const
     return m_renderer->viewBoxF().width() / m_renderer->viewBoxF().height();
 }
 
-void TandrelVectorImage::paint(QPainter* painter)
+void TandrelVectorImage::describe(QDataStream& look) const
 {
-    const QRectF bounds = boundingRect();
-    if (!valid() || bounds.isEmpty())
-        return;
+    if (valid())
+        look << m_source << m_tint << m_crop << m_cornerRadius;
+}
+
+void TandrelVectorImage::paint(QPainter* painter, const QRectF& bounds) const
+{
     painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     if (m_cornerRadius > 0)
         painter->setClipPath(tandrelRoundedRect(bounds, m_cornerRadius));

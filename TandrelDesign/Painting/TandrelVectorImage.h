@@ -1,7 +1,8 @@
 #pragma once
 
+#include "TandrelDesign/Painting/TandrelCachedPaint.h"
+
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QString>
 
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +14,7 @@ class QSvgRenderer;
 // An SVG from the resources, drawn in its own colours or, given a tint, in the tint alone (the way a
 // template image is). It fits inside the item or, cropping, fills it; a corner radius clips it to
 // the design's rounded rectangle.
-class TandrelVectorImage : public QQuickPaintedItem {
+class TandrelVectorImage : public TandrelCachedPaint {
     Q_OBJECT
     QML_ELEMENT
     // A resource path, such as ":/assets/Wordmark.svg".
@@ -39,11 +40,13 @@ public:
     qreal aspectRatio() const;
     bool valid() const;
 
-    void paint(QPainter* painter) override;
-
 signals:
     void sourceChanged();
     void imageChanged();
+
+protected:
+    void describe(QDataStream& look) const override;
+    void paint(QPainter* painter, const QRectF& bounds) const override;
 
 private:
     QString m_source;
