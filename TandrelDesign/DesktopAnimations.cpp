@@ -33,7 +33,8 @@ std::optional<bool> boolIn(QVariant value)
 // The portal's answer; none without a portal that knows the key.
 std::optional<bool> readPortal(const QDBusConnection& bus)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
     call << QString::fromLatin1(schemaName) << QString::fromLatin1(keyName);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -88,7 +89,8 @@ bool DesktopAnimations::followPortal(QDBusConnection bus)
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portalService))
         return false;
     // Listening before the read, so that a change in between is not lost.
-    const bool listening = bus.connect(portalService, portalPath, portalSettings, settingChanged, this, settingChangedSlot);
+    const bool listening
+        = bus.connect(portalService, portalPath, portalSettings, settingChanged, this, settingChangedSlot);
     const std::optional<bool> enabled = readPortal(bus);
     if (!enabled) {
         if (listening)

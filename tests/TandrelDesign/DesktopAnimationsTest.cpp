@@ -1,4 +1,5 @@
 #include "TandrelDesign/DesktopAnimations.h"
+
 #include "QuickScene.h"
 
 #include <QDBusConnectionInterface>
@@ -48,7 +49,8 @@ public slots:
         QMutexLocker lock(&m_mutex);
         const auto found = m_values.find({ group, key });
         if (found == m_values.end()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
+            sendErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
             return {};
         }
         return QDBusVariant(QVariant::fromValue(QDBusVariant(found->second)));
@@ -83,8 +85,10 @@ protected:
                          .arg(m_folder.path())
                          .toUtf8());
         config.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"), { "--nofork", "--print-address=1", "--config-file=" + config.fileName() });
-        ASSERT_TRUE(m_daemon.waitForStarted()) << "dbus-daemon is installed by scripts/setup: " << qPrintable(m_daemon.errorString());
+        m_daemon.start(
+            QStringLiteral("dbus-daemon"), { "--nofork", "--print-address=1", "--config-file=" + config.fileName() });
+        ASSERT_TRUE(m_daemon.waitForStarted())
+            << "dbus-daemon is installed by scripts/setup: " << qPrintable(m_daemon.errorString());
         while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) { }
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         ASSERT_FALSE(m_address.isEmpty()) << qPrintable(m_daemon.readAllStandardError());
