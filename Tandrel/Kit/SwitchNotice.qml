@@ -5,11 +5,9 @@ import TandrelWindows
 // after its last flip could not be asked for on this machine; nothing otherwise. A confirmation the
 // person cancelled says nothing.
 Notice {
-    id: notice
-
     // The switch's short name ("keychain", "terminal").
     property string switchName
-    readonly property string said: switchName !== "" ? AppEnvironment.switchNotices[switchName] || "" : ""
+    readonly property string said: AppEnvironment.switchNotices[switchName] || ""
 
     objectName: "switchNotice"
     visible: said !== ""
