@@ -1,9 +1,7 @@
 #include "TandrelDesign/DesktopAnimations.h"
 
-#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 
 // GLib names a member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -16,26 +14,32 @@ namespace {
 const char* const schemaName = "org.gnome.desktop.interface";
 const char* const keyName = "enable-animations";
 
-// The portal's answer, unwrapped from the variants it comes in; none without a portal that knows it.
-std::optional<bool> readPortal()
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings");
+const QString settingChanged = QStringLiteral("SettingChanged");
+const char* const settingChangedSlot = SLOT(portalSettingChanged(QDBusMessage));
+
+// A value the portal sent, unwrapped from the variants it comes in; none unless it is a bool.
+std::optional<bool> boolIn(QVariant value)
 {
-    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // Only a portal that runs: starting one on demand can take as long as the bus lets it.
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
-        return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QString::fromLatin1(schemaName) << QString::fromLatin1(keyName);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    QVariant value = reply.arguments().first();
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     if (value.userType() != QMetaType::Bool)
         return std::nullopt;
     return value.toBool();
+}
+
+// The portal's answer; none without a portal that knows the key.
+std::optional<bool> readPortal(const QDBusConnection& bus)
+{
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(portalService, portalPath, portalSettings, QStringLiteral("Read"));
+    call << QString::fromLatin1(schemaName) << QString::fromLatin1(keyName);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return boolIn(reply.arguments().first());
 }
 
 // Settings of the schema when it is installed; GSettings aborts the process for a missing one.
@@ -55,17 +59,20 @@ GSettings* openSettings()
 } // namespace
 
 DesktopAnimations::DesktopAnimations(QObject* parent)
+    : DesktopAnimations(QDBusConnection::sessionBus(), parent)
+{
+}
+
+DesktopAnimations::DesktopAnimations(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
 {
-    if (const std::optional<bool> fromPortal = readPortal()) {
-        m_enabled = fromPortal;
+    if (followPortal(bus))
         return;
-    }
     m_settings = openSettings();
     if (!m_settings)
         return;
     g_signal_connect(m_settings, "changed::enable-animations", G_CALLBACK(&DesktopAnimations::keyChanged), this);
-    read();
+    readSettings();
 }
 
 DesktopAnimations::~DesktopAnimations()
@@ -76,9 +83,41 @@ DesktopAnimations::~DesktopAnimations()
     }
 }
 
-void DesktopAnimations::read()
+bool DesktopAnimations::followPortal(QDBusConnection bus)
 {
-    const std::optional<bool> enabled = bool(g_settings_get_boolean(m_settings, keyName));
+    // Only a portal that runs: starting one on demand can take as long as the bus lets it.
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portalService))
+        return false;
+    // Listening before the read, so that a change in between is not lost.
+    const bool listening
+        = bus.connect(portalService, portalPath, portalSettings, settingChanged, this, settingChangedSlot);
+    const std::optional<bool> enabled = readPortal(bus);
+    if (!enabled) {
+        if (listening)
+            bus.disconnect(portalService, portalPath, portalSettings, settingChanged, this, settingChangedSlot);
+        return false;
+    }
+    m_enabled = enabled;
+    return true;
+}
+
+void DesktopAnimations::portalSettingChanged(const QDBusMessage& change)
+{
+    const QVariantList arguments = change.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != QLatin1String(schemaName)
+        || arguments[1].toString() != QLatin1String(keyName))
+        return;
+    if (const std::optional<bool> enabled = boolIn(arguments[2]))
+        setEnabled(enabled);
+}
+
+void DesktopAnimations::readSettings()
+{
+    setEnabled(bool(g_settings_get_boolean(m_settings, keyName)));
+}
+
+void DesktopAnimations::setEnabled(std::optional<bool> enabled)
+{
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -87,5 +126,5 @@ void DesktopAnimations::read()
 
 void DesktopAnimations::keyChanged(GSettings*, const char*, void* self)
 {
-    static_cast<DesktopAnimations*>(self)->read();
+    static_cast<DesktopAnimations*>(self)->readSettings();
 }

@@ -235,6 +235,11 @@ QFont style(TextStyle style, TextWeight weight, const QString& forText)
     return textFallback(style, medium ? QFont::Medium : QFont::Normal);
 }
 
+QFont mono(TextStyle style)
+{
+    return systemFont(styleEntry(style).size, QFont::Normal, QFont::Monospace);
+}
+
 QFont title()
 {
     return display(28, Weight::medium, TextStyle::title);
@@ -291,7 +296,7 @@ QFont role(const TandrelTypeRole& role, Weight weight)
     case TandrelTypeRole::Face::mono:
         break;
     }
-    return systemFont(styleEntry(style).size, QFont::Normal, QFont::Monospace);
+    return mono(style);
 }
 
 QFont role(const TandrelTypeRole& role, Weight weight, const QString& forText)

@@ -44,6 +44,8 @@ QFont label(double size, TextStyle relativeTo, const QString& forText);
 bool covers(const QString& text, const QString& face);
 QFont style(TextStyle style, TextWeight weight);
 QFont style(TextStyle style, TextWeight weight, const QString& forText);
+// The system's monospaced font at the style's size.
+QFont mono(TextStyle style);
 
 QFont title();
 QFont headline();

@@ -3,7 +3,7 @@ import TandrelWindows
 
 // The row of a switch whose change needs the person's confirmation: the switch, flipped through the
 // shared switch action, and under it the sentence the environment holds when this machine could not
-// ask. A confirmation the person cancelled says nothing.
+// ask.
 Column {
     id: row
 
@@ -13,7 +13,6 @@ Column {
     property alias detail: switchRow.detail
     property alias info: switchRow.info
     property alias isOn: switchRow.isOn
-    readonly property string notice: AppEnvironment.switchNotices[switchName] || ""
 
     spacing: 8
 
@@ -22,12 +21,8 @@ Column {
         width: row.width
         set: on => AppEnvironment.applySwitch(row.switchName, on)
     }
-    Notice {
-        objectName: "switchNotice"
-        visible: row.notice !== ""
+    SwitchNotice {
         width: row.width
-        icon: "exclamationmark.triangle"
-        text: row.notice
-        tone: "warn"
+        switchName: row.switchName
     }
 }

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import TandrelDesign
+import TandrelWindows
 
 // A switch on a card of its own, for the overview's grid: the icon, the title and the switch on top,
-// the detail below with room for two lines whatever its length. A click on the card outside the
-// switch calls `open` when given.
+// the detail below with room for two lines whatever its length, and under it the notice of a switch
+// this machine could not confirm. A click on the card outside the switch calls `open` when given.
 Item {
     id: tile
 
@@ -20,6 +21,8 @@ Item {
     property string glyph
     property var set: null
     property var open: null
+    // The switch's short name when its change needs the person's confirmation ("keychain").
+    property string switchName
 
     implicitWidth: 240
     implicitHeight: content.implicitHeight + 32
@@ -143,6 +146,10 @@ Item {
                 text: "X\nX"
                 font: detailLine.font
             }
+        }
+        SwitchNotice {
+            width: parent.width
+            switchName: tile.switchName
         }
     }
 }

@@ -236,6 +236,7 @@ Item {
                                 isOn: modelData.on
                                 appIcon: modelData.iconBundleID
                                 glyph: modelData.glyph
+                                switchName: modelData.switchName
                                 set: on => overview.setTile(index, on)
                                 open: () => pane.navigate(modelData.destination)
                             }

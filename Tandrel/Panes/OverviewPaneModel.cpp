@@ -112,6 +112,7 @@ QVariantList OverviewPaneModel::tileList() const
     QVariantList list;
     for (const Tile& tile : tileTable()) {
         const bool installed = m_environment && m_environment->appIcons().image(tile.bundleID);
+        const auto* which = std::get_if<MacSettings::Switch>(&tile.which);
         list.append(QVariantMap {
             { QStringLiteral("title"), tile.title },
             { QStringLiteral("detail"), tile.detail },
@@ -119,6 +120,7 @@ QVariantList OverviewPaneModel::tileList() const
             { QStringLiteral("iconBundleID"), installed ? tile.bundleID : QString() },
             { QStringLiteral("glyph"), tile.glyph },
             { QStringLiteral("destination"), tile.destination },
+            { QStringLiteral("switchName"), which ? MacSettings::name(*which) : QString() },
         });
     }
     return list;
@@ -135,11 +137,10 @@ void OverviewPaneModel::setTile(int index, bool on)
     if (!m_environment || index < 0 || size_t(index) >= tileTable().size())
         return;
     const Tile& tile = tileTable()[size_t(index)];
-    const QPointer<AppModel> model(&m_environment->model());
     if (const auto* service = std::get_if<AppleService>(&tile.which))
-        applyServiceSwitch(model, *service, on);
+        applyServiceSwitch(QPointer<AppModel>(&m_environment->model()), *service, on);
     else
-        applySwitch(model, std::get<MacSettings::Switch>(tile.which), on);
+        m_environment->applySwitch(std::get<MacSettings::Switch>(tile.which), on);
 }
 
 void OverviewPaneModel::readName()

@@ -33,7 +33,8 @@ class OverviewPaneModel : public QObject {
     // An agent action runs now.
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
     // Each with "title", "detail", "on", "iconBundleID" (empty when the app is not installed),
-    // "glyph" and "destination" (where a click on the tile goes).
+    // "glyph", "destination" (where a click on the tile goes) and "switchName" (the short name of
+    // one of the person's switches, empty for an Apple service's).
     Q_PROPERTY(QVariantList tiles READ tileList NOTIFY tilesChanged)
     Q_PROPERTY(tandrel::ActivityListModel* recent READ recent CONSTANT)
 public:

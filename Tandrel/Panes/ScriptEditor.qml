@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import TandrelDesign
 import TandrelWindows
 
-// One script in the editor's sheet: its title, the fields over the draft (in the pairing form's
-// capsule look), and the buttons. Return in
-// a one-line field saves; in the script it starts a new line.
+// One script in the editor's sheet: its title, the fields over the draft (in the look of the pairing
+// form's fields), and the buttons. Return in a one-line field saves; in the script it starts a new
+// line.
 Item {
     id: sheet
 
@@ -96,10 +96,15 @@ Item {
                 TextArea {
                     objectName: "sourceField"
                     implicitHeight: Math.max(220, contentHeight + topPadding + bottomPadding)
+                    padding: 12
                     text: sheet.editor.source
-                    font.family: "monospace"
-                    font.pointSize: 12
+                    font: TandrelFont.mono("callout")
+                    color: TandrelColor.text
+                    selectByMouse: true
                     wrapMode: TextEdit.NoWrap
+                    background: FieldSurface {
+                        radius: TandrelRadius.small
+                    }
                     Accessible.name: "Script"
                     onTextChanged: if (text !== sheet.editor.source) sheet.editor.source = text
                 }

@@ -21,6 +21,19 @@ TandrelFont::TextWeight textWeightNamed(const QString& weight)
     return TandrelFont::TextWeight::regular;
 }
 
+TandrelFont::TextStyle textStyleNamed(const QString& style)
+{
+    using TandrelFont::TextStyle;
+    static const QHash<QString, TextStyle> styles{
+        {QStringLiteral("largeTitle"), TextStyle::largeTitle}, {QStringLiteral("title"), TextStyle::title},
+        {QStringLiteral("title2"), TextStyle::title2},         {QStringLiteral("title3"), TextStyle::title3},
+        {QStringLiteral("headline"), TextStyle::headline},     {QStringLiteral("subheadline"), TextStyle::subheadline},
+        {QStringLiteral("body"), TextStyle::body},             {QStringLiteral("callout"), TextStyle::callout},
+        {QStringLiteral("footnote"), TextStyle::footnote},     {QStringLiteral("caption"), TextStyle::caption},
+        {QStringLiteral("caption2"), TextStyle::caption2}};
+    return styles.value(style, TextStyle::body);
+}
+
 } // namespace
 
 QFont TandrelFontQml::title() const
@@ -70,15 +83,12 @@ QFont TandrelFontQml::text(double size, const QString& weight) const
 
 QFont TandrelFontQml::style(const QString& style, const QString& weight, const QString& forText) const
 {
-    using TandrelFont::TextStyle;
-    static const QHash<QString, TextStyle> styles{
-        {QStringLiteral("largeTitle"), TextStyle::largeTitle}, {QStringLiteral("title"), TextStyle::title},
-        {QStringLiteral("title2"), TextStyle::title2},         {QStringLiteral("title3"), TextStyle::title3},
-        {QStringLiteral("headline"), TextStyle::headline},     {QStringLiteral("subheadline"), TextStyle::subheadline},
-        {QStringLiteral("body"), TextStyle::body},             {QStringLiteral("callout"), TextStyle::callout},
-        {QStringLiteral("footnote"), TextStyle::footnote},     {QStringLiteral("caption"), TextStyle::caption},
-        {QStringLiteral("caption2"), TextStyle::caption2}};
-    return TandrelFont::style(styles.value(style, TextStyle::body), textWeightNamed(weight), forText);
+    return TandrelFont::style(textStyleNamed(style), textWeightNamed(weight), forText);
+}
+
+QFont TandrelFontQml::mono(const QString& style) const
+{
+    return TandrelFont::mono(textStyleNamed(style));
 }
 
 QFont TandrelFontQml::semibold(QFont font) const

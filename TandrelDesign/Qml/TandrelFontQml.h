@@ -36,6 +36,8 @@ public:
     // for a text it must be able to draw.
     Q_INVOKABLE QFont style(const QString& style, const QString& weight = QStringLiteral("regular"),
                             const QString& forText = QString()) const;
+    // The system's monospaced font at a text style's size (body when unknown).
+    Q_INVOKABLE QFont mono(const QString& style = QStringLiteral("body")) const;
     // The font drawn semibold, the design's faces emboldened by the renderer.
     Q_INVOKABLE QFont semibold(QFont font) const;
     // The font with a letter spacing, in logical pixels.

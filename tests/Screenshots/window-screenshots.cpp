@@ -97,6 +97,16 @@ void drawAll(Shots& shots)
             navigation->go(destination);
         shots.take(window, QStringLiteral("main-") + PaneMap::rawValue(destination), mainSizes);
     }
+    // The script editor's sheet over the Scripts pane, for a new script.
+    if (navigation)
+        navigation->go(PaneMap::Destination::scripts);
+    QQuickItem* scripts = window ? WindowHarness::find(window, "ScriptsPane") : nullptr;
+    QObject* library = scripts ? scripts->property("model").value<QObject*>() : nullptr;
+    if (library && QMetaObject::invokeMethod(library, "newScript")
+        && WindowHarness::waitFor([&] { return WindowHarness::find(window, "ScriptEditor") != nullptr; }))
+        shots.take(window, QStringLiteral("main-scripts-editor"), mainSizes);
+    else
+        shots.take(nullptr, QStringLiteral("main-scripts-editor"), mainSizes);
 }
 
 } // namespace

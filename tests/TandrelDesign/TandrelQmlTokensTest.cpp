@@ -2,6 +2,7 @@
 #include "TandrelDesign/TandrelFont.h"
 #include "TandrelDesign/TandrelType.h"
 
+#include <QFontInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -31,6 +32,7 @@ TEST(TandrelQml, SingletonsCarryTheTokens)
                       "  property font heading: TandrelFont.role(\"title\", \"\u4e2d\")\n"
                       "  property real tracking: TandrelFont.tracking(\"button\")\n"
                       "  property font button: TandrelFont.button\n"
+                      "  property font code: TandrelFont.mono(\"callout\")\n"
                       "}",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
@@ -49,6 +51,10 @@ TEST(TandrelQml, SingletonsCarryTheTokens)
     EXPECT_NE(object->property("heading").value<QFont>(), TandrelFont::role(TandrelType::title, TandrelFont::Weight::medium));
     EXPECT_DOUBLE_EQ(object->property("tracking").toDouble(), 0.4);
     EXPECT_EQ(object->property("button").value<QFont>(), TandrelFont::button());
+    const QFont code = object->property("code").value<QFont>();
+    EXPECT_EQ(code, TandrelFont::mono(TandrelFont::TextStyle::callout));
+    EXPECT_EQ(code.pixelSize(), 12);
+    EXPECT_TRUE(QFontInfo(code).fixedPitch());
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Activity/ActivityLog.h"
 #include "Tandrel/Panes/ScriptsPaneModel.h"
+#include "TandrelDesign/Appearance.h"
+#include "TandrelDesign/TandrelColor.h"
 #include "support/Await.h"
 #include "support/WindowHarness/WindowHarness.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,4 +266,69 @@ TEST_F(ScriptsPaneTest, OnTheSheetReturnSavesFromAFieldAddsALineInTheScriptAndEs
     ASSERT_TRUE(WindowHarness::waitFor([&] { return editor() == nullptr; }));
     EXPECT_EQ(names(), QStringList { "Lines" }) << "cancelled: nothing changed";
     ASSERT_TRUE(WindowHarness::waitFor([&] { return sheetItem("ScriptEditor") == nullptr; }));
+}
+
+// The script reads in both appearances: the text colour of the appearance (light on dark), the
+// system's monospaced face at the callout size, on the fill and hairline of the other fields.
+TEST_F(ScriptsPaneTest, TheScriptIsMonospacedOnAFieldInTheAppearancesTextColour)
+{
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance()->setDark(false); }
+    } backToLight;
+    library().save(script("Tidy"));
+    open();
+    edit("Tidy");
+    QQuickItem* source = nullptr;
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return (source = sheetItem("sourceField")) != nullptr; }));
+    EXPECT_NE(WindowHarness::find(source, "fieldFill"), nullptr);
+    EXPECT_NE(WindowHarness::find(source, "fieldBorder"), nullptr);
+    const QFont font = source->property("font").value<QFont>();
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << font.family().toStdString();
+    EXPECT_EQ(font.pixelSize(), 12);
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::instance()->setDark(dark);
+        WindowHarness::wait(0);
+        const QColor colour = source->property("color").value<QColor>();
+        EXPECT_EQ(colour, TandrelColor::text.resolve(dark));
+        EXPECT_EQ(colour.lightness() > 128, dark) << qPrintable(colour.name());
+    }
+}
+
+// The scroll view's top edge covers only what is scrolled under it: at rest the first card lies
+// whole inside the view and shows exactly as it does with the view's clip and edge fade taken away.
+TEST_F(ScriptsPaneTest, AtRestTheEditorsTopEdgeLeavesItsFirstCardWhole)
+{
+    struct BackToLight {
+        ~BackToLight() { Appearance::instance()->setDark(false); }
+    } backToLight;
+    open();
+    scripts()->newScript();
+    QQuickItem* sheet = nullptr;
+    ASSERT_TRUE(WindowHarness::waitFor([&] { return (sheet = sheetItem("ScriptEditor")) != nullptr; }));
+    QQuickItem* scroller = WindowHarness::find(sheet, "paneScroller");
+    const std::vector<QQuickItem*> cards = WindowHarness::findAll(sheet, "card");
+    ASSERT_TRUE(scroller && !cards.empty());
+    QQuickItem* fade = nullptr;
+    for (QQuickItem* child : scroller->parentItem()->childItems()) {
+        if (QString::fromLatin1(child->metaObject()->className()).startsWith("TandrelEdgeFade"))
+            fade = child;
+    }
+    ASSERT_NE(fade, nullptr);
+    const auto box = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect(); };
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Appearance::instance()->setDark(dark);
+        WindowHarness::wait(50);
+        ASSERT_EQ(scroller->property("contentY").toReal(), 0);
+        const QRect card = box(cards.front());
+        EXPECT_GE(card.top(), box(scroller).top());
+        const QImage atRest = WindowHarness::grab(pane->window()).copy(card);
+        scroller->setClip(false);
+        fade->setVisible(false);
+        const QImage bare = WindowHarness::grab(pane->window()).copy(card);
+        scroller->setClip(true);
+        fade->setVisible(true);
+        EXPECT_TRUE(atRest == bare) << "something covers or cuts the first card";
+    }
 }

@@ -138,7 +138,8 @@ TEST(ApplySwitch, AStoreThatCannotSaveLogsOnceAndAnnouncesNothing)
 }
 
 // Keychain and Terminal need the person's confirmation. Where this Mac has no way to ask, the row
-// says so; a confirmation the person cancels leaves the row and the log as they were.
+// (or the overview's tile) says so; a confirmation the person cancels leaves it and the log as they
+// were.
 TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStaysSilent)
 {
     const struct {
@@ -147,8 +148,11 @@ TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStays
         const char* title;
         const QString& key;
     } rows[] = {
-        { "AppsPane", "terminalRow", "Let my AI agent run Terminal commands", ScriptSwitches::Key::terminal },
-        { "AppleAppsPane", "keychainRow", "Keychain (passwords)", ScriptSwitches::Key::keychain },
+        { "AppsPane { width: 760; height: 1400; scrolls: false }", "terminalRow", "Let my AI agent run Terminal commands",
+            ScriptSwitches::Key::terminal },
+        { "AppleAppsPane { width: 760; height: 1400; scrolls: false }", "keychainRow", "Keychain (passwords)",
+            ScriptSwitches::Key::keychain },
+        { "OverviewPane { width: 760; height: 1400 }", "tile.Passwords", "Passwords", ScriptSwitches::Key::keychain },
     };
     for (const auto& row : rows) {
         for (const bool canAsk : { false, true }) {
@@ -157,7 +161,7 @@ TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStays
             if (canAsk)
                 options.authentication = LocalAuthentication::answering(false);
             WindowHarness harness(options);
-            QQuickItem* pane = harness.load(QStringLiteral("%1 { width: 760; height: 1400; scrolls: false }").arg(row.pane), 760, 1400);
+            QQuickItem* pane = harness.load(row.pane, 760, 1400);
             ASSERT_NE(pane, nullptr) << qPrintable(harness.errors());
             QQuickItem* switchRow = WindowHarness::find(pane, row.row);
             ASSERT_NE(switchRow, nullptr);
@@ -173,6 +177,9 @@ TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStays
             if (!canAsk) {
                 EXPECT_EQ(WindowHarness::find(notice, "noticeText")->property("text").toString(), MacSettings::cannotConfirmText);
                 EXPECT_GT(notice->height(), 0);
+                const QRectF rowBox = switchRow->mapRectToScene(QRectF(0, 0, switchRow->width(), switchRow->height()));
+                EXPECT_TRUE(rowBox.contains(notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height()))))
+                    << "the sentence sits inside its row";
             }
         }
     }
