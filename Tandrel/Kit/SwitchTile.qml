@@ -147,9 +147,14 @@ Item {
                 font: detailLine.font
             }
         }
-        SwitchNotice {
+        // Made only once there is something to say, which most tiles never have.
+        Loader {
             width: parent.width
-            switchName: tile.switchName
+            active: tile.switchName !== "" && (AppEnvironment.switchNotices[tile.switchName] || "") !== ""
+            visible: active
+            sourceComponent: SwitchNotice {
+                switchName: tile.switchName
+            }
         }
     }
 }
