@@ -3,6 +3,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace tandrel::Async {
 
@@ -35,11 +36,12 @@ public:
         return true;
     }
 
-    // Runs the job, then each one offered while this worker stays awake after it.
+    // Runs the job, then each one offered while this worker stays awake after it. What a job holds
+    // goes with it, before the worker waits for the next.
     void run(std::function<void()> job)
     {
         while (job) {
-            job();
+            std::exchange(job, nullptr)();
             job = next();
         }
     }
