@@ -67,8 +67,9 @@ private:
                 --m_awake;
             return bool(job);
         };
+        const auto offered = [&] { return m_hasOffered.load(std::memory_order_acquire) && claim(false); };
         // A job offered as the time ran out is still this worker's.
-        if (!detail::spinUntil(detail::workerLinger, [&] { return m_hasOffered.load(std::memory_order_acquire) && claim(false); }))
+        if (!detail::spinUntil(detail::workerLinger, offered))
             claim(true);
         return job;
     }

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -63,7 +64,9 @@ QCoro::Task<std::invoke_result_t<Work&>> runElsewhere(Work work, Start start, st
         std::exception_ptr error;
     };
     OneShot<std::shared_ptr<Outcome>> done;
-    start([work = std::move(work), done]() mutable {
+    // Set once done is filled; watched without the slot's lock, which the worker needs to fill it.
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    start([work = std::move(work), done, finished]() mutable {
         auto outcome = std::make_shared<Outcome>();
         try {
             outcome->value.emplace(work());
@@ -71,9 +74,10 @@ QCoro::Task<std::invoke_result_t<Work&>> runElsewhere(Work work, Start start, st
             outcome->error = std::current_exception();
         }
         done.resume(std::move(outcome));
+        finished->store(true, std::memory_order_release);
     });
     if (wait.count() > 0)
-        spinUntil(wait, [&done] { return done.isFilled(); });
+        spinUntil(wait, [&finished] { return finished->load(std::memory_order_acquire); });
     const std::optional<std::shared_ptr<Outcome>> outcome = co_await done;
     if ((*outcome)->error)
         std::rethrow_exception((*outcome)->error);
