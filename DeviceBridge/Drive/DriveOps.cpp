@@ -27,7 +27,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,23 +156,38 @@ void replaceFile(const FolderItem& item, const QByteArray& data, mode_t mode)
         throw FileSystemError(QStringLiteral("Couldn't save"), item.path, error);
 }
 
+// True when every byte is ASCII other than NUL: c | (c - 1) has its high bit set exactly for NUL
+// and for the bytes from 0x80 up. The lanes of a fixed count let the compiler scan whole vectors.
+bool isPlainASCII(const QByteArray& bytes)
+{
+    constexpr qsizetype lanes = 32;
+    const auto flagged = [](char byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        return static_cast<unsigned char>(c | static_cast<unsigned char>(c - 1));
+    };
+    unsigned char seen[lanes] = {};
+    const char* data = bytes.constData();
+    qsizetype at = 0;
+    for (; at + lanes <= bytes.size(); at += lanes) {
+        for (qsizetype lane = 0; lane < lanes; ++lane)
+            seen[lane] |= flagged(data[at + lane]);
+    }
+    unsigned char all = 0;
+    for (; at < bytes.size(); ++at)
+        all |= flagged(data[at]);
+    for (const unsigned char lane : seen)
+        all |= lane;
+    return (all & 0x80) == 0;
+}
+
 // The chunk as text when it is valid UTF-8 without NUL; a chunk cut inside a character is not.
 std::optional<QString> textOf(const QByteArray& bytes)
 {
+    // Most chunks are ASCII, which widens directly and faster than the decoder reads it.
+    if (isPlainASCII(bytes))
+        return QString::fromLatin1(bytes);
     if (bytes.contains('\0'))
         return std::nullopt;
-    // Most chunks are ASCII, which widens directly and faster than the decoder reads it.
-    quint64 high = 0;
-    qsizetype at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, bytes.constData() + at, sizeof word);
-        high |= word;
-    }
-    for (; at < bytes.size(); ++at)
-        high |= static_cast<unsigned char>(bytes[at]);
-    if ((high & 0x8080808080808080ULL) == 0)
-        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())

@@ -144,10 +144,15 @@ std::optional<struct stat> RootFolder::stat(const QString& below) const
     const QStringList pieces = piecesOf(below);
     if (pieces.isEmpty())
         return ::fstat(m_handle.fd(), &item) == 0 ? std::optional(item) : std::nullopt;
-    const FileHandle folder = open(pieces.mid(0, pieces.size() - 1).join(u'/'), O_PATH | O_DIRECTORY);
-    if (!folder)
-        return std::nullopt;
-    if (::fstatat(folder.fd(), QFile::encodeName(pieces.last()).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+    // An item directly inside is looked at through the folder's own handle, with no second open.
+    FileHandle parent;
+    if (pieces.size() > 1) {
+        parent = open(pieces.mid(0, pieces.size() - 1).join(u'/'), O_PATH | O_DIRECTORY);
+        if (!parent)
+            return std::nullopt;
+    }
+    const int folder = parent ? parent.fd() : m_handle.fd();
+    if (::fstatat(folder, QFile::encodeName(pieces.last()).constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     if (S_ISLNK(item.st_mode))
         throw Escape();

@@ -2,6 +2,7 @@
 
 #include "support/Await.h"
 
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace tandrel {
 namespace {
@@ -46,6 +49,77 @@ TEST(WorkerTest, GivesTheWorksValueOrItsErrorOnTheLoopsThread)
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "stuck");
+    }
+}
+
+// Runs the event loop until done() or the time is up; a job left behind would leave done() false.
+template <typename Done>
+bool loopUntil(Done done, std::chrono::milliseconds limit)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void spinFor(std::chrono::microseconds gap)
+{
+    const auto until = std::chrono::steady_clock::now() + gap;
+    while (std::chrono::steady_clock::now() < until) { }
+}
+
+// Each job comes a little before, at or after the time a worker that finished the last one stays
+// awake for it: each is taken by that worker or by the pool, never by neither.
+TEST(WorkerTest, JobsThatFollowOneAnotherAtAnyGapAllEnd)
+{
+    constexpr int jobs = 3000;
+    const auto gapOf = [](int job) { return std::chrono::microseconds(job % 7 == 0 ? 0 : 60 + job * 37 % 100); };
+    int ended = 0;
+    int wrong = 0;
+    auto following = [&]() -> QCoro::Task<void> {
+        for (int job = 0; job < jobs; ++job) {
+            QCoro::Task<int> working = Async::onWorker([job] { return job; });
+            wrong += co_await std::move(working) != job;
+            ++ended;
+            spinFor(gapOf(job));
+        }
+    };
+    QCoro::Task<void> running = following();
+    ASSERT_TRUE(loopUntil([&] { return ended == jobs; }, 60s)) << ended << " of " << jobs << " jobs ended";
+    EXPECT_EQ(wrong, 0);
+}
+
+// More jobs at once than there are workers: the ones handed to awake workers and the ones the pool
+// queues all end, each with its own value.
+TEST(WorkerTest, JobsStartedTogetherAllEndWithTheirOwnValues)
+{
+    constexpr int jobs = 64;
+    std::vector<int> values(jobs, -1);
+    int ended = 0;
+    const auto one = [&](int job) -> QCoro::Task<void> {
+        QCoro::Task<int> working = Async::onWorker([job] {
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * (job % 5)));
+            return job * 3;
+        });
+        values[size_t(job)] = co_await std::move(working);
+        ++ended;
+    };
+    std::vector<QCoro::Task<void>> running;
+    for (int round = 0; round < 3; ++round) {
+        running.clear();
+        ended = 0;
+        for (int job = 0; job < jobs; ++job)
+            running.push_back(one(job));
+        ASSERT_TRUE(loopUntil([&] { return ended == jobs; }, 30s)) << ended << " of " << jobs << " jobs ended";
+        for (int job = 0; job < jobs; ++job)
+            EXPECT_EQ(values[size_t(job)], job * 3);
     }
 }
 

@@ -276,6 +276,22 @@ TEST_F(DriveOpsTest, ReadsBytesThatAreNotTextAsBase64)
     makeFile(QStringLiteral("nul.bin"), QByteArray("a\0b", 3));
     EXPECT_EQ(read(QStringLiteral("nul.bin"))[QStringLiteral("base64")], JSONValue("YQBi"));
 
+    // One odd byte anywhere in a long ASCII chunk, in the bulk or in the last few bytes: NUL and a
+    // stray byte from 0x80 go as Base64, DEL and a control character stay text.
+    for (const qsizetype at : { 0, 31, 32, 4099, 5000 }) {
+        for (const char odd : { '\0', '\x80', '\xFF', '\x7F', '\x01' }) {
+            QByteArray bytes(5001, 'a');
+            bytes[at] = odd;
+            makeFile(QStringLiteral("odd.bin"), bytes);
+            chunk = read(QStringLiteral("odd.bin"));
+            const bool text = odd == '\x7F' || odd == '\x01';
+            EXPECT_EQ(chunk[QStringLiteral("text")], text ? std::optional(JSONValue(QString::fromLatin1(bytes))) : std::nullopt)
+                << "byte " << int(static_cast<unsigned char>(odd)) << " at " << at;
+            EXPECT_EQ(chunk[QStringLiteral("base64")], text ? std::nullopt : std::optional(JSONValue(QString::fromLatin1(bytes.toBase64()))))
+                << "byte " << int(static_cast<unsigned char>(odd)) << " at " << at;
+        }
+    }
+
     makeFolder(QStringLiteral("Folder"));
     EXPECT_EQ(refusal([&] { read(QStringLiteral("Folder")); }), QStringLiteral("“Folder” is a folder. Use drive_list to see what's in it."));
     EXPECT_EQ(refusal([&] { read(QStringLiteral("none.txt")); }), QStringLiteral("No such file in iCloud Drive: “none.txt”."));
