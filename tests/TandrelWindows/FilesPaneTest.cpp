@@ -98,9 +98,10 @@ TEST_F(FilesPaneTest, AFolderThatMayNotBeSharedShowsWhyAndSharesNothing)
         // After the rows, above the section's footer.
         QQuickItem* section = WindowHarness::find(pane, "sharedFolders");
         QQuickItem* card = WindowHarness::find(section, "card");
-        const qreal top = WindowHarness::find(pane, "filesNotice")->mapToItem(section, QPointF()).y();
-        EXPECT_GE(top, card->y() + card->height());
-        EXPECT_LT(top, WindowHarness::find(section, "sectionFooter")->y());
+        const auto top = [&] { return WindowHarness::find(pane, "filesNotice")->mapToItem(section, QPointF()).y(); };
+        // The column places the notice at its next layout pass.
+        EXPECT_TRUE(WindowHarness::waitFor([&] { return top() >= card->y() + card->height(); })) << top();
+        EXPECT_LT(top(), WindowHarness::find(section, "sectionFooter")->y());
     }
     EXPECT_TRUE(harness.model().folders().all().isEmpty());
     EXPECT_EQ(lines(), QStringList());

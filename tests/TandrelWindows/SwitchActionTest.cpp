@@ -165,16 +165,21 @@ TEST(ApplySwitch, ASwitchThisMacCannotConfirmSaysSoInItsRowAndACancelledOneStays
             ASSERT_NE(pane, nullptr) << qPrintable(harness.errors());
             QQuickItem* switchRow = WindowHarness::find(pane, row.row);
             ASSERT_NE(switchRow, nullptr);
-            QQuickItem* notice = WindowHarness::find(switchRow, "switchNotice");
-            ASSERT_NE(notice, nullptr);
-            EXPECT_FALSE(notice->isVisible());
+            // A row may make its notice only once it has something to say.
+            const auto shownNotice = [&]() -> QQuickItem* {
+                QQuickItem* notice = WindowHarness::find(switchRow, "switchNotice");
+                return notice && notice->isVisible() ? notice : nullptr;
+            };
+            EXPECT_EQ(shownNotice(), nullptr);
 
             WindowHarness::click(WindowHarness::find(switchRow, QStringLiteral("switch.") + row.title));
             WindowHarness::wait(100);
             EXPECT_FALSE(ScriptSwitches::store()->isOn(row.key));
             EXPECT_TRUE(harness.model().log().entries().empty()) << "nothing is logged either way";
-            EXPECT_EQ(notice->isVisible(), !canAsk);
+            QQuickItem* notice = shownNotice();
+            EXPECT_EQ(notice != nullptr, !canAsk);
             if (!canAsk) {
+                ASSERT_NE(notice, nullptr);
                 EXPECT_EQ(WindowHarness::find(notice, "noticeText")->property("text").toString(), MacSettings::cannotConfirmText);
                 EXPECT_GT(notice->height(), 0);
                 const QRectF rowBox = switchRow->mapRectToScene(QRectF(0, 0, switchRow->width(), switchRow->height()));
