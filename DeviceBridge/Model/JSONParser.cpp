@@ -1,6 +1,7 @@
 #include "DeviceBridge/Model/JSONParser.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,20 @@ constexpr std::ptrdiff_t discardBlock = 1024 * 1024;
 bool isDigit(unsigned char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The bytes that a string holds as they are, as one UTF-16 unit each: printable ASCII but the quote
+// and the backslash. A table, since every byte of every string is looked up.
+constexpr auto plainBytes = [] {
+    std::array<bool, 256> plain {};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+bool isPlain(unsigned char c)
+{
+    return plainBytes[c];
 }
 
 bool isContinuation(unsigned char c)
@@ -153,12 +168,11 @@ JSONValue JSONParser::parseValue(int depth)
     }
 }
 
-void JSONParser::expectWord(const char* word)
+void JSONParser::expectWord(std::string_view word)
 {
-    const auto length = std::strlen(word);
-    if (std::size_t(m_end - m_position) < length || std::memcmp(m_position, word, length) != 0)
+    if (std::size_t(m_end - m_position) < word.size() || std::memcmp(m_position, word.data(), word.size()) != 0)
         fail("unknown literal");
-    m_position += length;
+    m_position += word.size();
 }
 
 JSONValue JSONParser::parseArray(int depth)
@@ -199,12 +213,13 @@ JSONValue JSONParser::parseObject(int depth)
     if (depth > JSONValue::maxDepth)
         fail("nesting too deep");
     ++m_position;
-    JSONObject members;
     skipWhitespace();
     if (m_position < m_end && *m_position == '}') {
         ++m_position;
-        return members;
+        return JSONObject();
     }
+    // As with arrays, the members wait on a shared stack and the object is made once, in key order.
+    const size_t first = m_members.size();
     while (true) {
         skipWhitespace();
         if (m_position == m_end || *m_position != '"')
@@ -215,13 +230,16 @@ JSONValue JSONParser::parseObject(int depth)
             fail("expected ':' after a key");
         ++m_position;
         skipWhitespace();
-        // A repeated key keeps the later value, as JavaScript's reader does.
-        members.insert_or_assign(std::move(key), parseValue(depth));
+        JSONValue value = parseValue(depth);
+        m_members.emplace_back(std::move(key), std::move(value));
         skipWhitespace();
         if (m_position == m_end)
             fail("unterminated object");
         if (*m_position == '}') {
             ++m_position;
+            // A repeated key keeps the later value, as JavaScript's reader does.
+            JSONObject members = JSONObject::fromMembers(std::span(m_members).subspan(first));
+            m_members.resize(first);
             return members;
         }
         if (*m_position != ',')
@@ -240,28 +258,27 @@ QString JSONParser::parseKey()
 QString JSONParser::parseShortString(SharedTexts& shared)
 {
     const unsigned char* start = m_position + 1;
+    const unsigned char* limit = start + std::min<std::ptrdiff_t>(m_end - start, maxSharedBytes + 1);
     const unsigned char* p = start;
     size_t hash = 0;
-    while (p < m_end && *p != '"' && *p != '\\' && *p >= 0x20 && *p < 0x80 && p - start <= maxSharedBytes)
+    while (p < limit && isPlain(*p))
         hash = hash * 31 + *p++;
-    if (p == m_end || *p != '"' || p - start > maxSharedBytes)
-        return parseString();
-    const QLatin1StringView bytes(reinterpret_cast<const char*>(start), p - start);
+    if (p == limit || *p != '"')
+        return parseString(p);
+    const qsizetype size = p - start;
+    m_position = p + 1;
     QString& slot = shared[hash % shared.size()];
-    if (slot.size() == bytes.size() && QStringView(slot) == bytes) {
-        m_position = p + 1;
-        return slot;
-    }
-    slot = parseString();
+    if (slot.size() != size || !std::equal(start, p, slot.utf16()))
+        slot = QString::fromLatin1(reinterpret_cast<const char*>(start), size);
     return slot;
 }
 
-QString JSONParser::parseString()
+// The string at the reading position, whose bytes before `plainEnd` are known to be plain.
+QString JSONParser::parseString(const unsigned char* plainEnd)
 {
-    ++m_position;
-    const unsigned char* start = m_position;
-    const unsigned char* p = start;
-    while (p < m_end && *p != '"' && *p != '\\' && *p >= 0x20 && *p < 0x80)
+    const unsigned char* start = m_position + 1;
+    const unsigned char* p = plainEnd;
+    while (p < m_end && isPlain(*p))
         ++p;
     if (p < m_end && *p == '"') {
         QString text(p - start, Qt::Uninitialized);
@@ -279,12 +296,19 @@ QString JSONParser::parseString()
     }
     QString text(close - start, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    widen(start, p, out);
-    out += p - start;
-    m_position = p;
+    m_position = start;
     while (m_position < close) {
-        discardBefore(m_position);
         const unsigned char c = *m_position;
+        if (isPlain(c)) {
+            const unsigned char* run = m_position + 1;
+            while (run < close && isPlain(*run))
+                ++run;
+            widen(m_position, run, out);
+            out += run - m_position;
+            m_position = run;
+            continue;
+        }
+        discardBefore(m_position);
         if (c == '\\') {
             const char32_t scalar = readEscape();
             if (scalar > 0xFFFF) {
@@ -295,13 +319,9 @@ QString JSONParser::parseString()
             }
             continue;
         }
-        if (c < 0x20)
+        // Before the closing quote, the only other ASCII bytes left are control characters.
+        if (c < 0x80)
             fail("control character in a string");
-        if (c < 0x80) {
-            *out++ = c;
-            ++m_position;
-            continue;
-        }
         // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing beyond U+10FFFF.
         const std::ptrdiff_t left = close - m_position;
         const unsigned char c1 = left > 1 ? m_position[1] : 0;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace tandrel {
@@ -30,9 +31,9 @@ private:
     using SharedTexts = std::array<QString, 64>; // texts read lately, by a hash of their bytes
     QString parseKey();
     QString parseShortString(SharedTexts& shared);
-    QString parseString();
+    QString parseString(const unsigned char* plainEnd);
     double parseNumber();
-    void expectWord(const char* word);
+    void expectWord(std::string_view word);
     char32_t readEscape();
     unsigned readHex4();
     void skipWhitespace();
@@ -48,6 +49,7 @@ private:
     SharedTexts m_sharedKeys;
     SharedTexts m_sharedValues;
     std::vector<JSONValue> m_elements; // the elements of the arrays being read, innermost last
+    std::vector<JSONObject::value_type> m_members; // and the members of the objects
 
     QByteArray m_owned; // the bytes read, when they were given up to this reader
     bool m_discarding = false;

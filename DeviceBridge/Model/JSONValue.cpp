@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandrel {
@@ -20,6 +21,55 @@ std::string describe(const QString& reason, const QString& path)
 }
 
 } // namespace
+
+JSONObject::JSONObject(std::initializer_list<value_type> members)
+{
+    m_members.reserve(qsizetype(members.size()));
+    for (const auto& member : members)
+        insert(member);
+}
+
+JSONObject JSONObject::fromMembers(std::span<value_type> members)
+{
+    const auto byKey = [](const value_type& a, const value_type& b) { return keyLess(a.first, b.first); };
+    // Members mostly come in key order already: a text this system wrote, or a literal.
+    if (!std::is_sorted(members.begin(), members.end(), byKey))
+        std::stable_sort(members.begin(), members.end(), byKey);
+    JSONObject object;
+    object.m_members.reserve(qsizetype(members.size()));
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        // Of equal keys, now side by side in their first order, the last one stays.
+        if (member + 1 != members.end() && keyEqual(member->first, (member + 1)->first))
+            continue;
+        object.m_members.push_back(std::move(*member));
+    }
+    return object;
+}
+
+JSONValue& JSONObject::at(const QString& key)
+{
+    const Place place = locate(key);
+    if (!place.found)
+        throw std::out_of_range("JSONObject::at: no such key");
+    return m_members[place.index].second;
+}
+
+const JSONValue& JSONObject::at(const QString& key) const
+{
+    const Place place = locate(key);
+    if (!place.found)
+        throw std::out_of_range("JSONObject::at: no such key");
+    return m_members[place.index].second;
+}
+
+JSONObject::size_type JSONObject::erase(const QString& key)
+{
+    const Place place = locate(key);
+    if (!place.found)
+        return 0;
+    m_members.removeAt(place.index);
+    return 1;
+}
 
 DecodingError::DecodingError(const QString& reason, const QString& path)
     : std::runtime_error(describe(reason, path))
@@ -58,10 +108,8 @@ JSONValue JSONValue::parse(const QString& text)
 
 JSONValue JSONValue::object(std::initializer_list<std::pair<QString, JSONValue>> pairs)
 {
-    JSONObject object;
-    for (const auto& [key, value] : pairs)
-        object.insert_or_assign(key, value);
-    return JSONValue(std::move(object));
+    std::vector<JSONObject::value_type> members(pairs);
+    return JSONObject::fromMembers(members);
 }
 
 JSONValue JSONValue::array(std::initializer_list<JSONValue> values)
@@ -157,14 +205,15 @@ QVariant JSONValue::toVariant() const
 std::optional<JSONValue> JSONValue::fromVariant(const QVariant& value)
 {
     const auto members = [](const auto& map) -> std::optional<JSONValue> {
-        JSONObject object;
+        std::vector<JSONObject::value_type> members;
+        members.reserve(size_t(map.size()));
         for (auto it = map.begin(); it != map.end(); ++it) {
             auto member = fromVariant(it.value());
             if (!member)
                 return std::nullopt;
-            object.insert_or_assign(it.key(), std::move(*member));
+            members.emplace_back(it.key(), std::move(*member));
         }
-        return object;
+        return JSONObject::fromMembers(members);
     };
     switch (value.typeId()) {
     case QMetaType::UnknownType:

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -20,8 +24,125 @@ namespace tandrel {
 
 class JSONValue;
 using JSONArray = std::vector<JSONValue>;
-// Ordered by QString's operator<, which is UTF-16 code-unit order: the writer's key order starts there.
-using JSONObject = std::map<QString, JSONValue>;
+
+// The members of a JSON object in one flat array, in key order: QString's operator<, which is UTF-16
+// code-unit order, where the writer's key order starts. It offers the part of std::map's interface
+// the code uses, with two differences that come from the array: an insertion or erasure moves the
+// members after it, so iterators and references into the object do not survive a change of its
+// keys; and copies share the array until one of them changes (copy on write), so a reference taken
+// into an object must not be written through after the object was copied.
+class JSONObject {
+public:
+    using key_type = QString;
+    using mapped_type = JSONValue;
+    using value_type = std::pair<QString, JSONValue>;
+    using size_type = std::size_t;
+    using iterator = QList<value_type>::iterator;
+    using const_iterator = QList<value_type>::const_iterator;
+
+    JSONObject() = default;
+    // A repeated key keeps the first value, as std::map's list constructor does.
+    JSONObject(std::initializer_list<value_type> members);
+    // Takes the members out of the span, in any order; a repeated key keeps the later value.
+    static JSONObject fromMembers(std::span<value_type> members);
+
+    iterator begin() { return m_members.begin(); }
+    iterator end() { return m_members.end(); }
+    const_iterator begin() const { return m_members.cbegin(); }
+    const_iterator end() const { return m_members.cend(); }
+    const_iterator cbegin() const { return m_members.cbegin(); }
+    const_iterator cend() const { return m_members.cend(); }
+    bool empty() const { return m_members.isEmpty(); }
+    size_type size() const { return size_type(m_members.size()); }
+
+    iterator find(const QString& key);
+    const_iterator find(const QString& key) const;
+    bool contains(const QString& key) const { return locate(key).found; }
+    size_type count(const QString& key) const { return contains(key) ? 1 : 0; }
+    // Throw std::out_of_range for a missing key.
+    JSONValue& at(const QString& key);
+    const JSONValue& at(const QString& key) const;
+    JSONValue& operator[](const QString& key);
+    JSONValue& operator[](QString&& key);
+
+    // Each leaves a present key as it is.
+    std::pair<iterator, bool> insert(const value_type& member);
+    std::pair<iterator, bool> insert(value_type&& member);
+    template <typename Iterator>
+    void insert(Iterator first, Iterator last)
+    {
+        for (; first != last; ++first)
+            insert(*first);
+    }
+    void insert(std::initializer_list<value_type> members);
+    template <typename... Args>
+    std::pair<iterator, bool> emplace(Args&&... args);
+    // The hint saves the search when the member belongs just before it (at the end, for members
+    // that come in key order).
+    template <typename... Args>
+    iterator emplace_hint(const_iterator hint, Args&&... args);
+    template <typename... Args>
+    std::pair<iterator, bool> try_emplace(const QString& key, Args&&... args)
+    {
+        return emplaceNew(key, std::forward<Args>(args)...);
+    }
+    template <typename... Args>
+    std::pair<iterator, bool> try_emplace(QString&& key, Args&&... args)
+    {
+        return emplaceNew(std::move(key), std::forward<Args>(args)...);
+    }
+    // Replaces the value of a present key.
+    template <typename Value>
+    std::pair<iterator, bool> insert_or_assign(const QString& key, Value&& value)
+    {
+        return assign(key, std::forward<Value>(value));
+    }
+    template <typename Value>
+    std::pair<iterator, bool> insert_or_assign(QString&& key, Value&& value)
+    {
+        return assign(std::move(key), std::forward<Value>(value));
+    }
+
+    size_type erase(const QString& key);
+    iterator erase(const_iterator position) { return m_members.erase(position); }
+    void clear() { m_members.clear(); }
+
+    bool operator==(const JSONObject& other) const;
+
+private:
+    struct Place {
+        qsizetype index; // of the key, or where it would go
+        bool found;
+    };
+    // Keys compare as QString's operator< does, unit by unit, without its call into the library: the
+    // parser and every lookup compare keys many times over.
+    static bool keyLess(QStringView a, QStringView b)
+    {
+        const qsizetype common = std::min(a.size(), b.size());
+        const char16_t* x = a.utf16();
+        const char16_t* y = b.utf16();
+        if (x != y) {
+            for (qsizetype i = 0; i < common; ++i) {
+                if (x[i] != y[i])
+                    return x[i] < y[i];
+            }
+        }
+        return a.size() < b.size();
+    }
+    static bool keyEqual(QStringView a, QStringView b)
+    {
+        return a.size() == b.size()
+            && (a.utf16() == b.utf16()
+                || std::char_traits<char16_t>::compare(a.utf16(), b.utf16(), size_t(a.size())) == 0);
+    }
+    Place locate(QStringView key) const;
+    template <typename Key, typename... Args>
+    std::pair<iterator, bool> emplaceNew(Key&& key, Args&&... args);
+    template <typename Key, typename Value>
+    std::pair<iterator, bool> assign(Key&& key, Value&& value);
+
+    QList<value_type> m_members;
+};
 
 // A text that is not JSON, a record whose keys or types do not match, an unknown enumeration text.
 // `path` names where in the value it went wrong ("approval.decision", "held[2]"); empty at the top.
@@ -69,7 +190,7 @@ public:
     JSONValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) { }
     JSONValue(const char16_t* text) : m_value(QString::fromUtf16(text)) { }
     JSONValue(JSONArray value) : m_value(Shared<JSONArray>(std::move(value))) { }
-    JSONValue(JSONObject value) : m_value(Shared<JSONObject>(std::move(value))) { }
+    JSONValue(JSONObject value) : m_value(std::move(value)) { }
     // Builds an object from pairs; a repeated key keeps the later value.
     static JSONValue object(std::initializer_list<std::pair<QString, JSONValue>> pairs);
     static JSONValue array(std::initializer_list<JSONValue> values);
@@ -91,10 +212,11 @@ public:
     // Borrowing forms of the readers above, for code that only looks.
     const QString* string() const { return std::get_if<QString>(&m_value); }
     const JSONArray* array() const { return shared<JSONArray>(); }
-    const JSONObject* object() const { return shared<JSONObject>(); }
-    // The changing forms first give this value its own copy when another value shares it.
+    const JSONObject* object() const { return std::get_if<JSONObject>(&m_value); }
+    // The changing forms: an array that another value shares is copied for this one at once, an
+    // object as it is changed.
     JSONArray* array() { return unshared<JSONArray>(); }
-    JSONObject* object() { return unshared<JSONObject>(); }
+    JSONObject* object() { return std::get_if<JSONObject>(&m_value); }
 
     // The value under a key of an object; none for a missing key or any other case.
     std::optional<JSONValue> operator[](const QString& key) const;
@@ -151,7 +273,105 @@ private:
         return value ? &value->detached() : nullptr;
     }
 
-    std::variant<bool, double, QString, Shared<JSONArray>, Shared<JSONObject>, JSONNull> m_value;
+    std::variant<bool, double, QString, Shared<JSONArray>, JSONObject, JSONNull> m_value;
 };
+
+inline JSONObject::Place JSONObject::locate(QStringView key) const
+{
+    const auto at = std::partition_point(m_members.cbegin(), m_members.cend(),
+                                         [key](const value_type& member) { return keyLess(member.first, key); });
+    return { at - m_members.cbegin(), at != m_members.cend() && keyEqual(at->first, key) };
+}
+
+inline bool JSONObject::operator==(const JSONObject& other) const
+{
+    return m_members == other.m_members;
+}
+
+inline JSONValue& JSONObject::operator[](const QString& key)
+{
+    return try_emplace(key).first->second;
+}
+
+inline JSONValue& JSONObject::operator[](QString&& key)
+{
+    return try_emplace(std::move(key)).first->second;
+}
+
+inline std::pair<JSONObject::iterator, bool> JSONObject::insert(const value_type& member)
+{
+    return try_emplace(member.first, member.second);
+}
+
+inline std::pair<JSONObject::iterator, bool> JSONObject::insert(value_type&& member)
+{
+    return try_emplace(std::move(member.first), std::move(member.second));
+}
+
+inline void JSONObject::insert(std::initializer_list<value_type> members)
+{
+    insert(members.begin(), members.end());
+}
+
+inline JSONObject::const_iterator JSONObject::find(const QString& key) const
+{
+    const Place place = locate(key);
+    return place.found ? cbegin() + place.index : cend();
+}
+
+inline JSONObject::iterator JSONObject::find(const QString& key)
+{
+    const Place place = locate(key);
+    return place.found ? begin() + place.index : end();
+}
+
+template <typename... Args>
+std::pair<JSONObject::iterator, bool> JSONObject::emplace(Args&&... args)
+{
+    return insert(value_type(std::forward<Args>(args)...));
+}
+
+template <typename... Args>
+JSONObject::iterator JSONObject::emplace_hint(const_iterator hint, Args&&... args)
+{
+    value_type member(std::forward<Args>(args)...);
+    const bool afterPrevious = hint == cbegin() || keyLess((hint - 1)->first, member.first);
+    if (afterPrevious && (hint == cend() || keyLess(member.first, hint->first)))
+        return m_members.emplace(hint - cbegin(), std::move(member));
+    return insert(std::move(member)).first;
+}
+
+// GCC 12 takes the moves of the null value that the subscript puts in for reads of the storage of
+// the variant's other cases (clang does not know the warning).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <typename Key, typename... Args>
+std::pair<JSONObject::iterator, bool> JSONObject::emplaceNew(Key&& key, Args&&... args)
+{
+    const Place place = locate(key);
+    if (place.found)
+        return { begin() + place.index, false };
+    auto at = m_members.emplace(place.index, std::piecewise_construct, std::forward_as_tuple(std::forward<Key>(key)),
+                                std::forward_as_tuple(std::forward<Args>(args)...));
+    return { at, true };
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <typename Key, typename Value>
+std::pair<JSONObject::iterator, bool> JSONObject::assign(Key&& key, Value&& value)
+{
+    const Place place = locate(key);
+    if (place.found) {
+        auto at = begin() + place.index;
+        at->second = std::forward<Value>(value);
+        return { at, false };
+    }
+    auto at = m_members.emplace(place.index, std::forward<Key>(key), std::forward<Value>(value));
+    return { at, true };
+}
 
 } // namespace tandrel

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace tandrel {
 
 namespace {
@@ -33,10 +35,12 @@ QHash<QString, Record> readRecords(const QString& path)
 template <typename Record>
 void writeRecords(const QString& path, const QHash<QString, Record>& records)
 {
-    JSONObject members;
+    // Sorted once, rather than each record put into place in turn: a ledger holds thousands.
+    std::vector<JSONObject::value_type> members;
+    members.reserve(size_t(records.size()));
     for (auto it = records.cbegin(); it != records.cend(); ++it)
-        members.emplace(it.key(), it.value().toJSON());
-    PrivateFile::write(path, JSCompatibleJSON::utf8(JSONValue(std::move(members))));
+        members.emplace_back(it.key(), it.value().toJSON());
+    PrivateFile::write(path, JSCompatibleJSON::utf8(JSONObject::fromMembers(members)));
 }
 
 } // namespace
