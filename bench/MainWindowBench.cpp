@@ -5,11 +5,11 @@
 // background, card or symbol again for every window) shows as a ratio past the bound, and the run
 // exits 1.
 //
-// The bound is 7x. It was 3x, which the window cannot meet and show what it must: it holds about 340
+// The bound is 7.5x. It was 3x, which the window cannot meet and show what it must: it holds about 340
 // items (the sidebar, the header with its picker, five switch tiles, the eight newest log rows with
 // selectable text and their pills, the header band), and a bare window of 340 text rows alone measures
-// 2.7x the floor of 100. With every look painted once for the process the window measures 5.5-6.5x on
-// this machine; painting every picture again for each window, as it did, measures 8-10x.
+// 2.7x the floor of 100. With every look painted once for the process the window measures 5.4-6.9x on
+// this machine, idle or busy; painting every picture again for each window, as it did, measures 8.9-10x.
 //
 // To see it fail, paint every picture again: make `Pictures::find` in TandrelCachedPaint.cpp return
 // nothing, rebuild with the dev preset and run; the ratio passes the bound and the exit status is 1.
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     openMainWindow(harness);
     openHundredTextRows(harness.engine());
 
-    const bench::Outcome outcome = bench::compare({ "main window over 100 activity rows / 100 text rows", 7, 21 },
+    const bench::Outcome outcome = bench::compare({ "main window over 100 activity rows / 100 text rows", 7.5, 21 },
         [&] {
             for (int i = 0; i < openingsPerRound; ++i)
                 openMainWindow(harness);
