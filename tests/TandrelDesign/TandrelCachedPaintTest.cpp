@@ -1,5 +1,6 @@
-#include "QuickScene.h"
 #include "TandrelDesign/Painting/TandrelCachedPaint.h"
+
+#include "QuickScene.h"
 
 #include <gtest/gtest.h>
 
