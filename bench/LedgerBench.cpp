@@ -6,7 +6,10 @@
 // pruned at opening would time a fresh one. Jobs here arrive every three minutes of the injected clock
 // and expire a minute after they arrive, so during the run the oldest answers pass their day one by
 // one and the prune has work to do, as on a busy device. The aged case fails its target when a job's
-// cost grows with the answers kept: a ledger that holds or rewrites every answer on each change. The
+// cost grows with the answers kept: a ledger that holds or rewrites every answer on each change. Its
+// bound is 1.35x: the aged ledger also deletes the answers that pass their day during the run, work a
+// fresh one never has, and measures 1.17-1.25x on an idle machine (the former bound, 1.2x, was missed
+// one run in three). The
 // three run in interleaved rounds, so a disk busy with other work slows them alike. Exits 1 when a
 // comparison misses its bound; to see it fail, put a `usleep(2000)` into `JobLedger::finish` (the
 // comparisons with the durable replace miss), or one that grows with `count()` (all three miss).
@@ -95,7 +98,7 @@ int main()
         for (int i = 0; i < jobsPerRound; ++i)
             PrivateFile::write(floorPath, floorContent);
     };
-    bool holds = bench::compare({ "ledger job, aged / fresh", 1.2, 21 }, jobsOn(*aged), jobsOn(fresh)).holds;
+    bool holds = bench::compare({ "ledger job, aged / fresh", 1.35, 21 }, jobsOn(*aged), jobsOn(fresh)).holds;
     holds &= bench::compare({ "ledger job, fresh / durable replace", 4, 7 }, jobsOn(fresh), floorRound).holds;
     holds &= bench::compare({ "ledger job, aged / durable replace", 4, 7 }, jobsOn(*aged), floorRound).holds;
     std::printf("answers kept: fresh %lld, aged %lld\n", (long long)fresh.ledger->count(), (long long)aged->ledger->count());
