@@ -8,7 +8,7 @@
 // The bound is 7.5x. It was 3x, which the window cannot meet and show what it must: it holds about 340
 // items (the sidebar, the header with its picker, five switch tiles, the eight newest log rows with
 // selectable text and their pills, the header band), and a bare window of 340 text rows alone measures
-// 2.7x the floor of 100. With every look painted once for the process the window measures 5.4-6.9x on
+// 2.7x the floor of 100. With every look painted once for the process the window measures 5.4-7.1x on
 // this machine, idle or busy; painting every picture again for each window, as it did, measures 8.9-10x.
 //
 // To see it fail, paint every picture again: make `Pictures::find` in TandrelCachedPaint.cpp return
