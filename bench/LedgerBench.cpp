@@ -10,9 +10,9 @@
 // bound is 1.35x: the aged ledger also deletes the answers that pass their day during the run, work a
 // fresh one never has, and measures 1.17-1.25x on an idle machine (the former bound, 1.2x, was missed
 // one run in three). The three run in interleaved rounds, so a disk busy with other work slows them
-// alike. Exits 1 when a
-// comparison misses its bound; to see it fail, put a `usleep(2000)` into `JobLedger::finish` (the
-// comparisons with the durable replace miss), or one that grows with `count()` (all three miss).
+// alike. Exits 1 when a comparison misses its bound; to see it fail, put a `usleep(2000)` into
+// `JobLedger::finish` (the comparisons with the durable replace miss), or one that grows with
+// `count()` (all three miss).
 
 #include "DeviceBridge/Files/PrivateFile.h"
 #include "DeviceBridge/Pipeline/JobLedger.h"
