@@ -1,7 +1,6 @@
 // Every dialog of the windows answers the keyboard as soon as it opens, before anything in it was
 // clicked: Tab moves between its buttons with a visible focus ring, and Escape closes it without
 // doing what it asks about.
-#include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "MacBridge/AppleTV/AppleTVPairingStore.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Activity/ActivityLog.h"
@@ -24,19 +23,6 @@ bool shown(QQuickWindow* window, const char* name)
 {
     QQuickItem* item = WindowHarness::find(window, name);
     return item && item->isVisible();
-}
-
-// A Mac that holds a device token, so the bridge starts paired; the model is not started.
-WindowHarness::Options paired()
-{
-    WindowHarness::Options options;
-    options.adjust = [](AppModel::Environment& environment) {
-        JSONObject members = environment.info.members();
-        members.insert({ QStringLiteral("BridgeConnectorURL"), JSONValue(QStringLiteral("https://127.0.0.1:9")) });
-        environment.info = AppInfo(members);
-        KeychainTokenStore::deviceToken(environment.keychain, environment.info.identifier()).save(QStringLiteral("device-1"));
-    };
-    return options;
 }
 
 // One confirmation: what the model holds first, where its button is (a pane alone in a window, or
@@ -71,7 +57,7 @@ const Confirmation confirmations[] = {
         },
         "AppleAppsPane", "forget", { "cancelForget", "confirmForget" },
         [](WindowHarness& harness) { return awaitTask(harness.model().appleTVPairings()->load()).size() == 1; } },
-    { "Disconnect", paired, [](WindowHarness& harness) { harness.defaults().setValue("settings.tab", "connection"); },
+    { "Disconnect", WindowHarness::pairedOptions, [](WindowHarness& harness) { harness.defaults().setValue("settings.tab", "connection"); },
         nullptr, "disconnect", { "cancelDisconnect", "confirmDisconnect" },
         [](WindowHarness& harness) { return harness.model().bridge().isPaired(); } },
 };

@@ -2,7 +2,6 @@
 // sizes and in both appearances, checked through its item tree: no two controls overlap, every
 // control and every open popover or dialog lies inside its window, no text is cut short where it
 // should show whole, and popovers and dialogs are opaque.
-#include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "MacBridge/Switches/ScriptSwitches.h"
 #include "MacKit/Scripts/ScriptLibrary.h"
 #include "Tandrel/Activity/ActivityLog.h"
@@ -415,14 +414,7 @@ TEST_F(LayoutTest, TheSettingsAndWelcomeWindowsBeforeAndAfterPairing)
 
 TEST(Layout, ThePairedMacsWindowsWithTheirDialogs)
 {
-    WindowHarness::Options options;
-    options.adjust = [](AppModel::Environment& environment) {
-        JSONObject members = environment.info.members();
-        members.insert({ QStringLiteral("BridgeConnectorURL"), JSONValue(QStringLiteral("https://127.0.0.1:9")) });
-        environment.info = AppInfo(members);
-        KeychainTokenStore::deviceToken(environment.keychain, environment.info.identifier()).save(QStringLiteral("device-1"));
-    };
-    WindowHarness harness(options);
+    WindowHarness harness(WindowHarness::pairedOptions());
     ASSERT_TRUE(harness.model().bridge().isPaired());
     harness.defaults().setValue("onboarding.done", true);
     for (const Look& look : looks) {

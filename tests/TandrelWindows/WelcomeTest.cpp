@@ -1,4 +1,3 @@
-#include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "Platform/MemoryKeychain.h"
 #include "Platform/ObservableDefaults.h"
@@ -37,20 +36,6 @@ QString textOf(QQuickWindow* window, const char* name)
     return item ? item->property("text").toString() : QStringLiteral("(none)");
 }
 
-// A Mac that holds a device token for a service address, so the bridge starts paired; nothing is
-// asked of the service, since the model is not started.
-WindowHarness::Options paired()
-{
-    WindowHarness::Options options;
-    options.adjust = [](AppModel::Environment& environment) {
-        JSONObject members = environment.info.members();
-        members.insert({ QStringLiteral("BridgeConnectorURL"), JSONValue(QStringLiteral("https://127.0.0.1:9")) });
-        environment.info = AppInfo(members);
-        KeychainTokenStore::deviceToken(environment.keychain, environment.info.identifier()).save(QStringLiteral("device-1"));
-    };
-    return options;
-}
-
 } // namespace
 
 TEST(Welcome, IsAFixedWindowWithItsTitleAndItsButtons)
@@ -72,7 +57,7 @@ TEST(Welcome, IsAFixedWindowWithItsTitleAndItsButtons)
 
 TEST(Welcome, OpenedWhilePairedStartsAtChooseWithTheSecondMarkLong)
 {
-    WindowHarness harness(paired());
+    WindowHarness harness(WindowHarness::pairedOptions());
     ASSERT_TRUE(harness.model().bridge().isPaired());
     QQuickWindow* window = harness.open("welcome");
     ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
@@ -90,7 +75,7 @@ TEST(Welcome, OpenedWhilePairedStartsAtChooseWithTheSecondMarkLong)
 
 TEST(Welcome, ChooseFinishesAtOnceWithAppControlOffAndGoesOnToPermissionsWithItOn)
 {
-    WindowHarness harness(paired());
+    WindowHarness harness(WindowHarness::pairedOptions());
     QQuickWindow* window = harness.open("welcome");
     ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
     EXPECT_EQ(textOf(window, "onboarding.continue"), "Done");
@@ -120,7 +105,7 @@ TEST(Welcome, ChooseFinishesAtOnceWithAppControlOffAndGoesOnToPermissionsWithItO
 
 TEST(Welcome, FinishingMarksItDoneThenOpensTheMainWindowThenCloses)
 {
-    WindowHarness harness(paired());
+    WindowHarness harness(WindowHarness::pairedOptions());
     QQuickWindow* window = harness.open("welcome");
     ASSERT_NE(window, nullptr) << qPrintable(harness.errors());
     QStringList order;

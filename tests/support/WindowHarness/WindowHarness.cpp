@@ -1,5 +1,6 @@
 #include "support/WindowHarness/WindowHarness.h"
 
+#include "DeviceBridge/Cloud/KeychainTokenStore.h"
 #include "DeviceBridge/Cloud/NetworkTransport.h"
 #include "MacKit/Actions/MacActions.h"
 #include "MacKit/Process/ProcessRunner.h"
@@ -70,6 +71,18 @@ void collect(QQuickItem* item, const QString& objectName, std::vector<QQuickItem
 }
 
 } // namespace
+
+WindowHarness::Options WindowHarness::pairedOptions()
+{
+    Options options;
+    options.adjust = [](AppModel::Environment& environment) {
+        JSONObject members = environment.info.members();
+        members.insert({ QStringLiteral("BridgeConnectorURL"), JSONValue(QStringLiteral("https://127.0.0.1:9")) });
+        environment.info = AppInfo(members);
+        KeychainTokenStore::deviceToken(environment.keychain, environment.info.identifier()).save(QStringLiteral("device-1"));
+    };
+    return options;
+}
 
 WindowHarness::WindowHarness()
     : WindowHarness(Options {})

@@ -51,6 +51,10 @@ public:
         QByteArray activity;
     };
 
+    // A Mac that holds a device token for a service address, so the bridge starts paired; nothing is
+    // asked of the service until the model is started.
+    static Options pairedOptions();
+
     WindowHarness();
     explicit WindowHarness(Options options);
     ~WindowHarness();
